@@ -1,0 +1,136 @@
+#include "input/OpenSignal.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "input/TextReader.h"
+
+namespace tesmar {
+
+const char* const kNotEnoughMemoryText =
+    "There is not enough memory available for the use by Tesmar. Close all running applications "
+    "and restart this program. Press the button below to close Tesmar.";
+const char* const kNotEnoughMemoryCaption = "Not enough memory";
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+// WAV and spreadsheet files are read by readers of their own; until those exist such a file is
+// refused through the usual "nothing read" path, with a clear message.
+int RefuseKind(const char* what, Platform& platform) {
+  platform.ShowMessage(MessageKind::Error,
+                       std::string("Reading ") + what + " is not supported by this version of Tesmar.",
+                       "Tesmar");
+  return 0;
+}
+
+void ReturnToStart(const std::string& startDirectory) {
+  if (startDirectory.empty()) return;
+  std::error_code ec;
+  std::filesystem::current_path(startDirectory, ec);
+}
+
+}  // namespace
+
+FileKind FileKindOf(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".wav") return FileKind::Wave;
+  if (ext == ".xls" || ext == ".xlw") return FileKind::Spreadsheet;
+  return FileKind::Text;
+}
+
+FileDialogSpec OpenSignalDialog() {
+  FileDialogSpec spec;
+  spec.title = "Open signal for recurrence plot";
+  spec.filters = {
+      {"Data files (*.dat, *.wav,*.xls,*.xlw,*.prn,*.csv)",
+       {"*.dat", "*.wav", "*.xls", "*.xlw", "*.prn", "*.csv"}},
+      {"All files (*.*)", {"*"}},
+  };
+  // The initial index names a third entry that does not exist; the dialog then shows the first.
+  spec.initialFilter = 0;
+  return spec;
+}
+
+std::string SizeWarning(int count) {
+  if (count > kTooManyRecords) {
+    return "Too many records have been detected in the data file. The total number of records in "
+           "the file should not be more than 1000000. Truncate this file or load another one.";
+  }
+  if (count < kTooFewRecords) {
+    return "Too few (" + std::to_string(count) +
+           ") data points have been detected in the data file. To work with Tesmar, the data file "
+           "should contain at least 500 data points. Tesmar is designed to reveal complex "
+           "nonlinear spatial and temporal interrelations in the time series. If your data set is "
+           "smaller than 500 data points, Tesmar may not be an appropriate tool to use with your "
+           "time series.";
+  }
+  return {};
+}
+
+OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& platform,
+                           const std::string& startDirectory) {
+  platform.SetCursor(CursorKind::Hourglass);
+  platform.ShowStatus(" Status: Loading file...");
+  platform.ProcessPendingMessages();
+
+  const FileKind kind = FileKindOf(path);
+  bool alphanumeric = false;
+  int count = 0;
+  switch (kind) {
+    case FileKind::Wave: count = RefuseKind("WAV files", platform); break;
+    case FileKind::Spreadsheet: count = RefuseKind("spreadsheet files", platform); break;
+    case FileKind::Text: count = input::CountTextRecords(path, alphanumeric, platform); break;
+  }
+
+  auto finish = [&] {
+    ReturnToStart(startDirectory);
+    platform.SetCursor(CursorKind::Default);
+    platform.ShowStatus(" Status: Ready");
+  };
+  if (count <= 0) {
+    finish();
+    return OpenOutcome::NothingRead;
+  }
+  const std::string warning = SizeWarning(count);
+  if (!warning.empty()) {
+    finish();
+    platform.ShowMessage(MessageKind::Warning, warning, "Tesmar");
+  }
+
+  if (!signal.Reallocate(count)) {
+    platform.SetCursor(CursorKind::Default);
+    platform.ShowMessage(MessageKind::Error, kNotEnoughMemoryText, kNotEnoughMemoryCaption);
+    return OpenOutcome::OutOfMemory;
+  }
+
+  bool read = false;
+  if (kind == FileKind::Text) {
+    read = alphanumeric
+               ? input::ReadAlphanumericRecords(path, signal.mutableValues(), count, platform)
+               : input::ReadTextRecords(path, signal.mutableValues(), count, platform);
+  }
+  if (!read) {
+    finish();
+    return OpenOutcome::ReadFailed;
+  }
+  ReturnToStart(startDirectory);
+  signal.setSource(kind == FileKind::Wave ? SignalSource::WaveFile : SignalSource::DataFile);
+  return OpenOutcome::Loaded;
+}
+
+OpenOutcome OpenSignalWithDialog(Signal& signal, Platform& platform,
+                                 const std::string& startDirectory, std::string& path) {
+  auto chosen = platform.ChooseOpenFile(OpenSignalDialog());
+  if (!chosen) return OpenOutcome::Cancelled;
+  path = *chosen;
+  return OpenSignalFile(path, signal, platform, startDirectory);
+}
+
+}  // namespace tesmar

@@ -1,0 +1,48 @@
+#pragma once
+// The one loaded series. Samples are addressed 1..count; slot 0 exists and holds no sample.
+
+#include <cstdint>
+#include <memory>
+
+namespace tesmar {
+
+enum class SignalSource { None = 0, DataFile = 1, WaveFile = 2 };
+
+class Signal {
+ public:
+  using Allocator = float* (*)(std::size_t slots);  // returns nullptr when memory is short
+
+  int count() const { return count_; }
+  SignalSource source() const { return source_; }
+  void setSource(SignalSource s) { source_ = s; }
+  bool empty() const { return count_ == 0; }
+
+  // Sample k, 1 <= k <= count.
+  float operator[](int k) const { return values_[k]; }
+  const float* values() const { return values_.get(); }  // slot 0 is not a sample
+  float* mutableValues() { return values_.get(); }
+
+  // Changes with every new storage, so that caches keyed on the series can tell it changed.
+  std::uint64_t generation() const { return generation_; }
+
+  // Releases the old storage first, then allocates count + 1 slots (zeroed). On failure the
+  // series is empty and false is returned.
+  bool Reallocate(int count);
+
+  // Replaces the series with a copy of the given samples (first sample into slot 1).
+  bool Assign(const float* samples, int count, SignalSource source);
+
+  // Lets a test simulate memory shortage; nullptr restores the default.
+  static void SetAllocatorForTesting(Allocator allocator);
+
+ private:
+  struct FreeSlots {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float[], FreeSlots> values_;
+  int count_ = 0;
+  SignalSource source_ = SignalSource::None;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace tesmar

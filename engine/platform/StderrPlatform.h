@@ -1,0 +1,36 @@
+#pragma once
+// The batch command line's answer to the platform services: a message box becomes one line on
+// standard error ("error: TEXT"), progress is shown only when stderr is a terminal.
+
+#include <cstdio>
+
+#include "platform/Platform.h"
+
+namespace tesmar {
+
+class StderrPlatform : public Platform {
+ public:
+  explicit StderrPlatform(std::FILE* out = stderr);
+
+  void ShowMessage(MessageKind kind, const std::string& text, const std::string& caption) override;
+  void SetCursor(CursorKind) override {}
+  void ShowStatus(const std::string&) override {}
+  void ProcessPendingMessages() override {}
+  void SetProgress(int position, int maximum) override;
+  bool CancelRequested() override { return false; }
+  std::optional<std::string> ChooseOpenFile(const FileDialogSpec&) override { return {}; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return {}; }
+
+  int errorCount() const { return errors_; }
+
+  // "error: TEXT" with line breaks turned into blanks.
+  static std::string FormatLine(MessageKind kind, const std::string& text);
+
+ private:
+  std::FILE* out_;
+  bool terminal_;
+  int errors_ = 0;
+  int lastPercent_ = -1;
+};
+
+}  // namespace tesmar
