@@ -166,3 +166,8 @@ void RecurrencePlot::DrawRecurrencePlot(const PlotParameters& p, const ColorTabl
 }
 
 }  // namespace tesmar
+
+namespace tesmar {
+const char* const kSeriesTooShortText =
+    "This series is too short for a recurrence plot: at least 4 data points are needed.";
+}  // namespace tesmar

@@ -94,3 +94,8 @@ void UpdateRange(const float* values, std::size_t n, float& least, float& most);
 int ColorIndex(float v, float base, const DistanceRanges& ranges, int colorCount);
 
 }  // namespace tesmar
+
+namespace tesmar {
+// Shown when a series has too few values for even the smallest view.
+extern const char* const kSeriesTooShortText;
+}  // namespace tesmar

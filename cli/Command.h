@@ -1,0 +1,48 @@
+#pragma once
+// One subcommand of tesmar-batch, and what every subcommand shares: loading the series,
+// printing result fields, the exit statuses.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/Options.h"
+#include "input/Signal.h"
+#include "platform/StderrPlatform.h"
+
+namespace tesmar::cli {
+
+enum ExitStatus { kDone = 0, kRefused = 1, kBadUsage = 2 };
+
+struct Command {
+  std::string name;
+  std::string summary;  // one line for the general help
+  std::string usage;    // what follows "tesmar-batch NAME" in the command's help
+  std::vector<OptionSpec> options;
+  std::string details;  // text after the option list: fields, result file
+  std::function<int(const Arguments&, StderrPlatform&)> run;
+};
+
+const std::vector<Command>& AllCommands();
+
+Command PlotCommand();
+
+// Reads FILE as the desktop program does; false (after the reader's message) when nothing could
+// be loaded.
+bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform);
+
+// "name: value" result lines: to stdout when the result file goes elsewhere, else to stderr.
+class FieldPrinter {
+ public:
+  explicit FieldPrinter(bool resultToFile) : out_(resultToFile ? stdout : stderr) {}
+  void Print(const std::string& name, const std::string& value);
+  void Print(const std::string& name, int value);
+  // A 32-bit float with 9 significant digits, enough to read it back exactly.
+  void PrintFloat(const std::string& name, float value);
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace tesmar::cli

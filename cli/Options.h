@@ -1,0 +1,41 @@
+#pragma once
+// A small parser for "COMMAND [OPTIONS] FILE": long options with one value, flags, "-o PATH".
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesmar::cli {
+
+struct OptionSpec {
+  std::string name;       // "--dimension" or "-o"
+  std::string valueName;  // "M"; empty for a flag
+  std::string help;       // one line, with the default
+};
+
+struct UsageError {
+  std::string text;
+};
+
+class Arguments {
+ public:
+  // Throws UsageError for an unknown option, a missing value or a missing or extra FILE.
+  Arguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+
+  bool has(const std::string& name) const { return values_.count(name) != 0; }
+  std::optional<std::string> text(const std::string& name) const;
+  // An integer option; throws UsageError when it is not an integer.
+  int integer(const std::string& name, int fallback) const;
+  // One of the given words, returned as its position; throws UsageError otherwise.
+  int choice(const std::string& name, const std::vector<std::string>& words, int fallback) const;
+  const std::string& file() const { return file_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::string file_;
+};
+
+std::string FormatOptionHelp(const std::vector<OptionSpec>& specs);
+
+}  // namespace tesmar::cli
