@@ -1,0 +1,50 @@
+#pragma once
+// Console output of Google Benchmark plus a closing table: for every benchmark named
+// "<case>/fast" beside "<case>/reference", the rate of each and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      seconds_[r.benchmark_name()] = r.GetAdjustedRealTime() /
+                                     benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-40s %14s %14s %8s\n", "case", "fast /s", "reference /s", "ratio");
+    for (const auto& [name, fast] : seconds_) {
+      const auto cut = name.find("/fast");
+      if (cut == std::string::npos) continue;
+      std::string ref = name;
+      ref.replace(cut, 5, "/reference");
+      const auto it = seconds_.find(ref);
+      if (it == seconds_.end()) {
+        std::printf("%-40s %14.1f\n", name.substr(0, cut).c_str(), 1.0 / fast);
+        continue;
+      }
+      std::printf("%-40s %14.1f %14.1f %8.1f\n", name.substr(0, cut).c_str(), 1.0 / fast,
+                  1.0 / it->second, it->second / fast);
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+#define RATIO_BENCHMARK_MAIN()                                   \
+  int main(int argc, char** argv) {                              \
+    benchmark::Initialize(&argc, argv);                          \
+    RatioReporter reporter;                                      \
+    benchmark::RunSpecifiedBenchmarks(&reporter);                \
+    benchmark::Shutdown();                                       \
+    return 0;                                                    \
+  }

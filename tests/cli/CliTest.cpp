@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "TempDir.h"
+#include "input/OpenSignal.h"
+#include "plot/RecurrencePlot.h"
+#include "platform/Platform.h"
+
+namespace tesmar {
+namespace {
+
+using testing::SourceFile;
+using testing::TempDir;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs tesmar-batch with the given arguments (already quoted where needed).
+Result Batch(const std::string& args) {
+  TempDir dir;
+  const std::string err = (dir.path() / "err").string();
+  const std::string command = std::string("'") + TESMAR_BATCH + "' " + args + " 2>'" + err + "'";
+  Result r;
+  std::FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  return r;
+}
+
+std::map<std::string, std::string> Fields(const std::string& text) {
+  std::map<std::string, std::string> f;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    if (const auto colon = line.find(": "); colon != std::string::npos)
+      f[line.substr(0, colon)] = line.substr(colon + 2);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return f;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(BatchPlot, WritesTheRasterOfASample) {
+  TempDir dir;
+  const std::string bmp = (dir.path() / "plot.bmp").string();
+  const std::string sample = SourceFile("samples/henon_x.dat");
+  const Result r = Batch("plot --dimension 2 --delay 1 --size 800 -o " + Quote(bmp) + " " +
+                         Quote(sample));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto f = Fields(r.out);
+  EXPECT_EQ(f["size"], "800");
+  EXPECT_EQ(f["x_start"], "1");
+  EXPECT_EQ(f["colour_map"], "Spectrum");
+  EXPECT_EQ(f["global_min"], "0");
+
+  std::ifstream in(bmp, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 54u + 423u * 1272u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+
+  // The same plot through the engine: pixels and printed ranges must agree.
+  SilentPlatform quiet;
+  Signal signal;
+  ASSERT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const ColorMapList maps = ListColorMaps(SourceFile("data/maps"));
+  ColorTable table{};
+  ASSERT_TRUE(LoadColorMap(maps.entries[maps.defaultIndex].path, 255, table, quiet));
+  PlotParameters p;
+  p.dimension = 2;
+  RecurrencePlot plot;
+  ASSERT_EQ(plot.CalculateDistances(signal, p, {1, 1, 800}), DistanceOutcome::Done);
+  Raster raster(kPlotSide, kPlotSide);
+  plot.DrawRecurrencePlot(p, table, raster);
+  EXPECT_EQ(0, bytes.compare(54, std::string::npos,
+                             reinterpret_cast<const char*>(raster.data()), raster.byteCount()));
+  EXPECT_EQ(std::stof(f["local_max"]), plot.ranges().localMax);
+  EXPECT_EQ(f["label_max"], plot.labels().max);
+  // Bottom-left pixel: the diagonal, entry 0 of the map.
+  EXPECT_EQ(static_cast<unsigned char>(bytes[54 + 2]), table[0].r);
+}
+
+TEST(BatchPlot, OutOfRangeValuesAreBroughtIntoRange) {
+  TempDir dir;
+  const std::string bmp = (dir.path() / "p.bmp").string();
+  const Result r = Batch("plot --dimension 1 --delay 40 --colors 900 --upper 99 --size 2 -o " +
+                         Quote(bmp) + " " + Quote(SourceFile("samples/logistic.dat")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto f = Fields(r.out);
+  EXPECT_EQ(f["delay"], "1");     // dimension 1 forces delay 1
+  EXPECT_EQ(f["size"], "1999");   // a view of 2 falls back to the defaults
+}
+
+TEST(BatchPlot, ErrorsAndUsage) {
+  TempDir dir;
+  const std::string bmp = (dir.path() / "p.bmp").string();
+  const std::string few = dir.Write("few.dat", "1 2 3 4 5\n");
+  const std::string words = dir.Write("words.txt", "Ab9");
+  const struct {
+    std::string args;
+    int status;
+    std::string errStart;
+  } cases[] = {
+      {"plot -o " + Quote(bmp) + " " + Quote((dir.path() / "none.dat").string()), 1,
+       "error: Couldn't open file."},
+      {"plot -o " + Quote(bmp) + " " + Quote(few), 0, "warning: Too few (5) data points"},
+      {"plot -o " + Quote(bmp) + " " + Quote(words), 1,
+       "info: Alphanumeric data format has been detected."},
+      {"plot " + Quote(few), 2, "error: plot needs -o OUT.bmp"},
+      {"plot --norm taxi -o x.bmp " + Quote(few), 2, "error: option '--norm' takes"},
+      {"plot --dimension two -o x.bmp " + Quote(few), 2, "error: option '--dimension' needs"},
+      {"plot --map nosuch -o x.bmp " + Quote(few), 2, "error: no colour map named 'nosuch'"},
+      {"frobnicate x", 2, "error: unknown command"},
+      {"", 2, "error: no COMMAND given"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Batch(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args;
+  }
+  // Three values cannot make a plot: refused after the warning, not drawn.
+  const Result tiny = Batch("plot -o " + Quote(bmp) + " " + Quote(dir.Write("t.dat", "1 2 3")));
+  EXPECT_EQ(tiny.status, 1);
+  EXPECT_NE(tiny.err.find("error: " + std::string(kSeriesTooShortText)), std::string::npos);
+}
+
+TEST(BatchHelp, DocumentsEveryPlotOption) {
+  const Result general = Batch("--help");
+  EXPECT_EQ(general.status, 0);
+  EXPECT_NE(general.out.find("plot"), std::string::npos);
+  const Result plot = Batch("plot --help");
+  EXPECT_EQ(plot.status, 0);
+  for (const char* option : {"--dimension", "--delay", "--x-start", "--y-start", "--size", "--norm",
+                             "--map", "--maps-dir", "--colors", "--mapping", "--lower", "--upper",
+                             "--bounds", "-o"})
+    EXPECT_NE(plot.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(Batch("--version").out.rfind("tesmar-batch ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tesmar
