@@ -23,6 +23,7 @@ struct FileDialogSpec {
   std::vector<FileFilter> filters;
   int initialFilter = 0;  // zero-based position in filters
   std::string initialName;
+  std::string defaultSuffix;  // "bmp": added to a chosen name that has no extension
 };
 
 class Platform {

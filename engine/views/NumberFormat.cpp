@@ -1,5 +1,6 @@
 #include "views/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,14 +57,20 @@ std::string Special(long double v) {
   return v < 0 ? "-INF" : "INF";
 }
 
-std::string Scientific(Decimal d, int precision, int minExponentDigits, char point) {
+// Padded is the exponent form ("1.0000E+05": all `precision` digits, a signed exponent of at
+// least two digits); otherwise the general form ("1E20": no trailing zeros, no plus sign).
+std::string Scientific(Decimal d, int precision, bool padded, char point) {
   RoundTo(d, precision);
+  const int e = d.digits.empty() ? 0 : d.exponent - 1;
+  if (padded) d.digits.resize(static_cast<std::size_t>(std::max(precision, 1)), '0');
   std::string s = d.negative ? "-" : "";
   s += d.digits.empty() ? '0' : d.digits[0];
   if (d.digits.size() > 1) s += point + d.digits.substr(1);
-  const int e = d.digits.empty() ? 0 : d.exponent - 1;
   char buf[16];
-  std::snprintf(buf, sizeof buf, "E%c%0*d", e < 0 ? '-' : '+', minExponentDigits, std::abs(e));
+  if (padded)
+    std::snprintf(buf, sizeof buf, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+  else
+    std::snprintf(buf, sizeof buf, "E%d", e);
   return s + buf;
 }
 
@@ -72,8 +79,9 @@ std::string Scientific(Decimal d, int precision, int minExponentDigits, char poi
 std::string FormatFixed(long double value, int precision, int digits, char point) {
   if (!std::isfinite(value)) return Special(value);
   Decimal d = ToDecimal18(value);
-  if (d.exponent > precision) return Scientific(d, precision, 2, point);
+  // Rounding may add a digit before the point (99999.5 -> 100000), so check afterwards.
   RoundTo(d, std::min(precision, d.exponent + digits));
+  if (d.exponent > precision) return Scientific(d, precision, true, point);
   std::string s = (d.negative && !d.digits.empty()) ? "-" : "";
   const int intDigits = std::max(d.exponent, 0);
   auto digitAt = [&](int k) {  // k-th digit from the first significant one
@@ -94,7 +102,7 @@ std::string FormatGeneral(long double value, int precision, char point) {
   RoundTo(d, precision);
   if (d.digits.empty()) return "0";
   if (d.exponent > precision || (value != 0 && std::fabs(value) < 0.00001L))
-    return Scientific(d, precision, 0, point);
+    return Scientific(d, precision, false, point);
   std::string s = d.negative ? "-" : "";
   const int n = static_cast<int>(d.digits.size());
   if (d.exponent <= 0) {
