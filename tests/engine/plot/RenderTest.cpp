@@ -86,7 +86,9 @@ TEST(DrawRecurrencePlot, EveryPixelFollowsTheDefinition) {
         ASSERT_EQ(raster.Get(i, j), want) << "pixel " << i << "," << j << " mapping " << u.mapping;
       }
     }
-    if (u.lower > u.upper) EXPECT_EQ(grey, kPlotSide * kPlotSide);  // inverted corridor
+    if (u.lower > u.upper) {
+      EXPECT_EQ(grey, kPlotSide * kPlotSide);  // inverted corridor
+    }
   }
 }
 

@@ -1,0 +1,22 @@
+// Tesmar, the desktop program: one optional argument opens that data file at start.
+
+#include <QApplication>
+#include <QStringList>
+
+#include "app/Application.h"
+#include "app/Icons.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tesmar");
+  QApplication::setApplicationDisplayName("Tesmar");
+  QApplication::setWindowIcon(tesmar::ui::ApplicationIcon());
+
+  tesmar::ui::TesmarApplication tesmar;
+  auto& window = tesmar.mainWindow();
+  if (!window.startedOk()) return 1;
+  window.show();
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 1) window.OpenSignalFile(args[1]);
+  return QApplication::exec();
+}

@@ -1,0 +1,392 @@
+// Help system, Help-menu links and the About box.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QUrlQuery>
+#include <QWindow>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BuildInfo.h"
+#include "RecordingPlatform.h"
+#include "TempDir.h"
+#include "app/HelpSystem.h"
+#include "app/Links.h"
+#include "app/TFormAboutBox.h"
+
+namespace tesmar::ui {
+namespace {
+
+using testing::RecordingPlatform;
+using testing::SourceFile;
+using testing::TempDir;
+
+const std::string kSupport = build::kSupportEmail;
+const std::string kNotInitialized =
+    "Help system is not initialized. Please report this error to " + kSupport;
+
+// Every window's help button and the page it asks for.
+const std::vector<std::pair<const char*, const char*>> kTopics = {
+    {"TFormRecurrencePlot", "Introduction.htm"},
+    {"TFormAboutBox", "AboutTesmar.htm"},
+    {"TFormRecurrenceQuantification", "RQA.htm"},
+    {"TFormRecurrenceHistogram", "RecurrenceHistogram.htm"},
+    {"TFormMI", "AMI.htm"},
+    {"TFormFNN", "FNN.htm"},
+    {"TFormCorrelationDimension", "CorrelationDimension.htm"},
+    {"TFormEntropy", "STE.htm"},
+    {"TFormPrediction", "Prediction.htm"},
+    {"TFormNoiseReduction", "NoiseReduction.htm"},
+    {"TFormChart", "TimeSeriesChart.htm"},
+    {"TFormStateSpaceChart", "PhaseSpacePlot.htm"},
+};
+
+QString ShippedHelp() { return QString::fromStdString(SourceFile("data/help")); }
+
+QString SelectedPage(const HelpViewer& viewer) {
+  const QListWidgetItem* item = viewer.contentsList()->currentItem();
+  return item && item->isSelected() ? item->data(Qt::UserRole).toString() : QString();
+}
+
+TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
+  RecordingPlatform platform;
+  HelpSystem help(platform);  // the shipped help folder, found as the program finds it
+  help.Initialize();
+  ASSERT_TRUE(help.available());
+
+  for (const auto& [window, page] : kTopics) {
+    SCOPED_TRACE(window);
+    help.ShowHelpTopic(page);
+    HelpViewer* viewer = help.viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(viewer->isModal());
+    EXPECT_EQ(help.currentPage(), page);
+    EXPECT_EQ(SelectedPage(*viewer), page);
+    auto* browser = viewer->findChild<QTextBrowser*>("HelpPage");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->documentTitle().isEmpty());
+    EXPECT_GT(browser->toPlainText().size(), 1500) << "a help page with real content";
+  }
+  EXPECT_TRUE(platform.messages.empty());
+
+  help.Shutdown();
+  EXPECT_EQ(help.viewer(), nullptr);
+  EXPECT_FALSE(help.available());
+}
+
+TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
+  QList<HelpTopic> contents;
+  ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size()));
+  EXPECT_EQ(contents.front().page, "Introduction.htm");
+  for (const auto& [window, page] : kTopics) {
+    EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
+                            [&](const HelpTopic& t) { return t.page == page; }),
+              1)
+        << page;
+  }
+
+  // Links between pages must reach an existing page; web and mail addresses are left alone.
+  const QRegularExpression href(R"(href\s*=\s*"([^"]*)\")", QRegularExpression::CaseInsensitiveOption);
+  const QDir dir(ShippedHelp());
+  for (const HelpTopic& topic : contents) {
+    QFile file(dir.filePath(topic.page));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << topic.page.toStdString();
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(html.contains("tesmar.chm", Qt::CaseInsensitive));
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+      const QString target = it.next().captured(1).section('#', 0, 0);
+      if (target.isEmpty() || target.contains(':')) continue;
+      EXPECT_TRUE(QFile::exists(dir.filePath(target)))
+          << topic.page.toStdString() << " links to missing " << target.toStdString();
+    }
+  }
+}
+
+TEST(HelpSystemTest, LinksAndContentsNavigateTogether) {
+  RecordingPlatform platform;
+  HelpSystem help(platform, ShippedHelp());
+  help.Initialize();
+  help.ShowHelpTopic("RQA.htm");
+  HelpViewer* viewer = help.viewer();
+  ASSERT_NE(viewer, nullptr);
+
+  // A link inside the page: the relative address resolves in the help folder.
+  QTextBrowser* browser = viewer->pageView();
+  browser->setSource(browser->source().resolved(QUrl("AMI.htm")));
+  EXPECT_EQ(help.currentPage(), "AMI.htm");
+  EXPECT_EQ(SelectedPage(*viewer), "AMI.htm");
+  EXPECT_FALSE(browser->toPlainText().isEmpty());
+
+  // A click in the table of contents.
+  QListWidget* list = viewer->contentsList();
+  const auto items = list->findItems("Phase Space Plot", Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1);
+  list->setCurrentItem(items.front());
+  emit list->itemClicked(items.front());
+  EXPECT_EQ(help.currentPage(), "PhaseSpacePlot.htm");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(HelpSystemTest, MissingFolderReportsOnceThenEveryTopicSaysNotInitialized) {
+  TempDir temp;
+  RecordingPlatform platform;
+  HelpSystem help(platform, QString::fromStdString((temp.path() / "no-help-here").string()));
+  platform.Expect(MessageKind::Error,
+                  "Could not load library HHCTRL.OCX. Please notify the author at " + kSupport,
+                  "Could not load help system");
+  help.Initialize();
+  EXPECT_FALSE(help.available());
+
+  for (const auto& [window, page] : {kTopics[0], kTopics[2], kTopics[7]}) {
+    platform.Expect(MessageKind::Error, kNotInitialized, "Tesmar");
+    help.ShowHelpTopic(page);
+  }
+  EXPECT_EQ(help.viewer(), nullptr);
+  help.Shutdown();  // closing the program leaves an unstarted help system alone
+  EXPECT_EQ(platform.messages.size(), 4u);
+}
+
+TEST(HelpSystemTest, FolderWithoutContentsReportsAndStaysUnavailable) {
+  TempDir temp;
+  temp.Write("Introduction.htm", "<html><body>Intro</body></html>");
+  RecordingPlatform platform;
+  HelpSystem help(platform, QString::fromStdString(temp.path().string()));
+  platform.Expect(
+      MessageKind::Error,
+      "Couldn't load proc address from HHCTRL.OCX. Please notify the author at " + kSupport,
+      "Could not load help system");
+  help.Initialize();
+  EXPECT_FALSE(help.available());
+
+  platform.Expect(MessageKind::Error, kNotInitialized, "Tesmar");
+  help.ShowHelpTopic("Introduction.htm");
+}
+
+TEST(HelpSystemTest, MissingPageIsReportedWithItsName) {
+  TempDir temp;
+  temp.Write("contents.txt", "Introduction\tIntroduction.htm\n");
+  temp.Write("Introduction.htm", "<html><body>Intro</body></html>");
+  const QString dir = QString::fromStdString(temp.path().string());
+  RecordingPlatform platform;
+  HelpSystem help(platform, dir);
+  help.Initialize();
+  ASSERT_TRUE(help.available());
+
+  platform.Expect(MessageKind::Error,
+                  "Couldn't invoke program help. Please report the error below to " + kSupport +
+                      ".\nError description: The help page \"RQA.htm\" was not found in " +
+                      QDir::toNativeSeparators(dir).toStdString() + ".",
+                  "Tesmar");
+  help.ShowHelpTopic("RQA.htm");
+  EXPECT_EQ(help.viewer(), nullptr);
+
+  help.ShowHelpTopic("Introduction.htm");  // the system goes on working
+  EXPECT_EQ(help.currentPage(), "Introduction.htm");
+}
+
+TEST(HelpSystemTest, HelpAskedFromAModalWindowIsNotBlockedByIt) {
+  RecordingPlatform platform;
+  HelpSystem help(platform, ShippedHelp());
+  help.Initialize();
+  QDialog dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+  help.ShowHelpTopic("RQA.htm");
+  ASSERT_NE(help.viewer(), nullptr);
+  // A window outside the modal window's family would get no input while it is open.
+  EXPECT_TRUE(dialog.windowHandle()->isAncestorOf(help.viewer()->windowHandle(),
+                                                  QWindow::IncludeTransients));
+  dialog.hide();
+  help.Shutdown();
+  EXPECT_EQ(help.viewer(), nullptr);
+}
+
+// ---- Help-menu links ----
+
+struct OpenerLog {
+  std::vector<QUrl> urls;
+  bool result = false;
+  UrlOpener opener() {
+    return [this](const QUrl& url) {
+      urls.push_back(url);
+      return result;
+    };
+  }
+};
+
+TEST(LinksTest, EachLinkOpensItsAddressAndReportsItsOwnFailure) {
+  TempDir start;
+  start.Write(Links::kLicenseFileName, "licence");
+  const QString licence = QDir(QString::fromStdString(start.path().string()))
+                              .filePath(Links::kLicenseFileName);
+
+  struct Case {
+    const char* name;
+    bool (Links::*open)();
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"home page", &Links::OpenHomePage, "Couldn't launch a default WWW browser."},
+      {"mail", &Links::SendEmail, "Couldn't launch a default mail client."},
+      {"licence", &Links::OpenLicense,
+       "Couldn't launch a default text viewer or document \"Tesmar License Agreement.txt\" is "
+       "missing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool succeeds : {true, false}) {
+      RecordingPlatform platform;
+      OpenerLog log{{}, succeeds};
+      Links links(platform, QString::fromStdString(start.path().string()), "/nonexistent",
+                  log.opener());
+      if (!succeeds) platform.Expect(MessageKind::Error, c.failure, "Tesmar.exe");
+      EXPECT_EQ((links.*c.open)(), succeeds);
+      ASSERT_EQ(log.urls.size(), 1u);
+      EXPECT_EQ(platform.cursors,
+                (std::vector<CursorKind>{CursorKind::Hourglass, CursorKind::Default}));
+      const QUrl& url = log.urls.front();
+      if (c.open == &Links::OpenHomePage) {
+        EXPECT_EQ(url, QUrl(build::kHomePage));
+      } else if (c.open == &Links::SendEmail) {
+        EXPECT_EQ(url.scheme(), "mailto");
+        EXPECT_EQ(url.path().toStdString(), kSupport);
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded),
+                  QString("Re: Tesmar v") + build::kVersion);
+        EXPECT_FALSE(query.queryItemValue("body").isEmpty());
+      } else {
+        EXPECT_EQ(url, QUrl::fromLocalFile(licence));
+      }
+    }
+  }
+}
+
+TEST(LinksTest, LicenceIsLookedUpInTheStartDirectoryThenTheDataFolder) {
+  struct Case {
+    const char* name;
+    bool inStart, inData;
+    int expected;  // 0 start directory, 1 data folder, -1 missing
+  };
+  const Case cases[] = {
+      {"both", true, true, 0},
+      {"data only", false, true, 1},
+      {"neither", false, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir start, data;
+    if (c.inStart) start.Write(Links::kLicenseFileName, "licence");
+    if (c.inData) data.Write(Links::kLicenseFileName, "licence");
+    const QString dirs[] = {QString::fromStdString(start.path().string()),
+                            QString::fromStdString(data.path().string())};
+    RecordingPlatform platform;
+    OpenerLog log{{}, true};
+    Links links(platform, dirs[0], dirs[1], log.opener());
+    if (c.expected < 0)
+      platform.Expect(MessageKind::Error,
+                      "Couldn't launch a default text viewer or document \"Tesmar License "
+                      "Agreement.txt\" is missing.",
+                      "Tesmar.exe");
+    EXPECT_EQ(links.OpenLicense(), c.expected >= 0);
+    if (c.expected < 0) {
+      EXPECT_TRUE(log.urls.empty());  // a missing file is not handed to the desktop
+    } else {
+      ASSERT_EQ(log.urls.size(), 1u);
+      EXPECT_EQ(log.urls.front(),
+                QUrl::fromLocalFile(QDir(dirs[c.expected]).filePath(Links::kLicenseFileName)));
+    }
+  }
+}
+
+TEST(LinksTest, ShippedLicenceIsFoundWithoutOne) {
+  TempDir start;
+  RecordingPlatform platform;
+  Links links(platform, QString::fromStdString(start.path().string()));
+  const QString path = links.LicensePath();
+  ASSERT_FALSE(path.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("The Tesmar developers"));
+}
+
+// ---- About box ----
+
+TEST(AboutBoxTest, LayoutTextsAndButtons) {
+  RecordingPlatform platform;
+  HelpSystem help(platform, ShippedHelp());
+  help.Initialize();
+  OpenerLog log;
+  Links links(platform, QDir::currentPath(), {}, log.opener());
+  TFormAboutBox about(help, links);
+
+  EXPECT_EQ(about.windowTitle(), "About Tesmar");
+  EXPECT_EQ(about.minimumSize(), QSize(328, 218));
+  EXPECT_EQ(about.maximumSize(), QSize(328, 218));
+  auto* version = about.findChild<QLabel*>("Version");
+  auto* email = about.findChild<QLabel*>("Email");
+  ASSERT_TRUE(version && email);
+  EXPECT_EQ(version->text(), QString("Version ") + build::kVersion + ", " + build::kReleaseMonth);
+  EXPECT_EQ(email->text().toStdString(), "Email:  " + kSupport);
+  auto* memo = about.findChild<QPlainTextEdit*>();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_EQ(memo->toPlainText(),
+            "I welcome any comments and suggestions you may \n"
+            "have regarding this software and its use.");
+
+  auto* ok = about.findChild<QPushButton*>("BitOK");
+  auto* info = about.findChild<QPushButton*>("BitInfo");
+  auto* mail = about.findChild<QPushButton*>("BitEmail");
+  ASSERT_TRUE(ok && info && mail);
+  EXPECT_EQ(ok->text(), "O&K");
+  EXPECT_EQ(info->text(), "&Additional Information");
+  EXPECT_EQ(info->toolTip(), "More information about Tesmar and its author");
+  EXPECT_EQ(mail->text(), "&Send Email");
+  EXPECT_EQ(mail->toolTip(), "Send your comments or suggestions via email");
+
+  about.show();
+  info->click();
+  EXPECT_EQ(help.currentPage(), "AboutTesmar.htm");
+
+  platform.Expect(MessageKind::Error, "Couldn't launch a default mail client.", "Tesmar.exe");
+  mail->click();
+  ASSERT_EQ(log.urls.size(), 1u);
+  EXPECT_EQ(log.urls.front(), Links::MailUrl());
+
+  ok->click();
+  EXPECT_EQ(about.result(), QDialog::Accepted);
+  EXPECT_FALSE(about.isVisible());
+}
+
+TEST(AboutBoxTest, AdditionalInformationWithoutHelpSaysNotInitialized) {
+  TempDir temp;
+  RecordingPlatform platform;
+  HelpSystem help(platform, QString::fromStdString((temp.path() / "missing").string()));
+  platform.Expect(MessageKind::Error,
+                  "Could not load library HHCTRL.OCX. Please notify the author at " + kSupport,
+                  "Could not load help system");
+  help.Initialize();
+  OpenerLog log;
+  Links links(platform, QDir::currentPath(), {}, log.opener());
+  TFormAboutBox about(help, links);
+  platform.Expect(MessageKind::Error, kNotInitialized, "Tesmar");
+  about.findChild<QPushButton*>("BitInfo")->click();
+}
+
+}  // namespace
+}  // namespace tesmar::ui

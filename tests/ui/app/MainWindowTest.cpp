@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "RecordingPlatform.h"
+#include "TempDir.h"
+#include "app/PrintLayout.h"
+#include "app/TFormRecurrencePlot.h"
+#include "input/OpenSignal.h"
+#include "plot/VectorDistance.h"
+
+namespace tesmar::ui {
+namespace {
+
+using tesmar::testing::RecordingPlatform;
+using tesmar::testing::SourceFile;
+using tesmar::testing::TempDir;
+
+std::string Series(int n) {
+  std::string s;
+  double x = 0.3;
+  for (int k = 0; k < n; ++k) {
+    x = 3.9 * x * (1 - x);
+    s += std::to_string(x) + "\n";
+  }
+  return s;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest()
+      : window(platform, QString::fromStdString(SourceFile("data/maps")),
+               QString::fromStdString(SourceFile("data/help"))) {}
+
+  template <typename T = QWidget>
+  T* Find(const char* name) {
+    T* w = window.findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QString Status(int k) { return Find<QLabel>(qPrintable(QString("Status%1").arg(k)))->text(); }
+  QAction* Action(const char* name) { return Find<QAction>(name); }
+
+  // Opens a series of n values through the open dialog, as a user would.
+  std::string Open(int n, const std::string& name = "series.dat") {
+    const std::string path = dir.Write(name, Series(n));
+    platform.AnswerOpenFile(path);
+    Find<QToolButton>("BitOpen")->click();
+    return path;
+  }
+
+  void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at, Qt::MouseButtons held) {
+    QWidget* image = window.plotPanel()->image();
+    QMouseEvent e(type, at, image->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(image, &e);
+  }
+  void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    Mouse(QEvent::MouseButtonPress, button, at, button);
+    Mouse(QEvent::MouseButtonRelease, button, at, Qt::NoButton);
+  }
+
+  TempDir dir;
+  RecordingPlatform platform;
+  TFormRecurrencePlot window;
+};
+
+TEST_F(MainWindowTest, StartsWithoutASeries) {
+  ASSERT_TRUE(window.startedOk());
+  EXPECT_EQ(window.windowTitle(), " Tesmar");
+  EXPECT_EQ(Status(0), " Status: No signal loaded");
+  EXPECT_TRUE(Find<QToolButton>("BitOpen")->isEnabled());
+  EXPECT_TRUE(Find<QToolButton>("BitHelp")->isEnabled());
+  for (const char* name : {"BitSave", "BitPrint", "BtnBack", "SpeedFull", "BitRQA"})
+    EXPECT_FALSE(Find<QToolButton>(name)->isEnabled()) << name;
+  EXPECT_FALSE(Find<QPushButton>("BitApply")->isEnabled());
+  EXPECT_TRUE(Find("PanelRight")->isHidden());
+  EXPECT_TRUE(Find("Panel1")->isHidden());
+  EXPECT_FALSE(Action("MenuSave")->isEnabled());
+  EXPECT_TRUE(Action("MenuOpen")->isEnabled());
+  EXPECT_EQ(Find<QComboBox>("ComboBox3")->currentText(), "Spectrum");
+}
+
+TEST_F(MainWindowTest, OpeningASeriesShowsItsFirstPlot) {
+  const std::string path = Open(2000);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_EQ(platform.dialogs[0].title, "Open signal for recurrence plot");
+  EXPECT_EQ(platform.statuses.front(), " Status: Loading file...");
+  EXPECT_EQ(Status(0), " Status : Ready");
+  EXPECT_EQ(window.windowTitle().toStdString(), " Tesmar  -  " + path);
+  EXPECT_FALSE(Find("PanelRight")->isHidden());
+  EXPECT_FALSE(Find("Panel1")->isHidden());
+  for (const char* name : {"BitSave", "BitPrint", "SpeedIn", "SpeedNone", "SpeedFull", "BitRQA"})
+    EXPECT_TRUE(Find<QToolButton>(name)->isEnabled()) << name;
+  // The whole series is shown: nothing to zoom out of or re-centre.
+  EXPECT_FALSE(Find<QToolButton>("SpeedOut")->isEnabled());
+  EXPECT_FALSE(Find<QToolButton>("BtnBack")->isEnabled());
+  EXPECT_FALSE(Find<QToolButton>("BtnForward")->isEnabled());
+  EXPECT_EQ(window.history().last(), 1);
+  EXPECT_EQ(window.parameters().size, 1999);
+  EXPECT_EQ(window.zoomMode(), ZoomMode::In);  // pressed again after the first plot
+  EXPECT_TRUE(Action("MenuSave")->isEnabled());
+  EXPECT_EQ(window.signal().source(), SignalSource::DataFile);
+  EXPECT_EQ(Find<QLabel>("LCMin")->text(), QString::fromStdString(window.plot().labels().min));
+  // The image shows the raster: the diagonal in the first colour of the map.
+  const QImage& image = window.plotPanel()->image()->image();
+  const Rgb first = window.colorTable()[0];
+  EXPECT_EQ(image.pixel(0, 422), qRgb(first.r, first.g, first.b));
+  EXPECT_EQ(image.pixel(422, 0), qRgb(first.r, first.g, first.b));
+  // Axis ticks are placed: size 1999 gives a step of 200.
+  EXPECT_EQ(window.plotPanel()->hLabel(0)->text(), "200");
+  EXPECT_TRUE(window.plotPanel()->hLabel(0)->isVisibleTo(window.plotPanel()));
+}
+
+TEST_F(MainWindowTest, TooFewValuesWarnThenLoad) {
+  platform.Expect(MessageKind::Warning, SizeWarning(499), "Tesmar");
+  Open(499);
+  EXPECT_EQ(window.signal().count(), 499);
+  EXPECT_EQ(window.history().last(), 1);
+}
+
+TEST_F(MainWindowTest, HistoryBackAndForward) {
+  Open(1500);
+  auto* back = Find<QToolButton>("BtnBack");
+  auto* forward = Find<QToolButton>("BtnForward");
+  Find<QScrollBar>("ScrollBarDimension")->setValue(3);
+  Find<QPushButton>("BitApply")->click();
+  EXPECT_EQ(window.history().current(), 2);
+  EXPECT_TRUE(back->isEnabled());
+  back->click();
+  EXPECT_EQ(window.history().current(), 1);
+  EXPECT_EQ(window.history().last(), 2);
+  EXPECT_EQ(window.parameters().dimension, 1);
+  EXPECT_EQ(Find<QScrollBar>("ScrollBarDimension")->value(), 1);
+  EXPECT_FALSE(back->isEnabled());
+  EXPECT_TRUE(forward->isEnabled());
+  back->click();  // stays at the first entry and redraws it
+  EXPECT_EQ(window.history().current(), 1);
+  forward->click();
+  EXPECT_EQ(window.parameters().dimension, 3);
+  back->click();
+  Find<QPushButton>("BitApply")->click();  // a new plot replaces the forward part
+  EXPECT_EQ(window.history().current(), 2);
+  EXPECT_EQ(window.history().last(), 2);
+  EXPECT_FALSE(forward->isEnabled());
+  // A second file starts over.
+  Open(800, "other.dat");
+  EXPECT_EQ(window.history().last(), 1);
+  EXPECT_FALSE(back->isEnabled());
+}
+
+TEST_F(MainWindowTest, DimensionOneForcesDelayOne) {
+  Open(1500);
+  auto* dim = Find<QScrollBar>("ScrollBarDimension");
+  auto* delay = Find<QScrollBar>("ScrollBarDelay");
+  EXPECT_FALSE(delay->isEnabled());
+  dim->setValue(4);
+  EXPECT_TRUE(delay->isEnabled());
+  delay->setValue(7);
+  EXPECT_EQ(Find<QLineEdit>("EDelay")->text(), "7");
+  Find<QPushButton>("BitApply")->click();
+  EXPECT_EQ(window.parameters().delay, 7);
+  EXPECT_EQ(window.parameters().size, 1500 - 21 - 1);  // Apply keeps the view, shrunk to fit
+  dim->setValue(1);
+  EXPECT_EQ(delay->value(), 1);
+  EXPECT_FALSE(delay->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>("EDelay")->text(), "1");
+  Find<QPushButton>("BitApply")->click();
+  EXPECT_EQ(window.parameters().dimension, 1);
+  EXPECT_EQ(window.parameters().delay, 1);
+}
+
+TEST_F(MainWindowTest, ZoomGestures) {
+  Open(2000);
+  Find<QToolButton>("SpeedIn")->setEnabled(true);
+  Find<QToolButton>("SpeedIn")->click();
+  ASSERT_EQ(window.zoomMode(), ZoomMode::In);
+  // A right click changes nothing.
+  Click({200, 200}, Qt::RightButton);
+  EXPECT_EQ(window.history().last(), 1);
+  // Dragging a square of half-side 50 around (200, 200).
+  Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {200, 200}, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Qt::NoButton, {250, 230}, Qt::LeftButton);
+  EXPECT_EQ(window.plotPanel()->image()->band(), QRect(150, 150, 106, 106));
+  EXPECT_EQ(Status(1), "");  // no read-out while the button is held
+  Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {250, 230}, Qt::NoButton);
+  EXPECT_EQ(window.parameters().size, static_cast<int>(106 / 423.0L * 1999));
+  EXPECT_EQ(window.history().last(), 2);
+  EXPECT_TRUE(Find<QToolButton>("SpeedOut")->isEnabled());
+  EXPECT_FALSE(window.plotPanel()->image()->bandVisible());
+
+  // Read-out at both edges of the image.
+  Mouse(QEvent::MouseMove, Qt::NoButton, {0, 422}, Qt::NoButton);
+  const auto& p = window.parameters();
+  EXPECT_EQ(Status(1).toStdString(), QString(" X = %1").arg(p.xStart).toStdString());
+  // The bottom row reads one pixel up: (size - 1) / 423 of an index above the start.
+  EXPECT_EQ(Status(2).toStdString(),
+            QString(" Y = %1").arg(p.yStart + (p.size - 1) / 423).toStdString());
+  EXPECT_TRUE(Status(3).startsWith(" Distance = "));
+  EXPECT_EQ(Status(4), " Left-click and drag to zoom in");
+
+  // A click without dragging is a strong zoom; on a view under 212 indices it asks for a size
+  // under 3, and the plot returns to the defaults.
+  const int before = window.parameters().size;
+  Click({100, 100});
+  EXPECT_EQ(window.parameters().size, static_cast<int>(6 / 423.0L * before));
+  Click({100, 100});
+  EXPECT_EQ(window.parameters().size, 1999);
+  EXPECT_EQ(window.parameters().xStart, 1);
+}
+
+TEST_F(MainWindowTest, RecenterAndZoomOut) {
+  Open(3000);
+  Find<QToolButton>("SpeedIn")->setEnabled(true);
+  Find<QToolButton>("SpeedIn")->click();
+  Click({5, 417});  // 6-pixel band near the lower-left corner: a strong zoom in
+  const int zoomed = window.parameters().size;
+  EXPECT_EQ(zoomed, static_cast<int>(6 / 423.0L * 2999));
+  EXPECT_LT(window.parameters().xStart, 40);
+  Find<QToolButton>("SpeedCenter")->click();
+  Click({0, 422});  // the view's lower-left corner becomes the centre, twice: the starts
+  Click({0, 422});  // fall below 1 and become 1
+  EXPECT_EQ(window.parameters().xStart, 1);
+  EXPECT_EQ(window.parameters().yStart, 1);
+  EXPECT_EQ(window.parameters().size, zoomed);
+  Find<QToolButton>("SpeedOut")->click();
+  Click({0, 422});  // widens by 423 / 6 = 70.5
+  EXPECT_EQ(window.parameters().size, static_cast<int>(70.5L * zoomed));
+  Click({211, 211});  // again: the whole series, and zooming is switched off
+  EXPECT_EQ(window.parameters().size, 2999);
+  EXPECT_EQ(window.zoomMode(), ZoomMode::None);
+  EXPECT_FALSE(Find<QToolButton>("SpeedOut")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SavesThePictureAsBmp) {
+  Open(1200);
+  const std::string bmp = (dir.path() / "plot.bmp").string();
+  platform.AnswerSaveFile(bmp);
+  platform.Expect(MessageKind::Information,
+                  "Recurrence plot has been saved.\nYou can edit it in any image viewer that\n"
+                  "supports .bmp format, such as MS Paint.",
+                  "File Saved");
+  Find<QToolButton>("BitSave")->click();
+  EXPECT_EQ(platform.dialogs.back().title, "Save Recurrence Plot Image");
+  QFile file(QString::fromStdString(bmp));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), 758214);
+  const QImage picture(QString::fromStdString(bmp));
+  ASSERT_EQ(picture.size(), QSize(519, 486));
+  // Panel pixel (x, y) is picture pixel (x + 2, y): the plot's corners and the colour bar ends.
+  const QImage& image = window.plotPanel()->image()->image();
+  EXPECT_EQ(picture.pixel(52, 31), image.pixel(0, 0));
+  EXPECT_EQ(picture.pixel(52 + 422, 31 + 422), image.pixel(422, 422));
+  EXPECT_EQ(picture.pixel(200, 300), image.pixel(148, 269));
+  const Rgb first = window.colorTable()[0];
+  const Rgb last = window.colorTable()[254];
+  EXPECT_EQ(picture.pixel(482 + 15, 29), qRgb(first.r, first.g, first.b));
+  EXPECT_EQ(picture.pixel(482 + 15, 29 + 427), qRgb(last.r, last.g, last.b));
+  EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));  // the outer ring stays black
+  // The hidden picture items are hidden again.
+  EXPECT_TRUE(Find("ImageMap")->isHidden());
+  EXPECT_TRUE(Find("LCIMin")->isHidden());
+}
+
+TEST_F(MainWindowTest, PrintsToPdf) {
+  Open(1200);
+  const QString pdf = QString::fromStdString((dir.path() / "plot.pdf").string());
+  window.printDialog = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
+  platform.Expect(MessageKind::Information, "Recurrence plot has been sent to printer.",
+                  "Print Recurrence Plot");
+  Find<QToolButton>("BitPrint")->click();
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(4) == "%PDF");
+  EXPECT_GT(file.size(), 10000);
+  EXPECT_TRUE(Find("LTitle")->isHidden());
+
+  const PrintLayout portrait = ComputePrintLayout(4800, 6600);
+  EXPECT_EQ(portrait.margin, 80);
+  EXPECT_EQ(portrait.width, 4640);
+  EXPECT_EQ(portrait.height, 4347);
+}
+
+TEST_F(MainWindowTest, CloseIsRefusedWhileAMovieIsOn) {
+  Open(800);
+  window.show();
+  window.setMovieOn(true);
+  platform.Expect(MessageKind::Error,
+                  "Can't exit while color cycling or movie is on. Please press the stop button "
+                  "first.",
+                  "Can't close Tesmar");
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  window.setMovieOn(false);
+  EXPECT_TRUE(window.close());
+}
+
+TEST_F(MainWindowTest, StatusHints) {
+  Open(800);
+  QWidget* apply = Find("BitApply");
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QApplication::sendEvent(apply, &enter);
+  EXPECT_EQ(Status(4), " Apply changes to recurrence plot");
+  QApplication::sendEvent(apply, &leave);
+  EXPECT_EQ(Status(4), "");
+  QApplication::sendEvent(Find("RadioT"), &enter);
+  EXPECT_EQ(Status(4), " Color mapping between bounds only");
+  QApplication::sendEvent(Find("BitRQA"), &enter);
+  EXPECT_EQ(Status(4), " Requrrence Quantification Analysis");
+}
+
+}  // namespace
+}  // namespace tesmar::ui

@@ -1,0 +1,44 @@
+#include "app/Application.h"
+
+#include "app/PlannedWindows.h"
+#include "app/TFormAboutBox.h"
+#include "app/TFormFullScreen.h"
+
+namespace tesmar::ui {
+
+TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString& helpDirectory) {
+  main_ = std::make_unique<TFormRecurrencePlot>(platform_, mapsDirectory, helpDirectory);
+  platform_.setDialogParent(main_.get());
+  platform_.setStatusSink([this](const QString& text) {
+    if (auto* s = main_->findChild<QLabel*>("Status0")) s->setText(text);
+  });
+  order_.push_back(main_.get());
+  // The dialogs are children of the main window, which deletes them.
+  auto add = [this](QDialog* w, const QString& className) {
+    order_.push_back(w);
+    main_->setWindow(className, w);
+  };
+  QWidget* parent = main_.get();
+  add(new TFormAboutBox(*main_->helpSystem(), *main_->links(), parent), "TFormAboutBox");
+  add(new TFormEntropy(parent), "TFormEntropy");
+  auto* full = new TFormFullScreen(parent);
+  add(full, "TFormFullScreen");
+  main_->setFullScreenWindow(full);
+  add(new TFormChart(parent), "TFormChart");
+  add(new TFormMI(parent), "TFormMI");
+  add(new TFormSound(parent), "TFormSound");
+  add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
+  add(new TFormRecurrenceHistogram(parent), "TFormRecurrenceHistogram");
+  add(new TFormRecurrenceQuantification(parent), "TFormRecurrenceQuantification");
+  add(new TFormFNN(parent), "TFormFNN");
+  add(new TFormPrediction(parent), "TFormPrediction");
+  add(new TFormNoiseReduction(parent), "TFormNoiseReduction");
+  add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
+  add(new TFormCorrelationDimension(parent), "TFormCorrelationDimension");
+  // The movie screen is not one of the fifteen windows; a placeholder until movies exist.
+  main_->setWindow("TFormMovie", new TFormMovie(parent));
+}
+
+TesmarApplication::~TesmarApplication() = default;
+
+}  // namespace tesmar::ui

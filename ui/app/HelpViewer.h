@@ -1,0 +1,46 @@
+#pragma once
+// The help window: the table of contents on the left, the current page on the right. Links
+// between pages work in the page view, and the contents follow whatever page is shown.
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QListWidget;
+class QTextBrowser;
+class QUrl;
+
+namespace tesmar::ui {
+
+// One line of the table of contents (contents.txt: "Title<TAB>Page.htm").
+struct HelpTopic {
+  QString title;
+  QString page;
+  bool operator==(const HelpTopic&) const = default;
+};
+
+class HelpViewer : public QWidget {
+  Q_OBJECT
+
+ public:
+  HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& contents,
+             QWidget* parent = nullptr);
+
+  // Shows a page of the help folder by its file name, optionally with "#anchor".
+  void ShowPage(const QString& page);
+  // File name of the page on view ("RQA.htm"), empty before the first page.
+  QString currentPage() const;
+
+  QListWidget* contentsList() const { return contents_; }
+  QTextBrowser* pageView() const { return page_; }
+
+ private:
+  void PageChanged(const QUrl& source);
+  void ContentsItemActivated();
+
+  QString directory_;
+  QListWidget* contents_;
+  QTextBrowser* page_;
+};
+
+}  // namespace tesmar::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The analysis windows that are not built yet: each is the dialog it will become, with its
+// caption, so that the menus and toolbar already lead somewhere.
+
+#include <QDialog>
+
+namespace tesmar::ui {
+
+class PlannedWindow : public QDialog {
+  Q_OBJECT
+ public:
+  PlannedWindow(const QString& objectName, const QString& caption, QWidget* parent);
+};
+
+#define TESMAR_PLANNED_WINDOW(Class, Caption)                                   \
+  class Class : public PlannedWindow {                                          \
+   public:                                                                      \
+    explicit Class(QWidget* parent = nullptr) : PlannedWindow(#Class, Caption, parent) {} \
+  };
+
+TESMAR_PLANNED_WINDOW(TFormEntropy, "Spatio-Temporal Entropy")
+TESMAR_PLANNED_WINDOW(TFormChart, "Time Series Chart")
+TESMAR_PLANNED_WINDOW(TFormMI, "Average Mutual Information")
+TESMAR_PLANNED_WINDOW(TFormSound, "Play Sound")
+TESMAR_PLANNED_WINDOW(TFormGeneralStatistics, "General Statistics")
+TESMAR_PLANNED_WINDOW(TFormRecurrenceHistogram, "Recurrence Histogram")
+TESMAR_PLANNED_WINDOW(TFormRecurrenceQuantification, "Recurrence Quantification Analysis")
+TESMAR_PLANNED_WINDOW(TFormFNN, "Global False Nearest Neighbors")
+TESMAR_PLANNED_WINDOW(TFormPrediction, "Nonparametric Time Series Prediction")
+TESMAR_PLANNED_WINDOW(TFormNoiseReduction, "Noise Reduction")
+TESMAR_PLANNED_WINDOW(TFormStateSpaceChart, "Phase Space Plot")
+TESMAR_PLANNED_WINDOW(TFormCorrelationDimension, "Correlation Dimension")
+TESMAR_PLANNED_WINDOW(TFormMovie, "Movies")
+
+#undef TESMAR_PLANNED_WINDOW
+
+}  // namespace tesmar::ui

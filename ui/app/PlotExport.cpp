@@ -1,0 +1,66 @@
+// Saving, printing and the full-screen view of the plot.
+
+#include <QPainter>
+#include <QPrintDialog>
+
+#include "app/PrintLayout.h"
+#include "app/TFormFullScreen.h"
+#include "app/TFormRecurrencePlot.h"
+
+namespace tesmar::ui {
+
+void TFormRecurrencePlot::BitSaveClick() {
+  if (signal_.empty()) return;
+  FileDialogSpec spec;
+  spec.title = "Save Recurrence Plot Image";
+  spec.filters = {{".bmp files", {"*.bmp"}}};
+  spec.initialName = "RecurrencePlotImage";
+  spec.defaultSuffix = "bmp";
+  const auto path = platform_.ChooseSaveFile(spec);
+  if (!path) return;
+  platform_.SetCursor(CursorKind::Hourglass);
+  platform_.ProcessPendingMessages();
+  const QImage picture =
+      plotPanel_->ComposePicture(table_, params_.colorCount, lcMin_->text(), lcMax_->text(), {});
+  const bool written = WriteBmp(PictureRaster(picture), *path);
+  platform_.SetCursor(CursorKind::Default);
+  if (!written) {
+    platform_.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".", "Tesmar");
+    return;
+  }
+  platform_.ShowMessage(MessageKind::Information,
+                        "Recurrence plot has been saved.\nYou can edit it in any image viewer "
+                        "that\nsupports .bmp format, such as MS Paint.",
+                        "File Saved");
+}
+
+void TFormRecurrencePlot::BitPrintClick() {
+  if (signal_.empty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  const bool accepted = printDialog ? printDialog(printer)
+                                    : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
+  if (!accepted) return;
+  printer.setDocName("Tesmar");
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    platform_.ShowMessage(MessageKind::Error, "Couldn't start the print job.", "Tesmar");
+    return;
+  }
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const PrintLayout layout = ComputePrintLayout(page.width(), page.height());
+  platform_.ProcessPendingMessages();
+  const QImage picture = plotPanel_->ComposePicture(table_, params_.colorCount, lcMin_->text(),
+                                                    lcMax_->text(), windowTitle());
+  painter.drawImage(QRect(layout.margin, layout.margin, layout.width, layout.height), picture);
+  painter.end();
+  platform_.ShowMessage(MessageKind::Information, "Recurrence plot has been sent to printer.",
+                        "Print Recurrence Plot");
+}
+
+void TFormRecurrencePlot::SpeedFullClick() {
+  if (!fullScreen_ || signal_.empty()) return;
+  fullScreen_->setImage(plotPanel_->image()->image());
+  fullScreen_->exec();
+}
+
+}  // namespace tesmar::ui

@@ -1,0 +1,182 @@
+#pragma once
+// The main window: the loaded series, its recurrence plot and every command around it (open,
+// apply, revert, history, zoom, save, print, full screen, help), and the doors to the analysis
+// windows.
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMap>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "app/PlotPanel.h"
+#include "input/Signal.h"
+#include "platform/Platform.h"
+#include "plot/ColorMap.h"
+#include "plot/PlotHistory.h"
+#include "plot/RecurrencePlot.h"
+
+namespace tesmar::ui {
+
+class HelpSystem;
+class Links;
+class TFormFullScreen;
+
+enum class ZoomMode { In, Out, Center, None };
+
+class TFormRecurrencePlot : public QMainWindow {
+  Q_OBJECT
+ public:
+  // mapsDirectory: where the *.map files are listed when the start directory has none.
+  TFormRecurrencePlot(Platform& platform, const QString& mapsDirectory = {},
+                      const QString& helpDirectory = {}, QWidget* parent = nullptr);
+  ~TFormRecurrencePlot() override;
+
+  // False when the program cannot go on (no colour maps, no memory): the caller ends it.
+  bool startedOk() const { return startedOk_; }
+
+  // The analysis windows, by class name ("TFormRecurrenceQuantification", ...), opened modally
+  // from the menus and the toolbar.
+  void setWindow(const QString& className, QDialog* window) { windows_[className] = window; }
+  void setFullScreenWindow(TFormFullScreen* w) { fullScreen_ = w; }
+
+  // Opens path as if it had been chosen in the open dialog.
+  void OpenSignalFile(const QString& path);
+
+  // The print dialog; tests replace it to print to a PDF file. Returns false on cancel.
+  std::function<bool(QPrinter&)> printDialog;
+
+  // Movie mode: set while the movie screen is open.
+  void setMovieOn(bool on) { movieOn_ = on; }
+  bool movieOn() const { return movieOn_; }
+
+  // State for tests and for the windows that read the series.
+  const Signal& signal() const { return signal_; }
+  const PlotParameters& parameters() const { return params_; }
+  const PlotHistory& history() const { return history_; }
+  const RecurrencePlot& plot() const { return plot_; }
+  const Raster& raster() const { return raster_; }
+  const ColorTable& colorTable() const { return table_; }
+  ZoomMode zoomMode() const { return zoomMode_; }
+  PlotPanel* plotPanel() const { return plotPanel_; }
+  HelpSystem* helpSystem() const { return help_.get(); }
+  Links* links() const { return links_.get(); }
+  QString fileName() const { return fileName_; }
+  QString startDirectory() const { return startDirectory_; }
+
+ public slots:
+  void OpenSignalClick();
+  void BitApplyClick();
+  void BitDefClick() { ResetDefaults(); }
+  void BtnBackClick();
+  void BtnForwardClick();
+  void BitSaveClick();
+  void BitPrintClick();
+  void SpeedFullClick();
+  void BitHelpClick();
+  void SpeedInClick();
+  void SpeedOutClick();
+  void SpeedCenterClick();
+  void SpeedNoneClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  // Layout (MainWindowLayout.cpp).
+  void BuildToolBar(QWidget* parent);
+  void BuildMenus();
+  QWidget* BuildRightPanel(QWidget* parent);
+  void BuildStatusBar();
+  void InstallHints();
+  QAction* AddAction(QMenu* menu, const QString& text, const QString& hint,
+                     const QKeySequence& key, void (TFormRecurrencePlot::*slot)());
+  QAction* AddWindowAction(QMenu* menu, const QString& text, const QString& hint,
+                           const QKeySequence& key, const QString& className);
+  void OpenWindow(const QString& className);
+
+  // State and commands (TFormRecurrencePlot.cpp).
+  void SwitchToWorkingState(const QString& path);
+  void ResetDefaults();
+  void RestoreState(const PlotParameters& entry);
+  void DrawAll();
+  void DrawRecurrencePlot();
+  void ApplyViewControls();
+  void UpdateHistoryButtons();
+  void LoadColorMap(int index);
+  void DisplayColorMap();
+  void SetDimensionControls(int dimension, int delay);
+  void ShowRangeLabels();
+  void SetStatus(int panel, const QString& text);
+  void FatalNotEnoughMemory(const char* text);
+
+  // Zoom and read-out (MainWindowZoom.cpp).
+  void SetZoomMode(ZoomMode mode, bool pressButton);
+  void Image1MouseDown(QMouseEvent* e);
+  void Image1MouseMove(QMouseEvent* e);
+  void Image1MouseUp(QMouseEvent* e);
+
+  Platform& platform_;
+  bool startedOk_ = true;
+  QString startDirectory_;
+  QString fileName_;
+  QMap<QString, QDialog*> windows_;
+  TFormFullScreen* fullScreen_ = nullptr;
+  std::unique_ptr<HelpSystem> help_;
+  std::unique_ptr<Links> links_;
+
+  Signal signal_;
+  RecurrencePlot plot_;
+  Raster raster_{kPlotSide, kPlotSide};
+  ColorTable table_{};
+  ColorMapList maps_;
+  PlotParameters params_;
+  ViewRequest requested_;
+  int pendingDimension_ = 1, pendingDelay_ = 1;
+  PlotHistory history_;
+  ZoomMode zoomMode_ = ZoomMode::In;
+  bool movieOn_ = false;
+  bool drawing_ = false;
+  bool dragging_ = false;
+  int downX_ = 0, downY_ = 0;
+
+  // Widgets, named as their object names.
+  PlotPanel* plotPanel_ = nullptr;
+  QWidget* panelRight_ = nullptr;
+  QLabel* status_[5] = {};
+  QMap<QString, QAbstractButton*> buttons_;
+  QButtonGroup* zoomGroup_ = nullptr;
+  QScrollBar* scrollBarDimension_ = nullptr;
+  QScrollBar* scrollBarDelay_ = nullptr;
+  QLineEdit* eDimension_ = nullptr;
+  QLineEdit* eDelay_ = nullptr;
+  QRadioButton *radioEuclid_ = nullptr, *radioMin_ = nullptr, *radioMax_ = nullptr;
+  QSlider *trackLowerBound_ = nullptr, *trackUpperBound_ = nullptr;
+  QRadioButton *radioBG_ = nullptr, *radioBL_ = nullptr;
+  QComboBox* comboBox3_ = nullptr;
+  QScrollBar* colorBar_ = nullptr;
+  QLineEdit* eColors_ = nullptr;
+  QRadioButton *radioG_ = nullptr, *radioL_ = nullptr, *radioT_ = nullptr;
+  QLabel* image2_ = nullptr;
+  QLabel *lcMin_ = nullptr, *lcMean_ = nullptr, *lcMax_ = nullptr;
+  QWidget *panel4_ = nullptr, *panel12_ = nullptr, *panel5_ = nullptr;
+  QList<QWidget*> groupBoxes_;
+  QMap<QString, QAction*> actions_;
+  QList<QMenu*> analysisMenus_;
+  QMap<QObject*, QString> hints_;  // the Status4 text of each control
+};
+
+}  // namespace tesmar::ui
