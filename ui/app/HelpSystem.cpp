@@ -24,7 +24,9 @@ HelpSystem::HelpSystem(Platform& platform, QString helpDirectory)
     directory_ = QString::fromStdString(FindShippedDirectory("help", TESMAR_DATA_DIR));
 }
 
-HelpSystem::~HelpSystem() { delete viewer_.data(); }
+HelpSystem::~HelpSystem() {
+  delete viewer_.data();
+}
 
 bool HelpSystem::ReadContents(const QString& path, QList<HelpTopic>* topics) {
   QFile file(path);
@@ -44,9 +46,10 @@ bool HelpSystem::ReadContents(const QString& path, QList<HelpTopic>* topics) {
 void HelpSystem::Initialize() {
   if (available_) return;
   if (directory_.isEmpty() || !QFileInfo(directory_).isDir()) {
-    platform_.ShowMessage(MessageKind::Error,
-                          "Could not load library HHCTRL.OCX. Please notify the author at " + kSupport,
-                          kStartCaption);
+    platform_.ShowMessage(
+        MessageKind::Error,
+        "Could not load library HHCTRL.OCX. Please notify the author at " + kSupport,
+        kStartCaption);
     return;
   }
   QList<HelpTopic> topics;
@@ -101,6 +104,8 @@ void HelpSystem::Shutdown() {
   available_ = false;
 }
 
-QString HelpSystem::currentPage() const { return viewer_ ? viewer_->currentPage() : QString(); }
+QString HelpSystem::currentPage() const {
+  return viewer_ ? viewer_->currentPage() : QString();
+}
 
 }  // namespace tesmar::ui

@@ -18,7 +18,7 @@ HelpViewer::HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& con
   setWindowTitle("Tesmar Help");
   // The help window is an aid beside the program: closing the main window must still end it.
   setAttribute(Qt::WA_QuitOnClose, false);
-  resize(860, 600);
+  resize(940, 640);
 
   contents_ = new QListWidget;
   contents_->setObjectName("HelpContents");
@@ -38,7 +38,7 @@ HelpViewer::HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& con
   splitter->addWidget(page_);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 640});
+  splitter->setSizes({270, 670});
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);

@@ -32,7 +32,9 @@ Links::Links(Platform& platform, QString startDirectory, QString dataDirectory, 
   if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-QUrl Links::HomePageUrl() { return QUrl(QString::fromUtf8(build::kHomePage)); }
+QUrl Links::HomePageUrl() {
+  return QUrl(QString::fromUtf8(build::kHomePage));
+}
 
 QUrl Links::MailUrl() {
   QUrl url;
@@ -54,9 +56,13 @@ QString Links::LicensePath() const {
   return {};
 }
 
-bool Links::OpenHomePage() { return Open(HomePageUrl(), kBrowserFailure); }
+bool Links::OpenHomePage() {
+  return Open(HomePageUrl(), kBrowserFailure);
+}
 
-bool Links::SendEmail() { return Open(MailUrl(), kMailFailure); }
+bool Links::SendEmail() {
+  return Open(MailUrl(), kMailFailure);
+}
 
 bool Links::OpenLicense() {
   // Desktop openers report success once they have started, whether or not the file exists,

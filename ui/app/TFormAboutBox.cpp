@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "BuildInfo.h"
@@ -58,8 +59,8 @@ TFormAboutBox::TFormAboutBox(HelpSystem& help, Links& links, QWidget* parent)
   auto* lines = new QVBoxLayout;
   lines->setSpacing(2);
   AddLabel(lines, "ProductName", kProductName, true);
-  AddLabel(lines, "Version",
-           QString("Version ") + build::kVersion + ", " + build::kReleaseMonth, true);
+  AddLabel(lines, "Version", QString("Version ") + build::kVersion + ", " + build::kReleaseMonth,
+           true);
   AddLabel(lines, "Author", QString("Author: ") + build::kAuthor, false);
   AddLabel(lines, "Email", QString("Email:  ") + build::kSupportEmail, false);
 
@@ -74,6 +75,9 @@ TFormAboutBox::TFormAboutBox(HelpSystem& help, Links& links, QWidget* parent)
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setFocusPolicy(Qt::NoFocus);
+  // The two lines are the memo's lines, not one paragraph to be re-wrapped.
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->document()->setDocumentMargin(0);
   memo->viewport()->setAutoFillBackground(false);
   memo->setStyleSheet("background: transparent;");
   memo->setPlainText(
@@ -85,8 +89,8 @@ TFormAboutBox::TFormAboutBox(HelpSystem& help, Links& links, QWidget* parent)
   QPushButton* ok = AddButton(buttons, "BitOK", "O&K", nullptr);
   QPushButton* info = AddButton(buttons, "BitInfo", "&Additional Information",
                                 "More information about Tesmar and its author");
-  QPushButton* mail = AddButton(buttons, "BitEmail", "&Send Email",
-                                "Send your comments or suggestions via email");
+  QPushButton* mail =
+      AddButton(buttons, "BitEmail", "&Send Email", "Send your comments or suggestions via email");
   ok->setDefault(true);
 
   auto* layout = new QVBoxLayout(this);
@@ -101,9 +105,13 @@ TFormAboutBox::TFormAboutBox(HelpSystem& help, Links& links, QWidget* parent)
   connect(mail, &QPushButton::clicked, this, &TFormAboutBox::BitEmailClick);
 }
 
-void TFormAboutBox::BitInfoClick() { help_.ShowHelpTopic("AboutTesmar.htm"); }
+void TFormAboutBox::BitInfoClick() {
+  help_.ShowHelpTopic("AboutTesmar.htm");
+}
 
-void TFormAboutBox::BitEmailClick() { links_.SendEmail(); }
+void TFormAboutBox::BitEmailClick() {
+  links_.SendEmail();
+}
 
 void TFormAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,7 +52,9 @@ const std::vector<std::pair<const char*, const char*>> kTopics = {
     {"TFormStateSpaceChart", "PhaseSpacePlot.htm"},
 };
 
-QString ShippedHelp() { return QString::fromStdString(SourceFile("data/help")); }
+QString ShippedHelp() {
+  return QString::fromStdString(SourceFile("data/help"));
+}
 
 QString SelectedPage(const HelpViewer& viewer) {
   const QListWidgetItem* item = viewer.contentsList()->currentItem();
@@ -99,7 +101,8 @@ TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   }
 
   // Links between pages must reach an existing page; web and mail addresses are left alone.
-  const QRegularExpression href(R"(href\s*=\s*"([^"]*)\")", QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression href(R"(href\s*=\s*"([^"]*)\")",
+                                QRegularExpression::CaseInsensitiveOption);
   const QDir dir(ShippedHelp());
   for (const HelpTopic& topic : contents) {
     QFile file(dir.filePath(topic.page));
@@ -232,8 +235,8 @@ struct OpenerLog {
 TEST(LinksTest, EachLinkOpensItsAddressAndReportsItsOwnFailure) {
   TempDir start;
   start.Write(Links::kLicenseFileName, "licence");
-  const QString licence = QDir(QString::fromStdString(start.path().string()))
-                              .filePath(Links::kLicenseFileName);
+  const QString licence =
+      QDir(QString::fromStdString(start.path().string())).filePath(Links::kLicenseFileName);
 
   struct Case {
     const char* name;

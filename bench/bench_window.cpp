@@ -1,0 +1,73 @@
+// The main window as a user meets it, on the offscreen platform: opening a 1 000 000-value file
+// up to its first plot, and Apply at dimension 10.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "RatioReporter.h"
+#include "app/TFormRecurrencePlot.h"
+
+namespace tesmar::ui {
+namespace {
+
+const std::string& MillionNumbers() {
+  static const std::string path = [] {
+    const auto p = std::filesystem::temp_directory_path() / "tesmar-bench-window-1M.dat";
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    std::mt19937 gen(2);
+    std::normal_distribution<double> dist(0, 10);
+    for (int k = 0; k < 1000000; ++k) std::fprintf(f, "%.6f\n", dist(gen));
+    std::fclose(f);
+    return p.string();
+  }();
+  return path;
+}
+
+TFormRecurrencePlot& Window() {
+  static SilentPlatform platform;
+  static TFormRecurrencePlot window(platform, TESMAR_DATA_DIR "/maps", TESMAR_DATA_DIR "/help");
+  return window;
+}
+
+void OpenFirstPlot(benchmark::State& state) {
+  const QString path = QString::fromStdString(MillionNumbers());
+  for (auto _ : state) {
+    Window().OpenSignalFile(path);
+    QCoreApplication::processEvents();
+  }
+}
+
+void ApplyDimension10(benchmark::State& state) {
+  auto& w = Window();
+  if (w.signal().count() != 1000000) w.OpenSignalFile(QString::fromStdString(MillionNumbers()));
+  auto* dimension = w.findChild<QScrollBar*>("ScrollBarDimension");
+  auto* delay = w.findChild<QScrollBar*>("ScrollBarDelay");
+  auto* apply = w.findChild<QPushButton*>("BitApply");
+  dimension->setValue(10);
+  delay->setValue(5);
+  for (auto _ : state) {
+    apply->click();
+    QCoreApplication::processEvents();
+  }
+}
+
+BENCHMARK(OpenFirstPlot)->Name("open 1M file + first plot/fast")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ApplyDimension10)->Name("apply m:10 on 1M values/fast")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tesmar::ui
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
