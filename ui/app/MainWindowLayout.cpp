@@ -238,7 +238,7 @@ void TFormRecurrencePlot::BuildMenus() {
                                                     {}, "TFormRecurrenceHistogram");
   actions_["FullEntropy"] = AddAction(rp, "Full Entropy...", "", {}, nullptr);
   actions_["STE"] = AddWindowAction(rp, "&Spatio-Temporal Entropy...", "Spatio-temporal entropy over dimensions and delays",
-                                    QKeySequence("F11"), "TFormEntropy");
+                                    {}, "TFormEntropy");
   QMenu* general = submenu(analysis, "&General Nonlinear Analysis");
   actions_["PhaseSpacePlot"] = AddWindowAction(general, "&Phase Space Plot...", "Plot the reconstructed phase space",
                                                {}, "TFormStateSpaceChart");
@@ -260,7 +260,7 @@ void TFormRecurrencePlot::BuildMenus() {
   // The hidden spatio-temporal entropy item is reached through its key alone.
   auto* f11 = new QShortcut(QKeySequence("F11"), this);
   connect(f11, &QShortcut::activated, this, [this] {
-    if (actions_["RQA"]->isEnabled()) OpenWindow("TFormEntropy");
+    if (actions_["STE"]->isEnabled()) OpenWindow("TFormEntropy");
   });
   analysisMenus_ = {rp, general};
 
@@ -279,7 +279,11 @@ void TFormRecurrencePlot::BuildMenus() {
                            "Recenter", "Normal", "FullScreen", "PlaySound", "PlayMovie",
                            "TimeSeriesPlot", "GeneralStatistics"})
     actions_[name]->setEnabled(false);
-  for (QMenu* m : analysisMenus_) m->setEnabled(false);
+  for (QMenu* m : analysisMenus_) {
+    m->setEnabled(false);
+    // The items too, so that their keys (F9, F10) wait for a series as well.
+    for (QAction* a : m->actions()) a->setEnabled(false);
+  }
 }
 
 QWidget* TFormRecurrencePlot::BuildRightPanel(QWidget* parent) {

@@ -202,7 +202,10 @@ void TFormRecurrencePlot::SwitchToWorkingState(const QString& path) {
   for (const char* name : {"Save", "Sep1", "Print", "Sep2", "PlaySound", "PlayMovie", "Normal",
                            "FullScreen", "TimeSeriesPlot", "GeneralStatistics"})
     actions_[name]->setEnabled(true);
-  for (QMenu* m : analysisMenus_) m->setEnabled(true);
+  for (QMenu* m : analysisMenus_) {
+    m->setEnabled(true);
+    for (QAction* a : m->actions()) a->setEnabled(true);
+  }
   buttons_["SpeedIn"]->setChecked(true);
   SpeedInClick();
 }

@@ -14,6 +14,9 @@
 #include "app/TFormRecurrencePlot.h"
 #include "input/OpenSignal.h"
 #include "plot/VectorDistance.h"
+#include "plot/ZoomGeometry.h"
+#include "app/TFormFullScreen.h"
+#include <QTimer>
 
 namespace tesmar::ui {
 namespace {
@@ -202,6 +205,11 @@ TEST_F(MainWindowTest, ZoomGestures) {
   EXPECT_EQ(Status(2).toStdString(),
             QString(" Y = %1").arg(p.yStart + (p.size - 1) / 423).toStdString());
   EXPECT_TRUE(Status(3).startsWith(" Distance = "));
+  Mouse(QEvent::MouseMove, Qt::NoButton, {422, 0}, Qt::NoButton);
+  const ReadOut far = ReadOutIndices(422, 0, {p.xStart, p.yStart, p.size});
+  EXPECT_EQ(Status(1), QString(" X = %1").arg(far.x));
+  const double d = VectorDistance(window.signal(), far.x, far.y, p.norm, p.dimension, p.delay);
+  EXPECT_EQ(Status(3).toStdString(), " Distance = " + DistanceReadOutText(d));
   EXPECT_EQ(Status(4), " Left-click and drag to zoom in");
 
   // A click without dragging is a strong zoom; on a view under 212 indices it asks for a size
@@ -302,6 +310,28 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileAMovieIsOn) {
   EXPECT_TRUE(window.isVisible());
   window.setMovieOn(false);
   EXPECT_TRUE(window.close());
+}
+
+TEST_F(MainWindowTest, AnalysisItemsWaitForASeries) {
+  EXPECT_FALSE(Action("MenuRQA")->isEnabled());  // its F9 key too
+  EXPECT_FALSE(Action("MenuSTE")->isVisible());
+  Open(800);
+  EXPECT_TRUE(Action("MenuRQA")->isEnabled());
+  EXPECT_TRUE(Action("MenuPrediction")->isEnabled());
+}
+
+TEST_F(MainWindowTest, FullScreenShowsTheRasterAndClosesOnAClick) {
+  Open(900);
+  TFormFullScreen full;
+  window.setFullScreenWindow(&full);
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(full.isVisible());
+    EXPECT_EQ(full.windowTitle(), "Tesmar - Full Screen View");
+    QTest::mouseClick(&full, Qt::LeftButton);
+  });
+  Find<QToolButton>("SpeedFull")->click();  // returns when the click closed it
+  EXPECT_FALSE(full.isVisible());
+  EXPECT_EQ(full.image(), window.plotPanel()->image()->image());
 }
 
 TEST_F(MainWindowTest, StatusHints) {
