@@ -9,24 +9,13 @@
 #include <filesystem>
 #include <random>
 
+#include "BenchData.h"
 #include "RatioReporter.h"
 #include "app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
 namespace {
 
-const std::string& MillionNumbers() {
-  static const std::string path = [] {
-    const auto p = std::filesystem::temp_directory_path() / "tesmar-bench-window-1M.dat";
-    std::FILE* f = std::fopen(p.c_str(), "w");
-    std::mt19937 gen(2);
-    std::normal_distribution<double> dist(0, 10);
-    for (int k = 0; k < 1000000; ++k) std::fprintf(f, "%.6f\n", dist(gen));
-    std::fclose(f);
-    return p.string();
-  }();
-  return path;
-}
 
 TFormRecurrencePlot& Window() {
   static SilentPlatform platform;
@@ -35,7 +24,7 @@ TFormRecurrencePlot& Window() {
 }
 
 void OpenFirstPlot(benchmark::State& state) {
-  const QString path = QString::fromStdString(MillionNumbers());
+  const QString path = QString::fromStdString(MillionNumbersFile());
   for (auto _ : state) {
     Window().OpenSignalFile(path);
     QCoreApplication::processEvents();
@@ -44,7 +33,7 @@ void OpenFirstPlot(benchmark::State& state) {
 
 void ApplyDimension10(benchmark::State& state) {
   auto& w = Window();
-  if (w.signal().count() != 1000000) w.OpenSignalFile(QString::fromStdString(MillionNumbers()));
+  if (w.signal().count() != 1000000) w.OpenSignalFile(QString::fromStdString(MillionNumbersFile()));
   auto* dimension = w.findChild<QScrollBar*>("ScrollBarDimension");
   auto* delay = w.findChild<QScrollBar*>("ScrollBarDelay");
   auto* apply = w.findChild<QPushButton*>("BitApply");

@@ -350,3 +350,19 @@ TEST_F(MainWindowTest, StatusHints) {
 
 }  // namespace
 }  // namespace tesmar::ui
+
+namespace tesmar::ui {
+namespace {
+
+TEST(MainWindowStartUp, EndsWithoutColourMaps) {
+  tesmar::testing::TempDir empty;
+  tesmar::testing::RecordingPlatform platform;
+  platform.Expect(MessageKind::Error, kNoColorMapsText, kNoColorMapsCaption);
+  TFormRecurrencePlot window(platform, QString::fromStdString(empty.path().string()),
+                             QString::fromStdString(tesmar::testing::SourceFile("data/help")));
+  EXPECT_FALSE(window.startedOk());
+  EXPECT_EQ(window.windowTitle(), " Tesmar");
+}
+
+}  // namespace
+}  // namespace tesmar::ui
