@@ -139,28 +139,36 @@ void RecurrencePlot::DrawRecurrencePlot(const PlotParameters& p, const ColorTabl
   const double dBase = base, dScale = r.colorScale;
   std::uint8_t* bytes = raster.data();
   const int stride = raster.stride();
+  // Blocks of columns: the matrix is read along rows of i, the raster written along rows of j.
+  constexpr int kBlock = 16;
 #pragma omp parallel for schedule(static)
-  for (int j = 0; j < N; ++j) {
-    std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
-    for (int i = 0; i < N; ++i) {
-      const float v = matrix_.at(i, j);
-      Rgb c = kOutsideGrey;
-      if (v <= r.upperBound && v >= r.lowerBound) {
-        // Double precision decides unless the product lies too near an integer to be sure;
-        // then the extended-precision definition decides.
-        const double k = (static_cast<double>(v) - dBase) * dScale;
-        const double t = std::floor(k);
-        const double margin = std::fabs(k) * 1e-12 + 1e-300;
-        int index;
-        if (!(k >= 0) || k - t < margin || t + 1 - k < margin || k >= colorCount)
-          index = ColorIndex(v, base, r, colorCount);
-        else
-          index = std::min(static_cast<int>(t), colorCount - 1);
-        c = table[static_cast<std::size_t>(index)];
+  for (int i0 = 0; i0 < N; i0 += kBlock) {
+    const int i1 = std::min(i0 + kBlock, N);
+    for (int j = 0; j < N; ++j) {
+      std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
+      for (int i = i0; i < i1; ++i) {
+        const float v = matrix_.at(i, j);
+        Rgb c = kOutsideGrey;
+        if (v <= r.upperBound && v >= r.lowerBound) {
+          // Double precision decides unless the product lies too near an integer to be sure;
+          // then the extended-precision definition decides.
+          const double k = (static_cast<double>(v) - dBase) * dScale;
+          int index;
+          if (k >= 0 && k < colorCount) {
+            const int ki = static_cast<int>(k);  // k is in range: a plain truncation
+            const double frac = k - ki;
+            const double margin = k * 1e-12 + 1e-300;
+            index = (frac < margin || 1 - frac < margin) ? ColorIndex(v, base, r, colorCount)
+                                                         : std::min(ki, colorCount - 1);
+          } else {
+            index = ColorIndex(v, base, r, colorCount);
+          }
+          c = table[static_cast<std::size_t>(index)];
+        }
+        row[3 * i] = c.b;
+        row[3 * i + 1] = c.g;
+        row[3 * i + 2] = c.r;
       }
-      row[3 * i] = c.b;
-      row[3 * i + 1] = c.g;
-      row[3 * i + 2] = c.r;
     }
   }
 }
