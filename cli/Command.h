@@ -27,6 +27,7 @@ struct Command {
 const std::vector<Command>& AllCommands();
 
 Command PlotCommand();
+Command HistogramCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

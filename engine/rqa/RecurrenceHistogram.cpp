@@ -1,0 +1,131 @@
+#include "rqa/RecurrenceHistogram.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "plot/VectorDistance.h"
+#include "rqa/PairScan.h"
+#include "views/NumberFormat.h"
+#include "views/ResultsFile.h"
+
+namespace tesmar::rqa {
+
+namespace {
+
+constexpr int kMinimumStarts = 101;  // the window refuses e - first <= 99
+constexpr int kMaxRadiusStep = 51;
+
+// The last vector start whose vector still ends at or before `last`; 64-bit so that a typed
+// dimension and delay cannot overflow.
+long long LastStart(const HistogramSettings& s) {
+  return static_cast<long long>(s.last) -
+         static_cast<long long>(s.dimension - 1LL) * static_cast<long long>(s.delay);
+}
+
+}  // namespace
+
+std::string ValidateHistogram(const HistogramSettings& s, int count) {
+  // Typed values that would take an index outside the series are refused rather than clamped,
+  // so a run always uses the values the window shows.
+  if (s.first < 1) return "First data point must be at least 1.";
+  if (s.last > count)
+    return "Last data point must not be greater than the number of data points (" +
+           std::to_string(count) + ").";
+  if (s.dimension < 1) return "Dimension must be at least 1.";
+  if (s.delay < 1) return "Delay must be at least 1.";
+  if (s.maxLag < 1) return "Max lag must be at least 1.";
+  if (s.norm < 0 || s.norm > 2) return "Unknown distance method.";
+  if (s.rescaling < RescaleAbsolute || s.rescaling > RescaleMax) return "Unknown rescaling.";
+  if (s.radiusStep < 1 || s.radiusStep > kMaxRadiusStep) return "Radius must be between 1 and 51.";
+  if (s.last < s.first) return "Last data point must be greater or equal to first data point.";
+  if (LastStart(s) - s.first < kMinimumStarts - 1)
+    return "There is not enough data for analysis. Either your signal is too short, or you "
+           "selected a too narrow range between the first and the last data point, or the time "
+           "delay and embedding dimension are too high.";
+  return {};
+}
+
+HistogramSettings DefaultHistogramSettings(int count) {
+  HistogramSettings s;
+  s.first = 1;
+  s.last = count;
+  s.maxLag = std::min(count / 2, 500);
+  return s;
+}
+
+std::optional<HistogramResult> ComputeRecurrenceHistogram(
+    const Signal& signal, const HistogramSettings& s,
+    const std::function<bool(int, int)>& progress) {
+  if (const std::string error = ValidateHistogram(s, signal.count()); !error.empty())
+    throw std::invalid_argument(error);
+  const int f = s.first, m = s.dimension, tau = s.delay, lags = s.maxLag;
+  const int e = static_cast<int>(LastStart(s));
+  const auto report = [&](int done) { return !progress || progress(done, lags); };
+
+  HistogramResult result;
+  result.percent.assign(static_cast<std::size_t>(lags), 0.0f);
+
+  // The scale pass runs whatever the rescaling: the radius is a share of the largest distance.
+  // Its sum is kept in double (a float sum stops growing long before the last pair).
+  const auto scan = ScanPairs(signal, f, e, s.norm, m, tau, [&](int) { return report(0); });
+  if (!scan) return std::nullopt;
+
+  long double c = 1;
+  if (s.rescaling != RescaleAbsolute) {
+    const long double k = e - f;
+    const long double scale = s.rescaling == RescaleMean
+                                  ? static_cast<long double>(scan->sum) / ((k + 1) * 0.5L * k)
+                                  : static_cast<long double>(scan->maximum);
+    // All distances 0: 100 / 0 has no meaning, so the distances stay unscaled.
+    if (scale > 0 && std::isfinite(100.0L / scale))
+      c = 100.0L / scale;
+    else
+      result.unscaled = true;
+  }
+  const long double rescaledMaximum = c * scan->maximum;
+  const float r = static_cast<float>(rescaledMaximum / (kMaxRadiusStep - 1) * s.radiusStep);
+  result.radius = r;
+
+  // Lags are independent, so they run in parallel; blocks of lags let the calling thread report
+  // progress and poll for a cancel between them.
+  const float* x = signal.values();
+  const int block = std::max(1, 2 * omp_get_max_threads());
+  for (int k0 = 1; k0 <= lags; k0 += block) {
+    const int k1 = std::min(lags, k0 + block - 1);
+#pragma omp parallel for schedule(dynamic)
+    for (int k = k0; k <= k1; ++k) {
+      const int pairs = e - k - f + 1;
+      // A lag at or past the number of starts has no pair: 0 %, and no division by 0.
+      if (pairs <= 0) continue;
+      // An exact count: a float count (identical below 2^24) would stop growing past it.
+      long long count = 0;
+      for (int j = f; j <= e - k; ++j) {
+        const float d = static_cast<float>(
+            static_cast<long double>(VectorDistance(x, j, j + k, s.norm, m, tau)) * c);
+        if (d <= r) ++count;
+      }
+      result.percent[static_cast<std::size_t>(k - 1)] =
+          static_cast<float>(100.0 * static_cast<double>(count) / pairs);
+    }
+    if (!report(k1)) return std::nullopt;
+  }
+  return result;
+}
+
+std::string HistogramResultFile(const std::string& dimensionText, const std::string& delayText,
+                                const std::string& firstText, const std::string& lastText,
+                                const std::vector<float>& percent, char decimalPoint) {
+  const std::string parameters = "Dimension:, " + dimensionText + "\nDelay:, " + delayText +
+                                 "\nFirst Point:, " + firstText + "\nLast Point:, " + lastText +
+                                 "\n";
+  std::vector<std::string> rows;
+  rows.reserve(percent.size());
+  for (std::size_t k = 0; k < percent.size(); ++k)
+    rows.push_back(std::to_string(k + 1) + ',' + FormatFixed(percent[k], 15, 2, decimalPoint));
+  return ResultsFileText(parameters, {"Time Lag", "Percent Recurrence"}, rows);
+}
+
+}  // namespace tesmar::rqa

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "TempDir.h"
+#include "input/OpenSignal.h"
+#include "platform/Platform.h"
+#include "rqa/RecurrenceHistogram.h"
+
+namespace tesmar {
+namespace {
+
+using testing::SourceFile;
+using testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome Histogram(const std::string& args) {
+  TempDir dir;
+  const std::string err = (dir.path() / "err").string();
+  const std::string command =
+      std::string("'") + TESMAR_BATCH + "' histogram " + args + " 2>'" + err + "'";
+  Outcome r;
+  std::FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  return r;
+}
+
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The same histogram through the engine, as the window would save it.
+std::string Expected(const std::string& sample, const rqa::HistogramSettings& s) {
+  SilentPlatform quiet;
+  Signal signal;
+  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const auto r = rqa::ComputeRecurrenceHistogram(signal, s);
+  return rqa::HistogramResultFile(std::to_string(s.dimension), std::to_string(s.delay),
+                                  std::to_string(s.first), std::to_string(s.last),
+                                  r ? r->percent : std::vector<float>{});
+}
+
+TEST(BatchHistogram, WritesTheWindowsResultFile) {
+  const std::string sample = SourceFile("samples/noisy_sine.dat");
+  // Defaults, to standard output.
+  const Outcome plain = Histogram(Quote(sample));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out, Expected(sample, rqa::DefaultHistogramSettings(4000)));
+
+  // Every option, to a file.
+  TempDir dir;
+  const std::string csv = (dir.path() / "h.csv").string();
+  const Outcome r = Histogram(
+      "--dimension 2 --delay 5 --first 11 --last 3990 --norm max --radius-step 12 "
+      "--rescaling mean --max-lag 60 -o " +
+      Quote(csv) + " " + Quote(sample));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  rqa::HistogramSettings s{11, 3990, 2, 5, 2, rqa::RescaleMean, 12, 60};
+  const std::string text = ReadBytes(csv);
+  EXPECT_EQ(text, Expected(sample, s));
+  EXPECT_NE(text.find("Dimension:, 2\r\nDelay:, 5\r\nFirst Point:, 11\r\nLast Point:, 3990\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("Time Lag,Percent Recurrence\r\n1,"), std::string::npos);
+}
+
+TEST(BatchHistogram, OutOfRangeValuesAreBroughtIntoRange) {
+  const Outcome r = Histogram(
+      "--dimension 99 --delay 0 --first -5 --last 99999 --max-lag 100000 "
+      "--radius-step 80 " +
+      Quote(SourceFile("samples/logistic.dat")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Dimension:, 50\r\nDelay:, 1\r\nFirst Point:, 1\r\nLast Point:, 2000\r\n"),
+            std::string::npos);
+  // At most 500 lags; radius step 51 reaches past every distance.
+  EXPECT_TRUE(r.out.ends_with("\r\n499,100.00\r\n500,100.00\r\n"));
+}
+
+TEST(BatchHistogram, ErrorsAndUsage) {
+  TempDir dir;
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string missing = (dir.path() / "none" / "h.csv").string();
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--last 120 " + sample, 1,
+       "error: There is not enough data for analysis. Either your signal is too short, or you "
+       "selected a too narrow range between the first and the last data point, or the time delay "
+       "and embedding dimension are too high.\n"},
+      {"--first 500 --last 499 " + sample, 1,
+       "error: Last data point must be greater or equal to first data point.\n"},
+      {"-o " + Quote(missing) + " " + sample, 1,
+       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+      {Quote((dir.path() / "none.dat").string()), 1, "error: Couldn't open file."},
+      {"--norm taxi " + sample, 2, "error: option '--norm' takes euclidean|min|max, not 'taxi'\n"},
+      {"--rescaling none " + sample, 2, "error: option '--rescaling' takes"},
+      {"--max-lag many " + sample, 2, "error: option '--max-lag' needs a whole number"},
+      {"--radius 3 " + sample, 2, "error: unknown option '--radius'\n"},
+      {"", 2, "error: no data FILE given\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Histogram(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+TEST(BatchHistogram, Help) {
+  const Outcome r = Histogram("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--dimension", "--delay", "--first", "--last", "--norm",
+                             "--radius-step", "--rescaling", "--max-lag", "-o"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace tesmar

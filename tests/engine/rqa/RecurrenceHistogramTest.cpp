@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "rqa/RecurrenceHistogram.h"
+
+namespace tesmar::rqa {
+namespace {
+
+Signal Series(const std::vector<float>& v) {
+  Signal s;
+  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
+  return s;
+}
+
+Signal Noise(int n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<float> dist(0.0f, 1.0f);
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (auto& x : v) x = dist(gen);
+  return Series(v);
+}
+
+HistogramResult Histogram(const Signal& s, const HistogramSettings& settings) {
+  auto r = ComputeRecurrenceHistogram(s, settings);
+  EXPECT_TRUE(r.has_value());
+  return r.value_or(HistogramResult{});
+}
+
+TEST(RecurrenceHistogram, Defaults) {
+  const HistogramSettings d = DefaultHistogramSettings(1000);
+  EXPECT_EQ(d.first, 1);
+  EXPECT_EQ(d.last, 1000);
+  EXPECT_EQ(d.dimension, 3);
+  EXPECT_EQ(d.delay, 10);
+  EXPECT_EQ(d.norm, 0);
+  EXPECT_EQ(d.rescaling, RescaleAbsolute);
+  EXPECT_EQ(d.radiusStep, 5);
+  EXPECT_EQ(d.maxLag, 500);
+  EXPECT_EQ(DefaultHistogramSettings(1200000).maxLag, 500);  // the cap, not 600000
+  EXPECT_EQ(DefaultHistogramSettings(301).maxLag, 150);
+}
+
+// N = 1000, all samples 0 but the last. With m = 3, tau = 10 only the last start, e = 980, has a
+// vector that reaches sample 1000, so of the 980 - k pairs of lag k exactly one, (980 - k, 980),
+// is not recurrent.
+TEST(RecurrenceHistogram, PairsOfEachLagAtDefaults) {
+  std::vector<float> v(1000, 0.0f);
+  v.back() = 1;
+  const Signal s = Series(v);
+  const struct {
+    int rescaling;
+    float radius;  // largest distance 1; mean 979 / (980 * 979 / 2)
+  } cases[] = {{RescaleAbsolute, 0.1f}, {RescaleMean, 4900}, {RescaleMax, 10}};
+  for (const auto& c : cases) {
+    HistogramSettings settings = DefaultHistogramSettings(1000);
+    settings.rescaling = c.rescaling;
+    const HistogramResult r = Histogram(s, settings);
+    EXPECT_FLOAT_EQ(r.radius, c.radius) << c.rescaling;
+    EXPECT_FALSE(r.unscaled);
+    ASSERT_EQ(r.percent.size(), 500u);
+    for (int k = 1; k <= 500; ++k) {
+      const int pairs = 980 - k;
+      EXPECT_EQ(r.percent[k - 1], static_cast<float>(100.0 * (pairs - 1) / pairs)) << k;
+    }
+    EXPECT_FLOAT_EQ(r.percent[499], 100.0f * 479 / 480);
+  }
+}
+
+// Spikes at samples 1 and N lie outside first..last: no pair may reach them.
+TEST(RecurrenceHistogram, PairsStayInsideFirstAndLast) {
+  std::vector<float> v(400, 2.0f);
+  v.front() = v.back() = 50;
+  HistogramSettings settings = DefaultHistogramSettings(400);
+  settings.first = 2;
+  settings.last = 399;
+  const HistogramResult r = Histogram(Series(v), settings);
+  EXPECT_EQ(r.radius, 0);
+  for (float p : r.percent) EXPECT_EQ(p, 100);
+}
+
+TEST(RecurrenceHistogram, Validation) {
+  const std::string notEnough =
+      "There is not enough data for analysis. Either your signal is too short, or you selected a "
+      "too narrow range between the first and the last data point, or the time delay and "
+      "embedding dimension are too high.";
+  const std::string order = "Last data point must be greater or equal to first data point.";
+  const auto with = [](auto change) {
+    HistogramSettings s = DefaultHistogramSettings(1000);
+    change(s);
+    return s;
+  };
+  const struct {
+    HistogramSettings settings;
+    std::string error;
+  } cases[] = {
+      {DefaultHistogramSettings(1000), ""},
+      {with([](auto& s) { s.last = 120; }), notEnough},  // e - f = 99
+      {with([](auto& s) { s.last = 121; }), ""},         // e - f = 100
+      {with([](auto& s) { s.first = 880; }), ""},
+      {with([](auto& s) { s.first = 881; }), notEnough},
+      {with([](auto& s) { s.first = 500, s.last = 499; }), order},
+      {with([](auto& s) { s.dimension = 1, s.delay = 100000, s.first = 900; }), ""},
+      {with([](auto& s) { s.dimension = 2000000000, s.delay = 2000000000; }), notEnough},
+      {with([](auto& s) { s.first = 0; }), "First data point must be at least 1."},
+      {with([](auto& s) { s.last = 1001; }),
+       "Last data point must not be greater than the number of data points (1000)."},
+      {with([](auto& s) { s.dimension = 0; }), "Dimension must be at least 1."},
+      {with([](auto& s) { s.delay = -1; }), "Delay must be at least 1."},
+      {with([](auto& s) { s.maxLag = 0; }), "Max lag must be at least 1."},
+      {with([](auto& s) { s.radiusStep = 52; }), "Radius must be between 1 and 51."},
+      {with([](auto& s) { s.norm = 3; }), "Unknown distance method."},
+      {with([](auto& s) { s.rescaling = -1; }), "Unknown rescaling."},
+  };
+  const Signal s = Noise(1000, 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(ValidateHistogram(c.settings, 1000), c.error)
+        << c.settings.first << ".." << c.settings.last << " m " << c.settings.dimension;
+    if (!c.error.empty()) {
+      EXPECT_THROW(ComputeRecurrenceHistogram(s, c.settings), std::invalid_argument);
+    }
+  }
+}
+
+TEST(RecurrenceHistogram, LargestRadiusUnderMaxRescalingIsAllRecurrent) {
+  const Signal s = Noise(1000, 7);
+  for (int norm : {0, 1, 2}) {
+    HistogramSettings settings = DefaultHistogramSettings(1000);
+    settings.norm = norm;
+    settings.rescaling = RescaleMax;
+    settings.radiusStep = 51;
+    const HistogramResult r = Histogram(s, settings);
+    EXPECT_FLOAT_EQ(r.radius, 102);
+    for (float p : r.percent) ASSERT_EQ(p, 100) << norm;
+  }
+}
+
+TEST(RecurrenceHistogram, PeriodicSeriesPeaksAtThePeriod) {
+  const int period = 25;
+  std::vector<float> v(1000);
+  for (int t = 0; t < 1000; ++t) v[t] = static_cast<float>(std::sin(2 * M_PI * t / period));
+  const HistogramResult r = Histogram(Series(v), DefaultHistogramSettings(1000));
+  for (int k : {period, 2 * period, 10 * period}) {
+    EXPECT_EQ(r.percent[k - 1], 100) << k;
+    EXPECT_LT(r.percent[k - 2], 100) << k;
+    EXPECT_LT(r.percent[k], 100) << k;
+  }
+  EXPECT_EQ(r.percent[period / 2 - 1], 0);  // half a period: the far side of the cycle
+}
+
+// Lags from the number of starts on have no pair at all.
+TEST(RecurrenceHistogram, LagsWithoutPairsAreZero) {
+  HistogramSettings settings = DefaultHistogramSettings(1000);
+  settings.last = 121;  // starts 1..101
+  settings.maxLag = 150;
+  settings.rescaling = RescaleMax;
+  settings.radiusStep = 51;
+  const HistogramResult r = Histogram(Noise(1000, 3), settings);
+  ASSERT_EQ(r.percent.size(), 150u);
+  for (int k = 1; k <= 150; ++k) EXPECT_EQ(r.percent[k - 1], k <= 100 ? 100 : 0) << k;
+}
+
+// Every distance 0: Mean and Max rescaling cannot divide by it and leave the distances alone.
+TEST(RecurrenceHistogram, ConstantSeriesIsNotRescaled) {
+  const Signal s = Series(std::vector<float>(500, 3.5f));
+  for (int rescaling : {RescaleAbsolute, RescaleMean, RescaleMax}) {
+    HistogramSettings settings = DefaultHistogramSettings(500);
+    settings.rescaling = rescaling;
+    const HistogramResult r = Histogram(s, settings);
+    EXPECT_EQ(r.unscaled, rescaling != RescaleAbsolute);
+    EXPECT_EQ(r.radius, 0);
+    for (float p : r.percent) ASSERT_EQ(p, 100);
+  }
+}
+
+TEST(RecurrenceHistogram, SameResultOnAnyNumberOfThreads) {
+  const Signal s = Noise(1500, 11);
+  HistogramSettings settings = DefaultHistogramSettings(1500);
+  settings.rescaling = RescaleMean;
+  settings.radiusStep = 20;
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const HistogramResult one = Histogram(s, settings);
+  omp_set_num_threads(5);
+  const HistogramResult five = Histogram(s, settings);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(one.percent, five.percent);
+  EXPECT_EQ(one.radius, five.radius);
+}
+
+TEST(RecurrenceHistogram, ProgressAndCancel) {
+  const Signal s = Noise(600, 5);
+  const HistogramSettings settings = DefaultHistogramSettings(600);
+  const auto caller = std::this_thread::get_id();
+  int lastDone = 0, calls = 0;
+  bool ordered = true, onCaller = true;
+  const auto r = ComputeRecurrenceHistogram(s, settings, [&](int done, int total) {
+    ordered = ordered && done >= lastDone && total == 300;
+    onCaller = onCaller && std::this_thread::get_id() == caller;
+    lastDone = done;
+    ++calls;
+    return true;
+  });
+  EXPECT_TRUE(r.has_value());
+  EXPECT_TRUE(ordered);
+  EXPECT_TRUE(onCaller);
+  EXPECT_EQ(lastDone, 300);
+  EXPECT_GT(calls, 2);
+
+  // Cancelled in the scale pass and in the lag loop.
+  for (bool inLags : {false, true}) {
+    const auto cancelled = ComputeRecurrenceHistogram(
+        s, settings, [&](int done, int) { return inLags ? done == 0 : false; });
+    EXPECT_FALSE(cancelled.has_value()) << inLags;
+  }
+}
+
+TEST(RecurrenceHistogram, ResultFile) {
+  std::vector<float> percent(12, 0.0f);
+  percent[0] = 0.125f;
+  percent[11] = 37.5f;
+  const std::string text = HistogramResultFile("3", "10", "1", "1000", percent);
+  EXPECT_EQ(text.substr(0, text.find("2,0.00")),
+            "Parameters\r\n---------------------------\r\n\r\n"
+            "Dimension:, 3\r\nDelay:, 10\r\nFirst Point:, 1\r\nLast Point:, 1000\r\n\r\n\r\n"
+            "Results\r\n---------------------\r\n\r\n"
+            "Time Lag,Percent Recurrence\r\n"
+            "1,0.13\r\n");  // half away from zero
+  EXPECT_TRUE(text.ends_with("\r\n11,0.00\r\n12,37.50\r\n")) << text;
+  const std::string comma = HistogramResultFile("3", "10", "1", "1000", {100.0f}, ',');
+  EXPECT_TRUE(comma.ends_with("Recurrence\r\n1,100,00\r\n")) << comma;
+}
+
+}  // namespace
+}  // namespace tesmar::rqa

@@ -1,0 +1,109 @@
+#pragma once
+// The base of the analysis windows: a modal dialog with a content area for the window's options
+// and chart, a progress bar, and the buttons every analysis window has (Help, Save Chart, Print
+// Chart, Save Data, Cancel). It runs the window's computation on a worker thread with the busy
+// cursor, moves the progress bar, lets Cancel stop the run and close the window, and enables
+// the export buttons only when a run has finished.
+
+#include <QDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <atomic>
+#include <functional>
+
+#include "common/AnalysisRunner.h"
+#include "common/ChartExport.h"
+#include "platform/Platform.h"
+
+class QHBoxLayout;
+
+namespace tesmar::ui {
+
+class ChartView;
+class HelpSystem;
+
+class AnalysisWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // help may be null (tests): the help button then does nothing.
+  AnalysisWindow(Platform& platform, HelpSystem* help, QWidget* parent = nullptr);
+  ~AnalysisWindow() override;
+
+  // Set by Cancel, Escape and closing the window; read by the running computation, cleared when
+  // a run starts and when the window is shown.
+  std::atomic<bool> cancelRequested{false};
+
+  // The print dialog; tests replace it to print to a PDF file. Returns false on cancel.
+  std::function<bool(QPrinter&)> printDialog;
+
+  QPushButton* saveChartButton() const { return bitSave_; }     // "BitSave"
+  QPushButton* printButton() const { return bitPrint_; }        // "BitPrint"
+  QPushButton* saveDataButton() const { return bitSaveData_; }  // "BitSaveData"
+  QPushButton* cancelButton() const { return btnCancel_; }      // "BtnCancel"
+  QPushButton* helpButton() const { return btnHelp_; }          // "BtnHelp"
+  QProgressBar* progressBar() const { return progress_; }       // "Progress"
+  ChartView* chart() const { return chart_; }
+  bool running() const { return runner_.running(); }
+
+ public slots:
+  void BitSaveClick() { SaveChart(); }
+  void BitPrintClick() { PrintChart(); }
+  void BitSaveDataClick() { SaveData(); }
+  void BtnCancelClick() { reject(); }
+  void BtnHelpClick();
+  void reject() override;  // Cancel, Escape and the close box: stop a run and close
+
+ protected:
+  // The window's own controls go into this widget (give it a layout).
+  QWidget* contentArea() const { return content_; }
+  // The chart Save Chart and Print Chart export.
+  void setChart(ChartView* chart) { chart_ = chart; }
+  void setHelpTopic(const QString& page) { helpTopic_ = page; }
+  // Save Chart's dialog title, default file name and confirmation text.
+  void setChartFileDialog(const QString& title, const QString& defaultName,
+                          const QString& confirmation = kChartSavedText);
+  // Places a button of the window in the button row, before the export buttons.
+  void addButton(QAbstractButton* button);
+  // The button that starts a run: the dialog's default button, disabled while a run goes on.
+  void setCalculateButton(QPushButton* button);
+  void setExportsEnabled(bool enabled);
+
+  // The calculation pattern: disables the export buttons and the calculate button, runs job on
+  // a worker thread (busy cursor, progress bar, cancel; see RunContext), and at a normal end
+  // sets the progress bar to 0 and enables the export buttons. A cancelled run leaves them
+  // disabled. The calculate button is enabled again either way. Returns true at a normal end;
+  // false when cancelled or when a run is already going (then nothing happens). An exception
+  // from the job is thrown again after the buttons are restored.
+  bool RunCalculation(const std::function<void(RunContext&)>& job);
+
+  // The export actions behind the buttons.
+  virtual void SaveChart();
+  virtual void PrintChart();
+  virtual void SaveData() {}  // the window's result file
+
+  void showEvent(QShowEvent* event) override;
+
+  Platform& platform_;
+  HelpSystem* help_;
+
+ private:
+  QWidget* content_;
+  QProgressBar* progress_;
+  QHBoxLayout* buttonRow_;
+  int customButtons_ = 0;
+  QPushButton* bitSave_;
+  QPushButton* bitPrint_;
+  QPushButton* bitSaveData_;
+  QPushButton* btnCancel_;
+  QPushButton* btnHelp_;
+  QPushButton* calculate_ = nullptr;
+  ChartView* chart_ = nullptr;
+  QString helpTopic_;
+  QString chartDialogTitle_ = "Save Chart";
+  QString chartFileName_ = "Chart";
+  QString chartSavedText_ = kChartSavedText;
+  AnalysisRunner runner_;
+};
+
+}  // namespace tesmar::ui

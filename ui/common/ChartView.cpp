@@ -1,0 +1,669 @@
+#include "common/ChartView.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "views/NumberFormat.h"
+
+namespace tesmar::ui {
+
+namespace {
+
+constexpr int kAxisCount = 3;
+constexpr int kMinimumDrag = 4;  // pixels: a shorter drag is a click, not a zoom gesture
+
+struct PatternParts {
+  int minimumIntegerDigits = 0;
+  bool grouped = false;
+  int decimals = 0;          // placeholders after the point
+  int requiredDecimals = 0;  // up to the last '0' after the point
+};
+
+PatternParts ParsePattern(const QString& pattern) {
+  PatternParts p;
+  const qsizetype point = pattern.indexOf('.');
+  const QString integer = point < 0 ? pattern : pattern.left(point);
+  p.minimumIntegerDigits = static_cast<int>(integer.count('0'));
+  p.grouped = integer.contains(',');
+  if (point >= 0) {
+    for (const QChar c : pattern.mid(point + 1)) {
+      if (c != '0' && c != '#') continue;
+      ++p.decimals;
+      if (c == '0') p.requiredDecimals = p.decimals;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+QString FormatPattern(double value, const QString& pattern) {
+  const PatternParts p = ParsePattern(pattern);
+  const QLocale locale;
+  const QString point = locale.decimalPoint();
+  const std::string fixed = FormatFixed(value, 18, p.decimals, '.');
+  if (fixed.find_first_of("EIN") != std::string::npos)  // exponent form, INF, NAN
+    return QString::fromStdString(fixed).replace('.', point);
+
+  QString text = QString::fromStdString(fixed);
+  const bool negative = text.startsWith('-');
+  if (negative) text.remove(0, 1);
+  const qsizetype dot = text.indexOf('.');
+  QString integer = dot < 0 ? text : text.left(dot);
+  QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+  while (fraction.size() > p.requiredDecimals && fraction.endsWith('0')) fraction.chop(1);
+  while (integer.startsWith('0')) integer.remove(0, 1);
+  while (integer.size() < p.minimumIntegerDigits) integer.prepend('0');
+  if (p.grouped)
+    for (qsizetype k = integer.size() - 3; k > 0; k -= 3)
+      integer.insert(k, locale.groupSeparator());
+  QString result = negative ? QStringLiteral("-") : QString();
+  result += integer;
+  if (!fraction.isEmpty()) result += point + fraction;
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+double PatternTicker::getTickStep(const QCPRange& range) {
+  const double span = range.size();
+  if (!(span > 0) || !std::isfinite(span)) return 1;
+
+  // How many labels fit along the axis decides the densest step allowed.
+  bool horizontal = true;
+  double length = 0;
+  QFont font;
+  if (axis_) {
+    horizontal = axis_->orientation() == Qt::Horizontal;
+    font = axis_->tickLabelFont();
+    if (const QCPAxisRect* rect = axis_->axisRect())
+      length = horizontal ? rect->width() : rect->height();
+    // Before the first layout the axis rect has no size yet.
+    if (length < 40 && axis_->parentPlot())
+      length = 0.75 * (horizontal ? axis_->parentPlot()->width() : axis_->parentPlot()->height());
+  }
+  if (length <= 0) length = 400;
+  const QFontMetricsF metrics(font);
+  const int decimals = ParsePattern(pattern_).decimals;
+  double spacing;
+  if (horizontal) {
+    const double widest =
+        std::max(metrics.horizontalAdvance(FormatPattern(range.lower, pattern_)),
+                 metrics.horizontalAdvance(FormatPattern(range.upper, pattern_))) +
+        (decimals > 0 ? metrics.horizontalAdvance(QString(decimals + 1, '0')) : 0.0);
+    spacing = widest + metrics.height();
+  } else {
+    spacing = 2.0 * metrics.height();
+  }
+  const double densest = span / std::max(1.0, std::floor(length / spacing));
+
+  // First value of base * 1, 2, 5, 10, 20, 50, ... that is not below `least`.
+  auto firstAtLeast = [](double base, double least) {
+    static constexpr double kFactors[] = {1, 2, 5};
+    double magnitude = 1;
+    for (int k = 0; k < 60; ++k) {
+      const double step = base * kFactors[k % 3] * magnitude;
+      if (step >= least * (1 - 1e-9)) return step;
+      if (k % 3 == 2) magnitude *= 10;
+    }
+    return least;
+  };
+
+  if (increment_ > 0) return firstAtLeast(increment_, densest);
+  // A step finer than the pattern's last decimal would repeat labels.
+  const double finest = decimals < 15 ? std::pow(10.0, -decimals) : 0.0;
+  const double least = std::max(densest, finest);
+  return firstAtLeast(std::pow(10.0, std::floor(std::log10(least))), least);
+}
+
+int PatternTicker::getSubTickCount(double tickStep) {
+  return minorCount_ >= 0 ? minorCount_ : QCPAxisTicker::getSubTickCount(tickStep);
+}
+
+QString PatternTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+  return FormatPattern(tick, pattern_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A series whose points stay in the order added, each with its own label and colour.
+class ChartSeries : public QCPAbstractPlottable {
+ public:
+  ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis) {
+    setSelectable(QCP::stNone);
+  }
+
+  void add(const ChartPoint& p) {
+    if (points_.empty()) {
+      minX_ = maxX_ = p.x;
+      minY_ = maxY_ = p.y;
+      setPen(QPen(p.color));  // the legend shows the first point's colour
+    } else {
+      minX_ = std::min(minX_, p.x);
+      maxX_ = std::max(maxX_, p.x);
+      minY_ = std::min(minY_, p.y);
+      maxY_ = std::max(maxY_, p.y);
+    }
+    points_.push_back(p);
+  }
+  void clearPoints() { points_.clear(); }
+  const std::vector<ChartPoint>& points() const { return points_; }
+  double minX() const { return points_.empty() ? 0 : minX_; }
+  double maxX() const { return points_.empty() ? 0 : maxX_; }
+  double minY() const { return points_.empty() ? 0 : minY_; }
+  double maxY() const { return points_.empty() ? 0 : maxY_; }
+
+  ChartView::SeriesKind kind = ChartView::SeriesKind::Line;
+  int lineWidth = 2;
+  ChartView::MarkerShape shape = ChartView::MarkerShape::Circle;
+  int halfWidth = 3, halfHeight = 3;
+
+  bool hasLine() const { return kind != ChartView::SeriesKind::Points; }
+  bool hasMarkers() const { return kind != ChartView::SeriesKind::Line; }
+
+  double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+
+  QCPRange getKeyRange(bool& found, QCP::SignDomain domain) const override {
+    return Extent(found, domain, [](const ChartPoint& p) { return p.x; });
+  }
+  QCPRange getValueRange(bool& found, QCP::SignDomain domain, const QCPRange&) const override {
+    return Extent(found, domain, [](const ChartPoint& p) { return p.y; });
+  }
+
+ protected:
+  void draw(QCPPainter* painter) override;
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+ private:
+  template <typename Coordinate>
+  QCPRange Extent(bool& found, QCP::SignDomain domain, Coordinate coordinate) const {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const ChartPoint& p : points_) {
+      const double v = coordinate(p);
+      if ((domain == QCP::sdPositive && v <= 0) || (domain == QCP::sdNegative && v >= 0)) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    found = lo <= hi;
+    return found ? QCPRange(lo, hi) : QCPRange();
+  }
+  void DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const;
+
+  std::vector<ChartPoint> points_;
+  double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+};
+
+namespace {
+
+// Liang-Barsky: clips the segment a-b to box; false when nothing of it is inside.
+bool ClipSegment(const QRectF& box, QPointF& a, QPointF& b) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(),
+                       box.bottom() - a.y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const QPointF start = a;
+  a = start + t0 * QPointF(dx, dy);
+  b = start + t1 * QPointF(dx, dy);
+  return true;
+}
+
+// Collects one colour's polyline, keeping of consecutive vertices that fall into the same pixel
+// column only the first, the lowest, the highest and the last: a long series draws as fast as
+// the plot is wide and looks the same.
+class PolylineBuilder {
+ public:
+  explicit PolylineBuilder(QCPPainter* painter) : painter_(painter) {}
+
+  void Segment(QPointF a, QPointF b, const QColor& color, const QPen& pen) {
+    if (color != color_ || line_.isEmpty() || !Continues(a)) {
+      Flush();
+      color_ = color;
+      pen_ = pen;
+      Add(a);
+    }
+    Add(b);
+  }
+  void Flush() {
+    FlushColumn();
+    if (line_.size() >= 2) {
+      QPen pen = pen_;
+      pen.setColor(color_);
+      painter_->setPen(pen);
+      painter_->setBrush(Qt::NoBrush);
+      painter_->drawPolyline(line_);
+    }
+    line_.clear();
+    count_ = 0;
+  }
+
+ private:
+  bool Continues(const QPointF& a) const {
+    const QPointF& end = count_ > 0 ? last_ : line_.back();
+    return std::abs(end.x() - a.x()) < 1e-6 && std::abs(end.y() - a.y()) < 1e-6;
+  }
+  void Add(const QPointF& p) {
+    const int column = static_cast<int>(std::floor(p.x()));
+    if (count_ > 0 && column == column_) {
+      if (p.y() < low_.y()) low_ = p;
+      if (p.y() > high_.y()) high_ = p;
+      last_ = p;
+      ++count_;
+      return;
+    }
+    FlushColumn();
+    column_ = column;
+    low_ = high_ = last_ = p;
+    count_ = 1;
+    line_ << p;  // the first vertex of a column goes out at once
+  }
+  void FlushColumn() {
+    if (count_ > 1) {
+      line_ << low_ << high_ << last_;
+    }
+    count_ = 0;
+  }
+
+  QCPPainter* painter_;
+  QPolygonF line_;
+  QColor color_;
+  QPen pen_;
+  int column_ = 0, count_ = 0;
+  QPointF low_, high_, last_;
+};
+
+}  // namespace
+
+void ChartSeries::draw(QCPPainter* painter) {
+  if (points_.empty() || !keyAxis() || !valueAxis()) return;
+  const QRectF box =
+      QRectF(clipRect())
+          .adjusted(-lineWidth - 8.0, -lineWidth - 8.0, lineWidth + 8.0, lineWidth + 8.0);
+  auto pixel = [&](const ChartPoint& p) { return coordsToPixels(p.x, p.y); };
+
+  if (hasLine() && points_.size() >= 2) {
+    applyDefaultAntialiasingHint(painter);
+    QPen pen(Qt::black, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    PolylineBuilder lines(painter);
+    QPointF previous = pixel(points_[0]);
+    for (std::size_t k = 1; k < points_.size(); ++k) {
+      const QPointF current = pixel(points_[k]);
+      QPointF a = previous, b = current;
+      previous = current;
+      if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
+          !std::isfinite(b.y()))
+        continue;
+      if (!box.contains(a) || !box.contains(b)) {
+        if (!ClipSegment(box, a, b)) continue;
+      }
+      lines.Segment(a, b, points_[k].color, pen);
+    }
+    lines.Flush();
+  }
+
+  if (hasMarkers()) {
+    applyScattersAntialiasingHint(painter);
+    QPointF last(-1e9, -1e9);
+    QColor lastColor;
+    for (const ChartPoint& p : points_) {
+      const QPointF at = pixel(p);
+      if (!box.contains(at)) continue;
+      // A marker exactly on the previous one in the same colour would change nothing.
+      if (std::abs(at.x() - last.x()) < 0.5 && std::abs(at.y() - last.y()) < 0.5 &&
+          p.color == lastColor)
+        continue;
+      DrawMarker(painter, at, p.color);
+      last = at;
+      lastColor = p.color;
+    }
+  }
+}
+
+void ChartSeries::DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const {
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color);
+  const QRectF r(at.x() - halfWidth, at.y() - halfHeight, 2.0 * halfWidth, 2.0 * halfHeight);
+  if (shape == ChartView::MarkerShape::Square)
+    painter->drawRect(r);
+  else
+    painter->drawEllipse(r);
+}
+
+void ChartSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  const QColor color = pen().color();
+  if (hasLine()) {
+    painter->setPen(QPen(color, lineWidth));
+    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+  }
+  if (hasMarkers()) DrawMarker(painter, rect.center(), color);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  plot_ = new QCustomPlot(this);
+  plot_->setObjectName("plot");
+  layout->addWidget(plot_);
+  plot_->setBackground(Qt::white);
+  plot_->setInteractions(QCP::Interactions());  // no panning, no wheel zoom, no selection
+  setToolTip("To zoom in (out), click and drag toward down/right (up/left) ");
+
+  for (int k = 0; k < kAxisCount; ++k) {
+    QCPAxis* a = axis(static_cast<ChartAxis>(k));
+    a->setTicker(QSharedPointer<QCPAxisTicker>(new PatternTicker(a)));
+    a->setRange(0, 1);
+  }
+  // The top and right axes close the plot area into a box; the right one gets ticks and labels
+  // once a series or a title is put on it.
+  for (QCPAxis* a : {plot_->xAxis2, plot_->yAxis2}) {
+    a->setVisible(true);
+    a->setTicks(false);
+    a->setTickLabels(false);
+  }
+  plot_->legend->setVisible(false);
+  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
+
+  for (int k = 0; k < std::max(1, seriesCount); ++k)
+    series_.push_back(new ChartSeries(plot_->xAxis, plot_->yAxis));
+
+  band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
+  band_->hide();
+  plot_->installEventFilter(this);
+  connect(plot_, &QCustomPlot::afterLayout, this, [this] { layoutStale_ = false; });
+}
+
+ChartView::~ChartView() = default;
+
+QCPAxis* ChartView::axis(ChartAxis which) const {
+  switch (which) {
+    case ChartAxis::Bottom:
+      return plot_->xAxis;
+    case ChartAxis::Left:
+      return plot_->yAxis;
+    case ChartAxis::Right:
+      return plot_->yAxis2;
+  }
+  return plot_->yAxis;
+}
+
+PatternTicker* ChartView::Ticker(ChartAxis which) const {
+  return static_cast<PatternTicker*>(axis(which)->ticker().data());
+}
+
+void ChartView::setSeriesKind(int series, SeriesKind kind) {
+  series_.at(series)->kind = kind;
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::setSeriesLineWidth(int series, int width) {
+  series_.at(series)->lineWidth = std::max(1, width);
+  Refresh();
+}
+
+void ChartView::setSeriesMarker(int series, MarkerShape shape, int halfWidth, int halfHeight) {
+  ChartSeries* s = series_.at(series);
+  s->shape = shape;
+  s->halfWidth = std::max(0, halfWidth);
+  s->halfHeight = std::max(0, halfHeight);
+  Refresh();
+}
+
+void ChartView::setSeriesName(int series, const QString& name) {
+  series_.at(series)->setName(name);
+  Refresh();
+}
+
+void ChartView::setSeriesValueAxis(int series, ChartAxis which) {
+  QCPAxis* a = which == ChartAxis::Right ? plot_->yAxis2 : plot_->yAxis;
+  series_.at(series)->setValueAxis(a);
+  if (which == ChartAxis::Right) ShowRightAxis();
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::ShowRightAxis() {
+  plot_->yAxis2->setTicks(true);
+  plot_->yAxis2->setTickLabels(true);
+}
+
+void ChartView::setSeriesVisible(int series, bool visible) {
+  series_.at(series)->setVisible(visible);
+  ApplyRanges();
+  Refresh();
+}
+
+bool ChartView::seriesVisible(int series) const {
+  return series_.at(series)->visible();
+}
+
+void ChartView::clear() {
+  for (ChartSeries* s : series_) s->clearPoints();
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::clearSeries(int series) {
+  series_.at(series)->clearPoints();
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::addPoint(int series, double x, double y, const QString& label,
+                         const QColor& color) {
+  series_.at(series)->add({x, y, label, color});
+  ApplyRanges();
+  Refresh();
+}
+
+int ChartView::pointCount(int series) const {
+  return static_cast<int>(series_.at(series)->points().size());
+}
+
+ChartPoint ChartView::point(int series, int index) const {
+  return series_.at(series)->points().at(static_cast<std::size_t>(index));
+}
+
+double ChartView::minY(int series) const {
+  return series_.at(series)->minY();
+}
+double ChartView::maxY(int series) const {
+  return series_.at(series)->maxY();
+}
+double ChartView::minX(int series) const {
+  return series_.at(series)->minX();
+}
+double ChartView::maxX(int series) const {
+  return series_.at(series)->maxX();
+}
+
+void ChartView::setAxisTitle(ChartAxis which, const QString& title) {
+  axis(which)->setLabel(title);
+  if (which == ChartAxis::Right && !title.isEmpty()) ShowRightAxis();
+  Refresh();
+}
+
+void ChartView::setLabelFormat(ChartAxis which, const QString& pattern) {
+  Ticker(which)->setPattern(pattern);
+  Refresh();
+}
+
+void ChartView::setDesiredIncrement(ChartAxis which, double increment) {
+  Ticker(which)->setIncrement(increment);
+  Refresh();
+}
+
+void ChartView::setMinorTickCount(ChartAxis which, int count) {
+  Ticker(which)->setMinorCount(count);
+  Refresh();
+}
+
+void ChartView::setAxisRange(ChartAxis which, double minimum, double maximum) {
+  AxisState& a = axes_[static_cast<int>(which)];
+  a.automatic = false;
+  a.minimum = minimum;
+  a.maximum = maximum;
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::setAxisAutomatic(ChartAxis which) {
+  axes_[static_cast<int>(which)].automatic = true;
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::setLegendVisible(bool visible) {
+  plot_->legend->setVisible(visible);
+  Refresh();
+}
+
+void ChartView::ApplyRanges() {
+  if (zoomed_) return;
+  for (int k = 0; k < kAxisCount; ++k) {
+    const auto which = static_cast<ChartAxis>(k);
+    QCPAxis* a = axis(which);
+    const AxisState& state = axes_[k];
+    if (!state.automatic) {
+      a->setRange(state.minimum, state.maximum);
+      continue;
+    }
+    // The data's extent, and room for markers and half the line width at the value extremes.
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    bool markers = false;
+    for (const ChartSeries* s : series_) {
+      if (!s->visible() || s->points().empty()) continue;
+      if (which == ChartAxis::Bottom) {
+        lo = std::min(lo, s->minX());
+        hi = std::max(hi, s->maxX());
+      } else {
+        if (s->valueAxis() != a) continue;
+        lo = std::min(lo, s->minY());
+        hi = std::max(hi, s->maxY());
+      }
+      markers = markers || s->hasMarkers();
+    }
+    if (!(lo <= hi)) continue;  // no data: the axis keeps its range
+    if (hi - lo <= std::abs(lo) * 1e-12) {
+      const double pad = lo != 0 ? std::abs(lo) * 0.1 : 1.0;
+      lo -= pad;
+      hi += pad;
+    } else if (which != ChartAxis::Bottom || markers) {
+      const double pad = (hi - lo) * 0.03;
+      lo -= pad;
+      hi += pad;
+    }
+    a->setRange(lo, hi);
+  }
+}
+
+void ChartView::Refresh() {
+  layoutStale_ = true;
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartView::EnsureLaidOut() const {
+  if (layoutStale_) plot_->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void ChartView::zoomTo(const QRect& rect) {
+  EnsureLaidOut();
+  const QRect r = rect.normalized();
+  QCPAxis* x = plot_->xAxis;
+  x->setRange(x->pixelToCoord(r.left()), x->pixelToCoord(r.right()));
+  for (QCPAxis* y : {plot_->yAxis, plot_->yAxis2})
+    y->setRange(y->pixelToCoord(r.bottom()), y->pixelToCoord(r.top()));
+  zoomed_ = true;
+  Refresh();
+  emit zoomChanged();
+}
+
+void ChartView::undoZoom() {
+  zoomed_ = false;
+  ApplyRanges();
+  Refresh();
+  emit zoomChanged();
+}
+
+QPointF ChartView::pixelToValue(const QPoint& pixel) const {
+  EnsureLaidOut();
+  const QPoint p = plot_->mapFrom(this, pixel);
+  return {plot_->xAxis->pixelToCoord(p.x()), plot_->yAxis->pixelToCoord(p.y())};
+}
+
+QImage ChartView::render() const {
+  const QImage image = plot_->toPixmap(width(), height(), 1.0).toImage();
+  // Drawing at another size moves the plot's layout; the screen's comes back at the next replot.
+  const_cast<ChartView*>(this)->Refresh();
+  return image;
+}
+
+void ChartView::renderTo(QCPPainter* painter, int width, int height) const {
+  plot_->toPainter(painter, width, height);
+  const_cast<ChartView*>(this)->Refresh();
+}
+
+bool ChartView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != plot_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Resize:
+      layoutStale_ = true;
+      break;
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QPoint at = e->position().toPoint();
+      if (e->button() == Qt::LeftButton && plot_->axisRect()->rect().contains(at)) {
+        dragging_ = true;
+        dragStart_ = at;
+        band_->setGeometry(QRect(at, QSize()));
+        band_->show();
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseMove:
+      if (dragging_) {
+        band_->setGeometry(
+            QRect(dragStart_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized());
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!dragging_ || e->button() != Qt::LeftButton) break;
+      dragging_ = false;
+      band_->hide();
+      const QPoint end = e->position().toPoint();
+      const int dx = end.x() - dragStart_.x(), dy = end.y() - dragStart_.y();
+      if (dx >= kMinimumDrag && dy >= kMinimumDrag)
+        zoomTo(QRect(dragStart_, end));
+      else if ((dx < 0 || dy < 0) && std::max(std::abs(dx), std::abs(dy)) >= kMinimumDrag)
+        undoZoom();
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tesmar::ui
