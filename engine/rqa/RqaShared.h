@@ -1,0 +1,161 @@
+#pragma once
+// What the fast RQA engine, its literal reference and the pair scan share: the two recurrence
+// comparisons, the rescaling factor, the distance kernel and the measures formed from the counts.
+
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "plot/PlotParameters.h"
+#include "rqa/Rqa.h"
+
+namespace tesmar::rqa::detail {
+
+// The distance VectorDistance returns for the float it forms before the root ("raw"): the sum
+// of squares for Euclidean, the distance itself for the other norms.
+inline double DistanceOfRaw(float raw, int norm) {
+  return norm == Euclidean ? std::sqrt(static_cast<double>(raw)) : static_cast<double>(raw);
+}
+
+// The main pass: the rescaled distance rounded to a 32-bit float (the product itself in
+// extended precision).
+inline float RescaledDistance(double distance, float c) {
+  return static_cast<float>(static_cast<long double>(distance) * c);
+}
+
+// The line walks: the same product, compared with the radius without that rounding.
+inline bool WalkRecurrent(double distance, float c, float radius) {
+  return static_cast<long double>(distance) * c <= radius;
+}
+
+struct RescaleFactor {
+  float c = 1;
+  bool unscaled = false;
+};
+
+// c from the rescaling pass: the mean is the sum over the pairs as a 32-bit float, and c is
+// the 32-bit quotient 100 / mean (or 100 / maximum). A mean or maximum of 0, or one so small
+// that the quotient is not finite, leaves c = 1 and marks the epoch unscaled.
+inline RescaleFactor MakeRescaleFactor(int rescaling, double sum, float maximum, double pairs) {
+  if (rescaling == RescaleAbsolute) return {};
+  const float base = rescaling == RescaleMean ? static_cast<float>(sum / pairs) : maximum;
+  const float c = 100.0f / base;
+  if (!(base > 0) || !std::isfinite(c)) return {1.0f, true};
+  return {c, false};
+}
+
+// Counts of one epoch's main pass, exact integers; lengths index the histograms (0 .. L - 1).
+struct EpochTally {
+  std::vector<long long> diagonal;  // points on diagonal lines, by line length
+  std::vector<long long> vertical;  // points on vertical lines, by line length
+  std::vector<long long> density;   // recurrent points of the diagonal at offset k + 1
+  long long recurrent = 0;          // R
+  long long onDiagonals = 0;        // D
+  long long onVerticals = 0;        // V
+  double distanceSum = 0;           // rescaled distances, per row in double, rows in order
+
+  explicit EpochTally(int length)
+      : diagonal(static_cast<std::size_t>(length)),
+        vertical(static_cast<std::size_t>(length)),
+        density(static_cast<std::size_t>(length - 1)) {}
+};
+
+// The settings error for epoch `epoch`, empty when it can be computed.
+std::string ValidateEpoch(const RqaSettings& s, int count, int epoch);
+
+// The eleven measures from the tally of samples first .. last.
+RqaEpochResult FinishEpoch(const Signal& signal, const RqaSettings& s, int first, int last,
+                           const EpochTally& tally, bool unscaled);
+
+// raw[p] for the pairs (first + p, second + p) when FirstMoves, else (first, second + p),
+// p = 0 .. n - 1: the float VectorDistance forms, component by component in the same order, so
+// that each lane equals the scalar definition bit for bit.
+template <int Norm, bool FirstMoves>
+inline void RawAlong(const float* x, int first, int second, int n, int dimension, int delay,
+                     float* raw) {
+  if constexpr (Norm == Minimum) {
+    for (int p = 0; p < n; ++p) raw[p] = FLT_MAX;
+  } else if constexpr (Norm == Maximum) {
+    for (int p = 0; p < n; ++p) raw[p] = 0;
+  }
+  for (int c = 0; c < dimension; ++c) {
+    const float* b = x + second + c * delay;
+    const float* a = x + first + c * delay;
+    const float a0 = *a;
+    if (Norm == Euclidean && c == 0) {
+      // 0 + d * d is d * d exactly: the first component needs no addition.
+#pragma omp simd
+      for (int p = 0; p < n; ++p) {
+        const float d = b[p] - (FirstMoves ? a[p] : a0);
+        raw[p] = d * d;
+      }
+      continue;
+    }
+#pragma omp simd
+    for (int p = 0; p < n; ++p) {
+      const float d = b[p] - (FirstMoves ? a[p] : a0);
+      if constexpr (Norm == Euclidean) {
+        raw[p] = raw[p] + d * d;
+      } else if constexpr (Norm == Minimum) {
+        const float ad = std::fabs(d);
+        raw[p] = ad < raw[p] ? ad : raw[p];
+      } else {
+        const float ad = std::fabs(d);
+        raw[p] = ad > raw[p] ? ad : raw[p];
+      }
+    }
+  }
+}
+
+// Progress and cancelling of a parallel pass: every thread adds the work it finished, the
+// calling thread (OpenMP thread 0) calls the hook when a few milliseconds have passed, and the
+// pass ends with one last call. A hook that throws cancels the pass; Finish rethrows.
+class HookProgress {
+ public:
+  HookProgress(const RowHook& hook, long long totalWork, int rows)
+      : hook_(hook), total_(totalWork > 0 ? totalWork : 1), rows_(rows) {}
+
+  bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  void Add(long long work) { done_.fetch_add(work, std::memory_order_relaxed); }
+
+  // Thread 0 only.
+  void Poll() {
+    if (!hook_ || cancelled()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(2)) return;
+    last_ = now;
+    Call(static_cast<int>(rows_ * done_.load(std::memory_order_relaxed) / total_));
+  }
+
+  // After the pass, on the calling thread: false when cancelled.
+  bool Finish() {
+    if (error_) std::rethrow_exception(error_);
+    if (!cancelled() && hook_) Call(rows_);
+    if (error_) std::rethrow_exception(error_);
+    return !cancelled();
+  }
+
+ private:
+  void Call(int rowsDone) {
+    try {
+      if (!hook_(rowsDone)) cancelled_ = true;
+    } catch (...) {
+      error_ = std::current_exception();
+      cancelled_ = true;
+    }
+  }
+
+  const RowHook& hook_;
+  const long long total_;
+  const long long rows_;
+  std::atomic<long long> done_{0};
+  std::atomic<bool> cancelled_{false};
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::exception_ptr error_;
+};
+
+}  // namespace tesmar::rqa::detail
