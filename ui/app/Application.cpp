@@ -3,6 +3,7 @@
 #include "app/PlannedWindows.h"
 #include "app/TFormAboutBox.h"
 #include "app/TFormFullScreen.h"
+#include "rqa/TFormRecurrenceHistogram.h"
 
 namespace tesmar::ui {
 
@@ -28,7 +29,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   add(new TFormMI(parent), "TFormMI");
   add(new TFormSound(parent), "TFormSound");
   add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
-  add(new TFormRecurrenceHistogram(parent), "TFormRecurrenceHistogram");
+  add(new TFormRecurrenceHistogram(main_->signal(), platform_, main_->helpSystem(), parent),
+      "TFormRecurrenceHistogram");
   add(new TFormRecurrenceQuantification(parent), "TFormRecurrenceQuantification");
   add(new TFormFNN(parent), "TFormFNN");
   add(new TFormPrediction(parent), "TFormPrediction");

@@ -1,0 +1,35 @@
+#pragma once
+// Small builders for the option controls of the analysis windows: a horizontal scroll bar with
+// the edit that mirrors its position, radio groups, and reading an edit as an integer.
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <optional>
+
+namespace tesmar::ui {
+
+struct ScrollEdit {
+  QScrollBar* bar = nullptr;
+  QLineEdit* edit = nullptr;
+};
+
+// Adds "label  [scroll bar]  [edit]" as a row of grid. The edit shows the bar's position; when
+// readOnly is false the user may type into it as well. Large change 10.
+ScrollEdit AddScrollEdit(QGridLayout* grid, int row, const QString& label, const QString& barName,
+                         const QString& editName, const QString& hint, bool readOnly);
+
+QRadioButton* AddRadio(QWidget* parent, const QString& name, const QString& text,
+                       const QString& hint = {});
+
+// The integer an edit holds, or nullopt (the caller shows the conversion error).
+std::optional<int> EditInteger(const QLineEdit* edit);
+// The error text for an edit that holds no integer.
+QString NotAnIntegerText(const QLineEdit* edit);
+
+// Moves a bar without running its handlers, and writes the value into its edit.
+void SetScrollValue(const ScrollEdit& control, int value);
+
+}  // namespace tesmar::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The recurrence histogram window: for every time lag up to a maximum, the percentage of vector
+// pairs that far apart in time and closer than a radius, charted against the lag.
+
+#include <QButtonGroup>
+#include <QSlider>
+
+#include "common/AnalysisWindow.h"
+#include "common/OptionControls.h"
+#include "input/Signal.h"
+
+namespace tesmar::ui {
+
+class TFormRecurrenceHistogram : public AnalysisWindow {
+  Q_OBJECT
+ public:
+  TFormRecurrenceHistogram(const Signal& signal, Platform& platform, HelpSystem* help,
+                           QWidget* parent = nullptr);
+
+ public slots:
+  void FormShow();
+  void BitCalculateRecurrenceHistogramClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void SaveData() override;
+
+ private:
+  const Signal& signal_;
+  ScrollEdit dimension_, delay_, first_, last_, maxLag_;
+  QRadioButton *radioEuclid_, *radioMin_, *radioMax_;
+  QRadioButton *rescaleAbsolute_, *rescaleMean_, *rescaleMax_;
+  QSlider* trackRadius_;
+  QPushButton* calculate_;
+};
+
+}  // namespace tesmar::ui
