@@ -5,7 +5,7 @@
 namespace tesmar::cli {
 
 const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands = {PlotCommand(), HistogramCommand()};
+  static const std::vector<Command> commands = {PlotCommand(), HistogramCommand(), RqaCommand()};
   return commands;
 }
 

@@ -28,6 +28,7 @@ const std::vector<Command>& AllCommands();
 
 Command PlotCommand();
 Command HistogramCommand();
+Command RqaCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

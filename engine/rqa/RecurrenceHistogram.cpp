@@ -38,7 +38,7 @@ std::string ValidateHistogram(const HistogramSettings& s, int count) {
   if (s.delay < 1) return "Delay must be at least 1.";
   if (s.maxLag < 1) return "Max lag must be at least 1.";
   if (s.norm < 0 || s.norm > 2) return "Unknown distance method.";
-  if (s.rescaling < RescaleAbsolute || s.rescaling > RescaleMax) return "Unknown rescaling.";
+  if (s.rescaling < RescaleAbsolute || s.rescaling > RescaleMaximum) return "Unknown rescaling.";
   if (s.radiusStep < 1 || s.radiusStep > kMaxRadiusStep) return "Radius must be between 1 and 51.";
   if (s.last < s.first) return "Last data point must be greater or equal to first data point.";
   if (LastStart(s) - s.first < kMinimumStarts - 1)

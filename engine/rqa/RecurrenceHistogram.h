@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "input/Signal.h"
+#include "rqa/Rescaling.h"
 
 namespace tesmar::rqa {
-
-enum HistogramRescaling : int { RescaleAbsolute = 0, RescaleMean = 1, RescaleMax = 2 };
 
 struct HistogramSettings {
   int first = 1, last = 0;  // data points, 1-based, both inside the series
   int dimension = 3, delay = 10;
   int norm = 0;                     // DistanceNorm: 0 Euclidean, 1 Min, 2 Max
-  int rescaling = RescaleAbsolute;  // HistogramRescaling
+  int rescaling = RescaleAbsolute;  // Rescaling
   int radiusStep = 5;               // 1..51, each step 2 % of the largest rescaled distance
   int maxLag = 0;
 };

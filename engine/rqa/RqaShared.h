@@ -13,6 +13,21 @@
 #include "plot/PlotParameters.h"
 #include "rqa/Rqa.h"
 
+// The per-line kernels are built twice, for AVX2 and for the baseline, and chosen when the
+// program loads. Either gives the same bits: the same IEEE operations in the same order, no
+// contraction into fused multiply-adds.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+#define TESMAR_RQA_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TESMAR_RQA_CLONES
+#endif
+// For helpers of those kernels: inlined, they are built for each kernel's target.
+#if defined(__GNUC__)
+#define TESMAR_RQA_INLINE inline __attribute__((always_inline))
+#else
+#define TESMAR_RQA_INLINE inline
+#endif
+
 namespace tesmar::rqa::detail {
 
 // The distance VectorDistance returns for the float it forms before the root ("raw"): the sum
@@ -38,14 +53,16 @@ struct RescaleFactor {
 };
 
 // c from the rescaling pass: the mean is the sum over the pairs as a 32-bit float, and c is
-// the 32-bit quotient 100 / mean (or 100 / maximum). A mean or maximum of 0, or one so small
-// that the quotient is not finite, leaves c = 1 and marks the epoch unscaled.
+// the 32-bit quotient 100 / mean (or 100 / maximum); the double quotient rounded to float is
+// that quotient. A mean or maximum of 0, or one so small that the quotient would overflow a
+// float, leaves c = 1 and marks the epoch unscaled: no division by zero, no infinity.
 inline RescaleFactor MakeRescaleFactor(int rescaling, double sum, float maximum, double pairs) {
   if (rescaling == RescaleAbsolute) return {};
   const float base = rescaling == RescaleMean ? static_cast<float>(sum / pairs) : maximum;
-  const float c = 100.0f / base;
-  if (!(base > 0) || !std::isfinite(c)) return {1.0f, true};
-  return {c, false};
+  if (!(base > 0)) return {1.0f, true};
+  const double quotient = 100.0 / base;
+  if (quotient >= 0x1.ffffffp127) return {1.0f, true};  // rounds to infinity as a float
+  return {static_cast<float>(quotient), false};
 }
 
 // Counts of one epoch's main pass, exact integers; lengths index the histograms (0 .. L - 1).
@@ -107,6 +124,37 @@ inline void RawAlong(const float* x, int first, int second, int n, int dimension
         const float ad = std::fabs(d);
         raw[p] = ad > raw[p] ? ad : raw[p];
       }
+    }
+  }
+}
+
+constexpr int kChunk = 512;    // cells computed at a time, a multiple of 64
+constexpr int kBlockRows = 4;  // rows summed side by side: four independent addition chains
+
+// Rows i0 .. i0 + count - 1 (count <= kBlockRows), each with the pairs (i, j), i < j <= last, in
+// chunks: fill(r, i, p0, n, d) puts the distances of pairs (i, i + 1 + p0 ..) into d[0 .. n).
+// Each row's distances are summed in ascending j, as a plain loop adds them, with the rows side
+// by side so that the additions do not wait on one another.
+template <class Fill>
+TESMAR_RQA_INLINE void SumRowsInBlock(int i0, int count, int last, double* sums, Fill&& fill) {
+  alignas(64) float dist[kBlockRows][kChunk];
+  const int longest = last - i0;
+  for (int r = 0; r < kBlockRows; ++r) sums[r] = 0;
+  for (int p0 = 0; p0 < longest; p0 += kChunk) {
+    const int width = longest - p0 < kChunk ? longest - p0 : kChunk;
+    for (int r = 0; r < kBlockRows; ++r) {
+      const int i = i0 + r;
+      const int rest = last - i - p0;
+      const int n = r >= count || rest <= 0 ? 0 : rest < width ? rest : width;
+      if (n > 0) fill(r, i, p0, n, dist[r]);
+      // Adding +0 to a sum of non-negative terms leaves it unchanged.
+      for (int p = n; p < width; ++p) dist[r][p] = 0;
+    }
+    for (int p = 0; p < width; ++p) {
+      sums[0] += dist[0][p];
+      sums[1] += dist[1][p];
+      sums[2] += dist[2][p];
+      sums[3] += dist[3][p];
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "app/TFormAboutBox.h"
 #include "app/TFormFullScreen.h"
 #include "rqa/TFormRecurrenceHistogram.h"
+#include "rqa/TFormRecurrenceQuantification.h"
 
 namespace tesmar::ui {
 
@@ -31,7 +32,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
   add(new TFormRecurrenceHistogram(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceHistogram");
-  add(new TFormRecurrenceQuantification(parent), "TFormRecurrenceQuantification");
+  add(new TFormRecurrenceQuantification(main_->signal(), platform_, main_->helpSystem(), parent),
+      "TFormRecurrenceQuantification");
   add(new TFormFNN(parent), "TFormFNN");
   add(new TFormPrediction(parent), "TFormPrediction");
   add(new TFormNoiseReduction(parent), "TFormNoiseReduction");

@@ -140,7 +140,7 @@ void TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick() {
 
   rqa::HistogramSettings s;
   s.rescaling = rescaleMean_->isChecked()  ? rqa::RescaleMean
-                : rescaleMax_->isChecked() ? rqa::RescaleMax
+                : rescaleMax_->isChecked() ? rqa::RescaleMaximum
                                            : rqa::RescaleAbsolute;
   s.norm = radioMin_->isChecked() ? 1 : radioMax_->isChecked() ? 2 : 0;
   s.radiusStep = trackRadius_->value();

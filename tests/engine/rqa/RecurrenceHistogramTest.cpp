@@ -55,7 +55,7 @@ TEST(RecurrenceHistogram, PairsOfEachLagAtDefaults) {
   const struct {
     int rescaling;
     float radius;  // largest distance 1; mean 979 / (980 * 979 / 2)
-  } cases[] = {{RescaleAbsolute, 0.1f}, {RescaleMean, 4900}, {RescaleMax, 10}};
+  } cases[] = {{RescaleAbsolute, 0.1f}, {RescaleMean, 4900}, {RescaleMaximum, 10}};
   for (const auto& c : cases) {
     HistogramSettings settings = DefaultHistogramSettings(1000);
     settings.rescaling = c.rescaling;
@@ -131,7 +131,7 @@ TEST(RecurrenceHistogram, LargestRadiusUnderMaxRescalingIsAllRecurrent) {
   for (int norm : {0, 1, 2}) {
     HistogramSettings settings = DefaultHistogramSettings(1000);
     settings.norm = norm;
-    settings.rescaling = RescaleMax;
+    settings.rescaling = RescaleMaximum;
     settings.radiusStep = 51;
     const HistogramResult r = Histogram(s, settings);
     EXPECT_FLOAT_EQ(r.radius, 102);
@@ -157,7 +157,7 @@ TEST(RecurrenceHistogram, LagsWithoutPairsAreZero) {
   HistogramSettings settings = DefaultHistogramSettings(1000);
   settings.last = 121;  // starts 1..101
   settings.maxLag = 150;
-  settings.rescaling = RescaleMax;
+  settings.rescaling = RescaleMaximum;
   settings.radiusStep = 51;
   const HistogramResult r = Histogram(Noise(1000, 3), settings);
   ASSERT_EQ(r.percent.size(), 150u);
@@ -167,7 +167,7 @@ TEST(RecurrenceHistogram, LagsWithoutPairsAreZero) {
 // Every distance 0: Mean and Max rescaling cannot divide by it and leave the distances alone.
 TEST(RecurrenceHistogram, ConstantSeriesIsNotRescaled) {
   const Signal s = Series(std::vector<float>(500, 3.5f));
-  for (int rescaling : {RescaleAbsolute, RescaleMean, RescaleMax}) {
+  for (int rescaling : {RescaleAbsolute, RescaleMean, RescaleMaximum}) {
     HistogramSettings settings = DefaultHistogramSettings(500);
     settings.rescaling = rescaling;
     const HistogramResult r = Histogram(s, settings);

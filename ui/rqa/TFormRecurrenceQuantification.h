@@ -1,0 +1,60 @@
+#pragma once
+// The RQA window: recurrence quantification over epochs that slide along the series, the eleven
+// measures per epoch in a grid and, one at a time, as a chart against the epoch number.
+
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <vector>
+
+#include "common/AnalysisWindow.h"
+#include "common/OptionControls.h"
+#include "input/Signal.h"
+#include "rqa/Rqa.h"
+
+namespace tesmar::ui {
+
+class TFormRecurrenceQuantification : public AnalysisWindow {
+  Q_OBJECT
+ public:
+  TFormRecurrenceQuantification(const Signal& signal, Platform& platform, HelpSystem* help,
+                                QWidget* parent = nullptr);
+
+  const std::vector<rqa::RqaEpochResult>& results() const { return results_; }
+  const rqa::RqaSettings& settings() const { return settings_; }
+
+ public slots:
+  void FormShow();
+  void BtnCalculateRQAClick();
+  void BitDefaultsClick();
+  void PageRQAVariablesChange();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void SaveData() override;
+
+ private:
+  void BuildOptions(QWidget* parent, class QVBoxLayout* column);
+  // Runs the range rules from `rule` on and shows the values and ranges in the controls.
+  void ApplyRules(char rule);
+  void ShowSettings(const rqa::RqaRanges& ranges);
+  void PrepareGrid();
+  void WriteGridColumn(int epoch, const rqa::RqaEpochResult& r);
+  rqa::RqaSettings ControlSettings() const;  // the integers plus method and rescaling
+
+  const Signal& signal_;
+  rqa::RqaSettings settings_;
+  std::vector<rqa::RqaEpochResult> results_;
+  rqa::RqaSettings lastRun_;
+  ScrollEdit first_, last_, shift_, epochs_, dimension_, delay_, line_;
+  QComboBox* comboMethod_ = nullptr;
+  QComboBox* comboRescaling_ = nullptr;
+  QLineEdit* eRadius_ = nullptr;
+  QTabBar* pages_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QPushButton* calculate_ = nullptr;
+};
+
+}  // namespace tesmar::ui
