@@ -114,7 +114,9 @@ double PatternTicker::getTickStep(const QCPRange& range) {
     return least;
   };
 
-  if (increment_ > 0) return firstAtLeast(increment_, densest);
+  // The desired increment holds unless the whole range is narrower than two of its steps: then
+  // it would leave the data without a readable scale, and the automatic spacing takes over.
+  if (increment_ > 0 && span >= 2 * increment_) return firstAtLeast(increment_, densest);
   // A step finer than the pattern's last decimal would repeat labels.
   const double finest = decimals < 15 ? std::pow(10.0, -decimals) : 0.0;
   const double least = std::max(densest, finest);
