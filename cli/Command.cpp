@@ -5,7 +5,9 @@
 namespace tesmar::cli {
 
 const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands = {PlotCommand(), HistogramCommand(), RqaCommand()};
+  static const std::vector<Command> commands = {PlotCommand(), RqaCommand(), HistogramCommand(),
+                                                AmiCommand(),  FnnCommand(), CdCommand(),
+                                                SteCommand()};
   return commands;
 }
 

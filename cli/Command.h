@@ -27,6 +27,10 @@ struct Command {
 const std::vector<Command>& AllCommands();
 
 Command PlotCommand();
+Command AmiCommand();
+Command FnnCommand();
+Command CdCommand();
+Command SteCommand();
 Command HistogramCommand();
 Command RqaCommand();
 
