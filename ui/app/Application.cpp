@@ -22,23 +22,24 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   };
   QWidget* parent = main_.get();
   add(new TFormAboutBox(*main_->helpSystem(), *main_->links(), parent), "TFormAboutBox");
-  add(new TFormEntropy(parent), "TFormEntropy");
+  add(new PlannedWindow("TFormEntropy", "Spatio-Temporal Entropy", parent), "TFormEntropy");
   auto* full = new TFormFullScreen(parent);
   add(full, "TFormFullScreen");
   main_->setFullScreenWindow(full);
   add(new TFormChart(parent), "TFormChart");
-  add(new TFormMI(parent), "TFormMI");
+  add(new PlannedWindow("TFormMI", "Average Mutual Information", parent), "TFormMI");
   add(new TFormSound(parent), "TFormSound");
   add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
   add(new TFormRecurrenceHistogram(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceHistogram");
   add(new TFormRecurrenceQuantification(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceQuantification");
-  add(new TFormFNN(parent), "TFormFNN");
+  add(new PlannedWindow("TFormFNN", "Global False Nearest Neighbors", parent), "TFormFNN");
   add(new TFormPrediction(parent), "TFormPrediction");
   add(new TFormNoiseReduction(parent), "TFormNoiseReduction");
   add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
-  add(new TFormCorrelationDimension(parent), "TFormCorrelationDimension");
+  add(new PlannedWindow("TFormCorrelationDimension", "Correlation Dimension", parent),
+      "TFormCorrelationDimension");
   // The movie screen is not one of the fifteen windows; a placeholder until movies exist.
   main_->setWindow("TFormMovie", new TFormMovie(parent));
 }

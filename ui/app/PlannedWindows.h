@@ -18,16 +18,12 @@ class PlannedWindow : public QDialog {
     explicit Class(QWidget* parent = nullptr) : PlannedWindow(#Class, Caption, parent) {} \
   };
 
-TESMAR_PLANNED_WINDOW(TFormEntropy, "Spatio-Temporal Entropy")
 TESMAR_PLANNED_WINDOW(TFormChart, "Time Series Chart")
-TESMAR_PLANNED_WINDOW(TFormMI, "Average Mutual Information")
 TESMAR_PLANNED_WINDOW(TFormSound, "Play Sound")
 TESMAR_PLANNED_WINDOW(TFormGeneralStatistics, "General Statistics")
-TESMAR_PLANNED_WINDOW(TFormFNN, "Global False Nearest Neighbors")
 TESMAR_PLANNED_WINDOW(TFormPrediction, "Nonparametric Time Series Prediction")
 TESMAR_PLANNED_WINDOW(TFormNoiseReduction, "Noise Reduction")
 TESMAR_PLANNED_WINDOW(TFormStateSpaceChart, "Phase Space Plot")
-TESMAR_PLANNED_WINDOW(TFormCorrelationDimension, "Correlation Dimension")
 TESMAR_PLANNED_WINDOW(TFormMovie, "Movies")
 
 #undef TESMAR_PLANNED_WINDOW
