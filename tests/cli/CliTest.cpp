@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "input/OpenSignal.h"
 #include "plot/RecurrencePlot.h"
@@ -16,49 +17,22 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::Fields;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Batch(const std::string& args) { return testing::RunBatch(args); }
 
-// Runs tesmar-batch with the given arguments (already quoted where needed).
-Result Batch(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command = std::string("'") + TESMAR_BATCH + "' " + args + " 2>'" + err + "'";
-  Result r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::map<std::string, std::string> Fields(const std::string& text) {
-  std::map<std::string, std::string> f;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const auto end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
-    if (const auto colon = line.find(": "); colon != std::string::npos)
-      f[line.substr(0, colon)] = line.substr(colon + 2);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return f;
-}
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
 
 TEST(BatchPlot, WritesTheRasterOfASample) {
   TempDir dir;
   const std::string bmp = (dir.path() / "plot.bmp").string();
   const std::string sample = SourceFile("samples/henon_x.dat");
-  const Result r = Batch("plot --dimension 2 --delay 1 --size 800 -o " + Quote(bmp) + " " +
+  const BatchOutcome r = Batch("plot --dimension 2 --delay 1 --size 800 -o " + Quote(bmp) + " " +
                          Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -97,7 +71,7 @@ TEST(BatchPlot, WritesTheRasterOfASample) {
 TEST(BatchPlot, OutOfRangeValuesAreBroughtIntoRange) {
   TempDir dir;
   const std::string bmp = (dir.path() / "p.bmp").string();
-  const Result r = Batch("plot --dimension 1 --delay 40 --colors 900 --upper 99 --size 2 -o " +
+  const BatchOutcome r = Batch("plot --dimension 1 --delay 40 --colors 900 --upper 99 --size 2 -o " +
                          Quote(bmp) + " " + Quote(SourceFile("samples/logistic.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   auto f = Fields(r.out);
@@ -128,21 +102,21 @@ TEST(BatchPlot, ErrorsAndUsage) {
       {"", 2, "error: no COMMAND given"},
   };
   for (const auto& c : cases) {
-    const Result r = Batch(c.args);
+    const BatchOutcome r = Batch(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args;
   }
   // Three values cannot make a plot: refused after the warning, not drawn.
-  const Result tiny = Batch("plot -o " + Quote(bmp) + " " + Quote(dir.Write("t.dat", "1 2 3")));
+  const BatchOutcome tiny = Batch("plot -o " + Quote(bmp) + " " + Quote(dir.Write("t.dat", "1 2 3")));
   EXPECT_EQ(tiny.status, 1);
   EXPECT_NE(tiny.err.find("error: " + std::string(kSeriesTooShortText)), std::string::npos);
 }
 
 TEST(BatchHelp, DocumentsEveryPlotOption) {
-  const Result general = Batch("--help");
+  const BatchOutcome general = Batch("--help");
   EXPECT_EQ(general.status, 0);
   EXPECT_NE(general.out.find("plot"), std::string::npos);
-  const Result plot = Batch("plot --help");
+  const BatchOutcome plot = Batch("plot --help");
   EXPECT_EQ(plot.status, 0);
   for (const char* option : {"--dimension", "--delay", "--x-start", "--y-start", "--size", "--norm",
                              "--map", "--maps-dir", "--colors", "--mapping", "--lower", "--upper",

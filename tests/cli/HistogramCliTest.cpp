@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "input/OpenSignal.h"
 #include "platform/Platform.h"
@@ -15,36 +16,16 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::Fields;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Histogram(const std::string& args) { return testing::RunBatch("histogram " + args); }
 
-Outcome Histogram(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command =
-      std::string("'") + TESMAR_BATCH + "' histogram " + args + " 2>'" + err + "'";
-  Outcome r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+
 
 // The same histogram through the engine, as the window would save it.
 std::string Expected(const std::string& sample, const rqa::HistogramSettings& s) {
@@ -60,7 +41,7 @@ std::string Expected(const std::string& sample, const rqa::HistogramSettings& s)
 TEST(BatchHistogram, WritesTheWindowsResultFile) {
   const std::string sample = SourceFile("samples/noisy_sine.dat");
   // Defaults, to standard output.
-  const Outcome plain = Histogram(Quote(sample));
+  const BatchOutcome plain = Histogram(Quote(sample));
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(plain.out, Expected(sample, rqa::DefaultHistogramSettings(4000)));
@@ -68,7 +49,7 @@ TEST(BatchHistogram, WritesTheWindowsResultFile) {
   // Every option, to a file.
   TempDir dir;
   const std::string csv = (dir.path() / "h.csv").string();
-  const Outcome r = Histogram(
+  const BatchOutcome r = Histogram(
       "--dimension 2 --delay 5 --first 11 --last 3990 --norm max --radius-step 12 "
       "--rescaling mean --max-lag 60 -o " +
       Quote(csv) + " " + Quote(sample));
@@ -83,7 +64,7 @@ TEST(BatchHistogram, WritesTheWindowsResultFile) {
 }
 
 TEST(BatchHistogram, OutOfRangeValuesAreBroughtIntoRange) {
-  const Outcome r = Histogram(
+  const BatchOutcome r = Histogram(
       "--dimension 99 --delay 0 --first -5 --last 99999 --max-lag 100000 "
       "--radius-step 80 " +
       Quote(SourceFile("samples/logistic.dat")));
@@ -119,7 +100,7 @@ TEST(BatchHistogram, ErrorsAndUsage) {
       {"", 2, "error: no data FILE given\n"},
   };
   for (const auto& c : cases) {
-    const Outcome r = Histogram(c.args);
+    const BatchOutcome r = Histogram(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -127,7 +108,7 @@ TEST(BatchHistogram, ErrorsAndUsage) {
 }
 
 TEST(BatchHistogram, Help) {
-  const Outcome r = Histogram("--help");
+  const BatchOutcome r = Histogram("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* option : {"--dimension", "--delay", "--first", "--last", "--norm",
                              "--radius-step", "--rescaling", "--max-lag", "-o"})

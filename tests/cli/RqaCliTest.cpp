@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "input/OpenSignal.h"
 #include "platform/Platform.h"
@@ -15,36 +16,16 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::Fields;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Rqa(const std::string& args) { return testing::RunBatch("rqa " + args); }
 
-Outcome Rqa(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command =
-      std::string("'") + TESMAR_BATCH + "' rqa " + args + " 2>'" + err + "'";
-  Outcome r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+
 
 // The same run through the engine, as the window would save it.
 std::string Expected(const std::string& sample, const rqa::RqaSettings& s) {
@@ -63,20 +44,20 @@ TEST(BatchRqa, WritesTheWindowsResultFileWithItsDefaults) {
 
   TempDir dir;
   const std::string path = (dir.path() / "rqa.csv").string();
-  const Outcome toFile = Rqa("-o " + Quote(path) + " " + Quote(sample));
+  const BatchOutcome toFile = Rqa("-o " + Quote(path) + " " + Quote(sample));
   ASSERT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.err, "");
   EXPECT_EQ(toFile.out, "");
   EXPECT_EQ(ReadBytes(path), expected);
 
-  const Outcome toStdout = Rqa(Quote(sample));
+  const BatchOutcome toStdout = Rqa(Quote(sample));
   ASSERT_EQ(toStdout.status, 0) << toStdout.err;
   EXPECT_EQ(toStdout.out, expected);
 }
 
 TEST(BatchRqa, ValuesAreBroughtIntoRangeAndWritten) {
   const std::string sample = SourceFile("samples/logistic.dat");
-  const Outcome r =
+  const BatchOutcome r =
       Rqa("--dimension 1 --delay 7 --first-start 20 --first-end 3 --shift 0 --epochs 5 --line 50 "
           "--norm max --rescaling absolute --radius 0.25 " +
           Quote(sample));
@@ -112,7 +93,7 @@ TEST(BatchRqa, ErrorsAndUsage) {
        "error: Couldn't open file /nonexistent/dir/out.csv. Is it already open?\n"},
   };
   for (const auto& c : cases) {
-    const Outcome r = Rqa(c.args);
+    const BatchOutcome r = Rqa(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;

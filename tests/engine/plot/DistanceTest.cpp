@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Series.h"
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -11,11 +13,9 @@
 namespace tesmar {
 namespace {
 
-Signal Series(std::vector<float> v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
+using tesmar::testing::Noise;
+using tesmar::testing::Series;
+
 
 Signal Ramp(int n) {
   std::vector<float> v(static_cast<std::size_t>(n));
@@ -23,13 +23,6 @@ Signal Ramp(int n) {
   return Series(v);
 }
 
-Signal Noise(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<float> dist(0.0f, 3.0f);
-  std::vector<float> v(static_cast<std::size_t>(n));
-  for (auto& x : v) x = dist(gen);
-  return Series(v);
-}
 
 TEST(VectorDistance, Norms) {
   // Vectors (1, 10) and (4, 14) differ by (3, 4).

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "Series.h"
 #include <omp.h>
 
 #include <cmath>
@@ -11,19 +13,10 @@
 namespace tesmar::rqa {
 namespace {
 
-Signal Series(const std::vector<float>& v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
+using tesmar::testing::Noise;
+using tesmar::testing::Series;
 
-Signal Noise(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<float> dist(0.0f, 3.0f);
-  std::vector<float> v(static_cast<std::size_t>(n));
-  for (auto& x : v) x = dist(gen);
-  return Series(v);
-}
+
 
 // The definition: each distance rounded to float, summed per row in ascending j, rows added in
 // order; the running maximum starts at the first pair.

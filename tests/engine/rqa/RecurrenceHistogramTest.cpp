@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "Series.h"
 #include <omp.h>
 
 #include <cmath>
@@ -11,19 +13,12 @@
 namespace tesmar::rqa {
 namespace {
 
-Signal Series(const std::vector<float>& v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
+using tesmar::testing::Series;
 
-Signal Noise(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<float> dist(0.0f, 1.0f);
-  std::vector<float> v(static_cast<std::size_t>(n));
-  for (auto& x : v) x = dist(gen);
-  return Series(v);
-}
+// Unit-variance noise.
+Signal Noise(int n, unsigned seed) { return tesmar::testing::Noise(n, seed, 1.0f); }
+
+
 
 HistogramResult Histogram(const Signal& s, const HistogramSettings& settings) {
   auto r = ComputeRecurrenceHistogram(s, settings);

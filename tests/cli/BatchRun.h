@@ -1,0 +1,59 @@
+#pragma once
+// Runs tesmar-batch as a user does, from a shell, and captures what it prints.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "TempDir.h"
+
+namespace tesmar::testing {
+
+struct BatchOutcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// args are passed to the shell as they stand: quote paths with Quote().
+inline BatchOutcome RunBatch(const std::string& args) {
+  TempDir dir;
+  const std::string err = (dir.path() / "err").string();
+  const std::string command = std::string("'") + TESMAR_BATCH + "' " + args + " 2>'" + err + "'";
+  BatchOutcome r;
+  std::FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  return r;
+}
+
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The "name: value" lines of an output.
+inline std::map<std::string, std::string> Fields(const std::string& text) {
+  std::map<std::string, std::string> f;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    if (const auto colon = line.find(": "); colon != std::string::npos)
+      f[line.substr(0, colon)] = line.substr(colon + 2);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return f;
+}
+
+}  // namespace tesmar::testing
