@@ -3,6 +3,10 @@
 #include "app/PlannedWindows.h"
 #include "app/TFormAboutBox.h"
 #include "app/TFormFullScreen.h"
+#include "diagnostics/TFormCorrelationDimension.h"
+#include "diagnostics/TFormEntropy.h"
+#include "diagnostics/TFormFNN.h"
+#include "diagnostics/TFormMI.h"
 #include "rqa/TFormRecurrenceHistogram.h"
 #include "rqa/TFormRecurrenceQuantification.h"
 
@@ -22,23 +26,23 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   };
   QWidget* parent = main_.get();
   add(new TFormAboutBox(*main_->helpSystem(), *main_->links(), parent), "TFormAboutBox");
-  add(new PlannedWindow("TFormEntropy", "Spatio-Temporal Entropy", parent), "TFormEntropy");
+  add(new TFormEntropy(main_->signal(), platform_, main_->helpSystem(), parent), "TFormEntropy");
   auto* full = new TFormFullScreen(parent);
   add(full, "TFormFullScreen");
   main_->setFullScreenWindow(full);
   add(new TFormChart(parent), "TFormChart");
-  add(new PlannedWindow("TFormMI", "Average Mutual Information", parent), "TFormMI");
+  add(new TFormMI(main_->signal(), platform_, main_->helpSystem(), parent), "TFormMI");
   add(new TFormSound(parent), "TFormSound");
   add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
   add(new TFormRecurrenceHistogram(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceHistogram");
   add(new TFormRecurrenceQuantification(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceQuantification");
-  add(new PlannedWindow("TFormFNN", "Global False Nearest Neighbors", parent), "TFormFNN");
+  add(new TFormFNN(main_->signal(), platform_, main_->helpSystem(), parent), "TFormFNN");
   add(new TFormPrediction(parent), "TFormPrediction");
   add(new TFormNoiseReduction(parent), "TFormNoiseReduction");
   add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
-  add(new PlannedWindow("TFormCorrelationDimension", "Correlation Dimension", parent),
+  add(new TFormCorrelationDimension(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormCorrelationDimension");
   // The movie screen is not one of the fifteen windows; a placeholder until movies exist.
   main_->setWindow("TFormMovie", new TFormMovie(parent));

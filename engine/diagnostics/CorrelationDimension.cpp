@@ -1,0 +1,209 @@
+#include "diagnostics/CorrelationDimension.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "views/NumberFormat.h"
+#include "views/ResultsFile.h"
+
+// One pass over the pairs serves every dimension: the maximum norm of dimension m is that of
+// m - 1 widened by one more component, and every dimension's bin is taken from it as the plain
+// scan takes it (same double distance, same division by the same width). Rows of first members
+// are shared among the cores; each core counts into its own histograms, and the integer counts
+// are summed at the end, so the result does not depend on the number of threads.
+
+namespace tesmar::diagnostics {
+
+namespace {
+
+constexpr int kChunk = 256;  // later starts handled per step of a row
+constexpr int kLanes = 4;    // interleaved histograms, so that equal bins do not wait on each other
+constexpr int kBinSlots = 64;
+constexpr int kBlockRows = 64;  // rows between two progress reports
+
+struct Pass {
+  const float* x;  // 1-based
+  int delay, speed, minDim, maxDim;
+  const int* starts;     // starts[m] = C_m
+  const double* widths;  // widths[m]
+};
+
+// Counts the pairs (i, l) of one row into hist[(m - minDim) * kLanes * kBinSlots + ...].
+__attribute__((target_clones("avx2", "default"))) void ScanRow(const Pass& p, int i,
+                                                               long long* hist) {
+  alignas(64) double dmax[kChunk];
+  alignas(64) int bin[kChunk];
+  const int s = p.speed;
+  const int top = p.starts[p.minDim];
+  for (int l0 = i + 1; l0 <= top; l0 += kChunk * s) {
+    const int len = std::min(kChunk, (top - l0) / s + 1);
+    for (int c = 0; c < p.maxDim; ++c) {
+      // The later starts whose vectors of the dimensions still to come fit in the series.
+      const int m = std::max(c + 1, p.minDim);
+      const int cm = p.starts[m];
+      const int cnt = cm >= l0 ? std::min(len, (cm - l0) / s + 1) : 0;
+      if (cnt == 0) break;
+      const double xi = p.x[i + c * p.delay];
+      const float* base = p.x + l0 + c * p.delay;
+      if (c == 0) {
+        if (s == 1) {
+#pragma omp simd
+          for (int j = 0; j < cnt; ++j) dmax[j] = std::fabs(static_cast<double>(base[j]) - xi);
+        } else {
+#pragma omp simd
+          for (int j = 0; j < cnt; ++j)
+            dmax[j] = std::fabs(static_cast<double>(base[j * s]) - xi);
+        }
+      } else if (s == 1) {
+#pragma omp simd
+        for (int j = 0; j < cnt; ++j) {
+          const double v = std::fabs(static_cast<double>(base[j]) - xi);
+          dmax[j] = v > dmax[j] ? v : dmax[j];
+        }
+      } else {
+#pragma omp simd
+        for (int j = 0; j < cnt; ++j) {
+          const double v = std::fabs(static_cast<double>(base[j * s]) - xi);
+          dmax[j] = v > dmax[j] ? v : dmax[j];
+        }
+      }
+      if (c + 1 < p.minDim) continue;
+      const double w = p.widths[c + 1];
+      if (w == 0) continue;
+#pragma omp simd
+      for (int j = 0; j < cnt; ++j) {
+        const double q = dmax[j] / w;
+        bin[j] = static_cast<int>(q < kCdBins - 1 ? q : kCdBins - 1.0);
+      }
+      long long* h = hist + static_cast<std::size_t>(c + 1 - p.minDim) * kLanes * kBinSlots;
+      int j = 0;
+      for (; j + kLanes <= cnt; j += kLanes)
+        for (int k = 0; k < kLanes; ++k) ++h[k * kBinSlots + bin[j + k]];
+      for (; j < cnt; ++j) ++h[bin[j]];
+    }
+  }
+}
+
+}  // namespace
+
+std::string ValidateCd(const CdSettings& s, int count) {
+  if (s.maxDimension < s.minDimension) return kCdOrderText;
+  if (s.minDimension < 1 || s.delay < 1 || s.speed < 1 || s.radius < 1 ||
+      static_cast<long long>(count) - static_cast<long long>(s.maxDimension) * s.delay < 2)
+    return kCdNotEnoughDataText;
+  return {};
+}
+
+std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
+                                                          const CdSettings& s,
+                                                          const CdProgress& progress) {
+  if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
+    throw std::invalid_argument(error);
+  const int n = signal.count();
+  const int dims = s.maxDimension - s.minDimension + 1;
+  std::vector<int> starts(static_cast<std::size_t>(s.maxDimension + 1));
+  std::vector<double> widths(starts.size());
+  std::vector<CdCounts> result(static_cast<std::size_t>(dims));
+  const float* x = signal.values();
+  for (int m = s.minDimension; m <= s.maxDimension; ++m) {
+    const int c = n - (m - 1) * s.delay;
+    starts[m] = c;
+    // The span is that of x_1..x_{C-1}: the last start value is not part of it.
+    double mx = x[1], mn = x[1];
+    for (int k = 1; k <= c - 1; ++k) {
+      if (x[k] > mx) mx = x[k];
+      if (x[k] < mn) mn = x[k];
+    }
+    widths[m] = (mx - mn) / kCdBins;
+    CdCounts& out = result[static_cast<std::size_t>(m - s.minDimension)];
+    out.width = widths[m];
+    long long pairs = 0;
+    for (int i = 1; i <= c - 1; ++i) pairs += (c - i - 1) / s.speed + 1;
+    out.pairs = static_cast<double>(pairs);
+  }
+
+  const Pass pass{x, s.delay, s.speed, s.minDimension, s.maxDimension, starts.data(),
+                  widths.data()};
+  const int threads = std::max(1, omp_get_max_threads());
+  const std::size_t slot = static_cast<std::size_t>(dims) * kLanes * kBinSlots;
+  std::vector<long long> hist(slot * static_cast<std::size_t>(threads), 0);
+  const int rows = starts[s.minDimension] - 1;
+  const double total = static_cast<double>(dims) * n;
+  for (int r0 = 1; r0 <= rows; r0 += kBlockRows) {
+    const int r1 = std::min(rows, r0 + kBlockRows - 1);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int i = r0; i <= r1; ++i)
+      ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
+    if (progress) {
+      double done = 0;
+      for (int m = s.minDimension; m <= s.maxDimension; ++m)
+        done += std::min(r1, starts[m] - 1);
+      if (!progress(done, total)) return std::nullopt;
+    }
+  }
+  for (int t = 0; t < threads; ++t)
+    for (int d = 0; d < dims; ++d)
+      for (int k = 0; k < kLanes; ++k)
+        for (int b = 0; b < kCdBins; ++b)
+          result[static_cast<std::size_t>(d)].bins[static_cast<std::size_t>(b)] +=
+              hist[slot * t + (static_cast<std::size_t>(d) * kLanes + k) * kBinSlots + b];
+  return result;
+}
+
+CdEstimate CorrelationSlope(const CdCounts& counts, int radius) {
+  if (counts.width == 0) return {CdFit::Flat, 0};
+  int first = 0;
+  while (first < kCdBins && counts.bins[static_cast<std::size_t>(first)] == 0) ++first;
+  const int last = first + radius;
+  if (last >= kCdBins - 1) return {CdFit::TooShort, 0};
+  long long below = 0;
+  for (int r = 0; r < first; ++r) below += counts.bins[static_cast<std::size_t>(r)];
+  double sx = 0, sy = 0, sxy = 0, sxx = 0;
+  for (int r = first; r <= last; ++r) {
+    below += counts.bins[static_cast<std::size_t>(r)];
+    const double sum = static_cast<double>(below) / counts.pairs;
+    const double rho = (r + 1) * counts.width;
+    const double xv = std::log(rho), yv = std::log(sum);
+    sx += xv;
+    sy += yv;
+    sxy += xv * yv;
+    sxx += xv * xv;
+  }
+  const double k = last - first + 1;
+  return {CdFit::Slope, (sxy - sx * sy / k) / (sxx - sx * sx / k)};
+}
+
+std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal, const CdSettings& s,
+                                                    const CdProgress& progress) {
+  const auto counts = CorrelationBinCounts(signal, s, progress);
+  if (!counts) return std::nullopt;
+  CdResult result;
+  for (const CdCounts& c : *counts) {
+    const CdEstimate e = CorrelationSlope(c, s.radius);
+    if (e.fit != CdFit::Slope) {
+      result.stop = e.fit;
+      break;
+    }
+    result.slopes.push_back(e.slope);
+  }
+  return result;
+}
+
+std::string CdResultFile(const std::string& minDimension, const std::string& maxDimension,
+                         const std::string& delay, const std::string& radius,
+                         const std::string& speed, int firstLabel,
+                         const std::vector<double>& slopes) {
+  const std::string parameters = "Min Dimension:, " + minDimension + "\nMax Dimension:, " +
+                                 maxDimension + "\nTime Delay:, " + delay + "\nMax Radius:, " +
+                                 radius + "\nSpeed vs. Accuracy:, " + speed + "\n";
+  std::vector<std::string> rows;
+  for (std::size_t k = 0; k < slopes.size(); ++k)
+    rows.push_back(std::to_string(static_cast<long long>(k) + firstLabel) + ',' +
+                   FormatFixed(slopes[k], 15, 2));
+  return ResultsFileText(parameters, {"Embedding Dimension", "Correlation Dimension"}, rows);
+}
+
+}  // namespace tesmar::diagnostics

@@ -1,0 +1,239 @@
+#include "diagnostics/FalseNearestNeighbors.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <stdexcept>
+
+#include "views/NumberFormat.h"
+#include "views/ResultsFile.h"
+
+namespace tesmar::diagnostics {
+
+std::string ValidateFnn(const FnnSettings& s, int count) {
+  if (s.maxDimension < s.minDimension) return kFnnOrderText;
+  if (s.minDimension < 1 || s.delay < 1 || s.speed < 1) return kFnnTooShortText;
+  if (static_cast<long long>(count) - static_cast<long long>(s.maxDimension) * s.delay < 2)
+    return kFnnTooShortText;
+  return {};
+}
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// A k-d tree over the vector starts 1..n of one dimension. A query gives exactly what the plain
+// scan over all candidates gives: the smallest single-precision squared distance, and among
+// equal distances the lowest start.
+class KdTree {
+ public:
+  KdTree(const float* x, int n, int dimension, int delay)
+      : x_(x), m_(dimension), tau_(delay), leafSize_(std::max(8, dimension)) {
+    starts_.resize(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) starts_[j] = j + 1;
+    nodes_.reserve(static_cast<std::size_t>(2 * (n / leafSize_ + 1)));
+    Build(0, n);
+  }
+
+  // The nearest candidate to the vector starting at i, i itself left out.
+  void Nearest(int i, float& nearest, int& nearestJ) const {
+    Query q{i, {}, kInfinity, std::numeric_limits<int>::max()};
+    q.point.resize(static_cast<std::size_t>(m_));
+    for (int c = 0; c < m_; ++c) q.point[c] = x_[i + c * tau_];
+    Visit(0, q);
+    nearest = q.best;
+    nearestJ = q.bestJ;
+  }
+
+ private:
+  struct Node {
+    int begin, end;          // range of starts_
+    int left = -1, right = -1;
+    int minJ;                // lowest start inside
+    std::size_t box;         // lo at box, hi at box + m in boxes_
+  };
+  struct Query {
+    int i;
+    std::vector<float> point;
+    float best;
+    int bestJ;
+  };
+
+  float Coord(int j, int c) const { return x_[j + c * tau_]; }
+
+  int Build(int begin, int end) {
+    const int id = static_cast<int>(nodes_.size());
+    nodes_.push_back(Node{begin, end, -1, -1, 0, boxes_.size()});
+    boxes_.resize(boxes_.size() + 2 * static_cast<std::size_t>(m_));
+    float* lo = &boxes_[nodes_[id].box];
+    float* hi = lo + m_;
+    int minJ = std::numeric_limits<int>::max();
+    for (int c = 0; c < m_; ++c) {
+      lo[c] = kInfinity;
+      hi[c] = -kInfinity;
+    }
+    for (int k = begin; k < end; ++k) {
+      const int j = starts_[k];
+      minJ = std::min(minJ, j);
+      for (int c = 0; c < m_; ++c) {
+        const float v = Coord(j, c);
+        lo[c] = std::min(lo[c], v);
+        hi[c] = std::max(hi[c], v);
+      }
+    }
+    nodes_[id].minJ = minJ;
+    if (end - begin <= leafSize_) return id;
+    int axis = 0;
+    float widest = -1;
+    for (int c = 0; c < m_; ++c)
+      if (hi[c] - lo[c] > widest) widest = hi[c] - lo[c], axis = c;
+    if (!(widest > 0)) return id;  // all points equal: a leaf (ties resolved by the scan in it)
+    const int mid = begin + (end - begin) / 2;
+    std::nth_element(starts_.begin() + begin, starts_.begin() + mid, starts_.begin() + end,
+                     [&](int a, int b) { return Coord(a, axis) < Coord(b, axis); });
+    const int left = Build(begin, mid);
+    const int right = Build(mid, end);
+    nodes_[id].left = left;
+    nodes_[id].right = right;
+    return id;
+  }
+
+  // A lower bound of the single-precision distance of any point of the node: the exact box
+  // distance, lowered by more than the rounding of m + 1 float operations can take away.
+  double LowerBound(const Node& node, const Query& q) const {
+    const float* lo = &boxes_[node.box];
+    const float* hi = lo + m_;
+    double sum = 0;
+    for (int c = 0; c < m_; ++c) {
+      const double v = q.point[c];
+      const double d = v < lo[c] ? lo[c] - v : v > hi[c] ? v - hi[c] : 0.0;
+      sum += d * d;
+    }
+    return std::max(0.0, sum * (1 - 1e-4) - 1e-40);
+  }
+
+  // True when no point of the node can beat the best so far: all farther, or none nearer and
+  // all with a higher start.
+  static bool Beaten(double bound, const Node& node, const Query& q) {
+    return bound > q.best || (bound >= q.best && node.minJ > q.bestJ);
+  }
+
+  void Visit(int id, Query& q) const {
+    const Node& node = nodes_[id];
+    if (node.left < 0) {
+      for (int k = node.begin; k < node.end; ++k) {
+        const int j = starts_[k];
+        if (j == q.i) continue;
+        float sum = 0;
+        bool out = false;
+        for (int c = 0; c < m_; ++c) {
+          const float d = Coord(j, c) - q.point[c];
+          sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
+          if (sum > q.best) {  // partial sums never decrease
+            out = true;
+            break;
+          }
+        }
+        if (out) continue;
+        if (sum < q.best || (sum == q.best && j < q.bestJ)) {
+          q.best = sum;
+          q.bestJ = j;
+        }
+      }
+      return;
+    }
+    const Node& a = nodes_[node.left];
+    const Node& b = nodes_[node.right];
+    double boundA = LowerBound(a, q), boundB = LowerBound(b, q);
+    int first = node.left, second = node.right;
+    if (boundB < boundA || (boundB == boundA && b.minJ < a.minJ)) {
+      std::swap(first, second);
+      std::swap(boundA, boundB);
+    }
+    if (!Beaten(boundA, nodes_[first], q)) Visit(first, q);
+    if (!Beaten(boundB, nodes_[second], q)) Visit(second, q);
+  }
+
+  const float* x_;
+  int m_, tau_, leafSize_;
+  std::vector<int> starts_;
+  std::vector<Node> nodes_;
+  std::vector<float> boxes_;
+};
+
+}  // namespace
+
+std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
+                                                      const FnnSettings& s,
+                                                      const FnnObserver& observer) {
+  const int n = signal.count();
+  if (const std::string error = ValidateFnn(s, n); !error.empty())
+    throw std::invalid_argument(error);
+  const float* x = signal.values();
+
+  float totalWork = 0;  // single precision, as the progress arithmetic has it
+  for (int m = s.minDimension; m <= s.maxDimension; ++m)
+    totalWork += static_cast<float>(n - m * s.delay);
+  float doneWork = 0;
+
+  FnnResult result;
+  int carried = 0;  // the neighbour of the previous reference point, across dimensions
+  std::vector<float> nearest;
+  std::vector<int> nearestJ;
+  for (int m = s.minDimension; m <= s.maxDimension; ++m) {
+    if (observer.cancelled && observer.cancelled()) return std::nullopt;
+    const int candidates = n - (m - 1) * s.delay - 1;  // C_m - 1: starts with a successor
+    const int references = (candidates - 1) / s.speed + 1;
+    const KdTree tree(x, candidates, m, s.delay);
+    nearest.assign(static_cast<std::size_t>(references), 0);
+    nearestJ.assign(static_cast<std::size_t>(references), 0);
+
+    std::atomic<bool> stop{false};
+#pragma omp parallel for schedule(dynamic, 32)
+    for (int r = 0; r < references; ++r) {
+      if (stop.load(std::memory_order_relaxed)) continue;
+      if (omp_get_thread_num() == 0 && r % 64 == 0 && observer.cancelled && observer.cancelled())
+        stop = true;
+      tree.Nearest(1 + r * s.speed, nearest[r], nearestJ[r]);
+    }
+    if (stop) return std::nullopt;
+
+    float falseCount = 0, tested = 0;  // single-precision counters
+    for (int r = 0; r < references; ++r) {
+      const int i = 1 + r * s.speed;
+      carried = FnnSettleNeighbor(nearest[r], nearestJ[r], carried, m, s.delay, n);
+      tested = tested + 1;
+      if (FnnIsFalse(x, i, carried, m, s.delay)) falseCount = falseCount + 1;
+    }
+    doneWork += static_cast<float>(n - m * s.delay);
+    const float percent =
+        static_cast<float>(static_cast<long double>(falseCount) / tested * 100);
+    if (percent < result.bestPercent) {
+      result.bestPercent = percent;
+      result.bestDimension = m;
+    }
+    result.percent.push_back(percent);
+    FnnStep step{m, percent, static_cast<int>(100.0L * doneWork / totalWork)};
+    if (observer.dimensionDone && !observer.dimensionDone(step)) return std::nullopt;
+  }
+  return result;
+}
+
+std::string FnnResultFile(const std::string& minText, const std::string& maxText,
+                          const std::string& delayText, const std::string& speedText,
+                          int firstDimension, const std::vector<float>& percent,
+                          char decimalPoint) {
+  const std::string parameters = "Min Dimension:, " + minText + "\nMax Dimension:, " + maxText +
+                                 "\nTime Delay:, " + delayText + "\nSpeed vs. Accuracy:, " +
+                                 speedText + "\n";
+  std::vector<std::string> rows;
+  rows.reserve(percent.size());
+  for (std::size_t k = 0; k < percent.size(); ++k)
+    rows.push_back(std::to_string(firstDimension + static_cast<int>(k)) + "," +
+                   FormatFixed(percent[k], 15, 2, decimalPoint));
+  return ResultsFileText(parameters, {"Embedding Dimension", "Percent False Neighbors"}, rows);
+}
+
+}  // namespace tesmar::diagnostics

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "TempDir.h"
+#include "diagnostics/CorrelationDimension.h"
+#include "input/OpenSignal.h"
+#include "platform/Platform.h"
+
+namespace tesmar {
+namespace {
+
+using testing::SourceFile;
+using testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome Cd(const std::string& args) {
+  TempDir dir;
+  const std::string err = (dir.path() / "err").string();
+  const std::string command =
+      std::string("'") + TESMAR_BATCH + "' cd " + args + " 2>'" + err + "'";
+  Outcome r;
+  std::FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  return r;
+}
+
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+// The same estimates through the engine, as the window would save them.
+std::string Expected(const std::string& sample, const diagnostics::CdSettings& s) {
+  SilentPlatform quiet;
+  Signal signal;
+  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const auto r = diagnostics::ComputeCorrelationDimension(signal, s);
+  EXPECT_TRUE(r && r->stop == diagnostics::CdFit::Slope);
+  return diagnostics::CdResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),
+                                   std::to_string(s.delay), std::to_string(s.radius),
+                                   std::to_string(s.speed), s.minDimension, r->slopes);
+}
+
+TEST(CdCli, WritesTheWindowsResultFile) {
+  const std::string sample = SourceFile("samples/henon_x.dat");
+  const Outcome plain = Cd(Quote(sample));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out, Expected(sample, {}));
+
+  TempDir dir;
+  const std::string csv = (dir.path() / "cd.csv").string();
+  const Outcome r = Cd("--min-dimension 2 --max-dimension 5 --delay 1 --speed 3 --radius 6 -o " +
+                       Quote(csv) + " " + Quote(sample));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::ifstream in(csv, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text, Expected(sample, {2, 5, 1, 3, 6}));
+  EXPECT_NE(text.find("Min Dimension:, 2\r\nMax Dimension:, 5\r\nTime Delay:, 1\r\nMax Radius:, "
+                      "6\r\nSpeed vs. Accuracy:, 3\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("Embedding Dimension,Correlation Dimension\r\n2,"), std::string::npos);
+}
+
+TEST(CdCli, OutOfRangeValuesAreBroughtIntoRange) {
+  const Outcome r = Cd("--min-dimension 0 --max-dimension 50 --delay 0 --speed 99 --radius -4 " +
+                       Quote(SourceFile("samples/lorenz_x.dat")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Min Dimension:, 1\r\nMax Dimension:, 20\r\nTime Delay:, 1\r\nMax Radius:, "
+                       "1\r\nSpeed vs. Accuracy:, 25\r\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\r\n20,"), std::string::npos);
+}
+
+TEST(CdCli, ErrorsAndUsage) {
+  TempDir dir;
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string missing = (dir.path() / "none" / "cd.csv").string();
+  // Four values 1 apart over a span of 2: the closest pairs lie in bin 25.
+  const std::string spread = (dir.path() / "spread.dat").string();
+  std::ofstream(spread) << "0\n1\n2\n3\n";
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--min-dimension 6 --max-dimension 5 " + sample, 1,
+       "error: Maximum embedding dimension should be greater or equal to minimum embeddin "
+       "dimension.\n"},
+      {"--max-dimension 20 --delay 100 " + Quote(SourceFile("samples/logistic.dat")), 1,
+       "error: There is not enough data for analysis. Either your data file is too short, time "
+       "delay is too high, or maximum embedding dimension is too high.\n"},
+      {"--radius 30 --max-dimension 1 --delay 1 " + Quote(spread), 1,
+       "error: The length of the signal is too short to calculate correlation dimension.\n"},
+      {"-o " + Quote(missing) + " " + sample, 1,
+       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+      {"--speed fast " + sample, 2, "error: option '--speed' needs a whole number"},
+      {"--dimension 3 " + sample, 2, "error: unknown option '--dimension'\n"},
+      {"", 2, "error: no data FILE given\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Cd(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace tesmar

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "TempDir.h"
+#include "diagnostics/SpatioTemporalEntropy.h"
+#include "input/OpenSignal.h"
+#include "platform/Platform.h"
+
+namespace tesmar {
+namespace {
+
+using testing::SourceFile;
+using testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome Ste(const std::string& args) {
+  TempDir dir;
+  const std::string err = (dir.path() / "err").string();
+  const std::string command =
+      std::string("'") + TESMAR_BATCH + "' ste " + args + " 2>'" + err + "'";
+  Outcome r;
+  std::FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  return r;
+}
+
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+// The same map through the engine, one window line per cell.
+std::string Expected(const std::string& sample, const diagnostics::SteSettings& s) {
+  SilentPlatform quiet;
+  Signal signal;
+  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  std::vector<diagnostics::SteCell> cells;
+  diagnostics::ComputeSte(signal, s, [&](const diagnostics::SteCell& c) { cells.push_back(c); });
+  return diagnostics::SteResultText(cells);
+}
+
+TEST(SteCli, ListsTheWindowsLines) {
+  const std::string sample = SourceFile("samples/henon_x.dat");
+  const Outcome plain = Ste(Quote(sample));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out, Expected(sample, {}));
+  EXPECT_TRUE(plain.out.starts_with("dim: 1 delay: 1 entropy: "));
+  EXPECT_NE(plain.out.find("\r\ndim: 6 delay: 20 entropy: "), std::string::npos);
+
+  TempDir dir;
+  const std::string path = (dir.path() / "ste.txt").string();
+  const Outcome r = Ste("--first 7 --last 400 --max-dimension 3 --max-delay 5 -o " + Quote(path) +
+                        " " + Quote(sample));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text, Expected(sample, {7, 400, 3, 5}));
+  EXPECT_NE(text.find("\r\ndim: 3 delay: 5 entropy: "), std::string::npos);
+}
+
+TEST(SteCli, OutOfRangeValuesAreBroughtIntoRange) {
+  // Max dimension 1 -> 2, max delay 0 -> 1, first 0 -> 1; last 3 leaves no k step: E = 0.
+  const Outcome r = Ste("--first 0 --last 3 --max-dimension 1 --max-delay 0 " +
+                        Quote(SourceFile("samples/logistic.dat")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "dim: 1 delay: 1 entropy: 0\r\ndim: 2 delay: 1 entropy: 0\r\n");
+  // Last 99999 -> 5000 and max delay 900 -> 200 reach past the 5000 Lorenz points.
+  const Outcome far = Ste("--last 99999 --max-delay 900 --max-dimension 2 " +
+                          Quote(SourceFile("samples/lorenz_x.dat")));
+  EXPECT_EQ(far.status, 1);
+  EXPECT_EQ(far.err,
+            "error: The options need data points 2 to 5201, but the series has 5000 points. "
+            "Choose a smaller last point, max dimension or max delay.\n");
+  EXPECT_EQ(far.out, "");
+}
+
+TEST(SteCli, ErrorsAndUsage) {
+  TempDir dir;
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string missing = (dir.path() / "none" / "ste.txt").string();
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"-o " + Quote(missing) + " --last 10 " + sample, 1,
+       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+      {Quote((dir.path() / "none.dat").string()), 1, "error: Couldn't open file."},
+      {"--max-delay x " + sample, 2, "error: option '--max-delay' needs a whole number"},
+      {"--delay 3 " + sample, 2, "error: unknown option '--delay'\n"},
+      {"", 2, "error: no data FILE given\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Ste(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  const Outcome help = Ste("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--first", "--last", "--max-dimension", "--max-delay", "-o"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace tesmar

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+
+#include "RecordingPlatform.h"
+#include "TempDir.h"
+#include "common/ChartView.h"
+#include "diagnostics/FalseNearestNeighbors.h"
+#include "diagnostics/TFormFNN.h"
+#include "views/NumberFormat.h"
+#include "views/ResultsFile.h"
+
+namespace tesmar::ui {
+namespace {
+
+using tesmar::testing::RecordingPlatform;
+using tesmar::testing::TempDir;
+
+Signal Henon(int n) {
+  std::vector<float> v;
+  double x = 0.1, y = 0.1;
+  for (int k = 0; k < 1000 + n; ++k) {
+    const double nx = 1 - 1.4 * x * x + y;
+    y = 0.3 * x;
+    x = nx;
+    if (k >= 1000) v.push_back(static_cast<float>(x));
+  }
+  Signal s;
+  s.Assign(v.data(), n, SignalSource::DataFile);
+  return s;
+}
+
+QString Text(const TFormFNN& w, const char* name) {
+  return w.findChild<QLineEdit*>(name)->text();
+}
+
+QPushButton* Calculate(const TFormFNN& w) {
+  return w.findChild<QPushButton*>("BitCalculateFNN");
+}
+
+TEST(FalseNearestNeighborsWindow, ChartsTheRunAndSavesIt) {
+  const Signal signal = Henon(3000);
+  RecordingPlatform platform;
+  TFormFNN window(signal, platform, nullptr);
+  window.show();
+  EXPECT_EQ(window.windowTitle(), "Global False Nearest Neighbors");
+  EXPECT_EQ(Text(window, "EMinDimension"), "1");
+  EXPECT_EQ(Text(window, "EMaxDimension"), "10");
+  EXPECT_EQ(Text(window, "EDelay"), "10");
+  EXPECT_EQ(window.findChild<QSlider*>("TrackSpeed")->value(), 10);
+  EXPECT_FALSE(window.saveDataButton()->isEnabled());
+  EXPECT_EQ(window.focusWidget(), Calculate(window));
+
+  window.findChild<QScrollBar*>("ScrollDelay")->setValue(1);
+  window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(5);
+  window.findChild<QSlider*>("TrackSpeed")->setValue(1);
+  Calculate(window)->click();
+  ChartView* chart = window.chart();
+  diagnostics::FnnSettings s{1, 5, 1, 1};
+  const auto expected = diagnostics::ComputeFalseNearestNeighbors(signal, s);
+  ASSERT_EQ(chart->pointCount(0), 5);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(chart->point(0, k).x, k);
+    EXPECT_EQ(static_cast<float>(chart->point(0, k).y), expected->percent[k]);
+    EXPECT_EQ(chart->point(0, k).label, QString::number(k + 1));
+  }
+  EXPECT_EQ(Text(window, "EOptimalEmbedding"), QString::number(expected->bestDimension));
+  EXPECT_EQ(Text(window, "EBestPredictability"),
+            QString::fromStdString(FormatFixed(expected->bestPercent, 15, 2)));
+  EXPECT_TRUE(window.saveDataButton()->isEnabled());
+  EXPECT_TRUE(window.printButton()->isEnabled());
+  EXPECT_EQ(window.progressBar()->value(), 0);
+
+  // Moving the minimum after the run renumbers the saved rows from the new minimum.
+  window.findChild<QScrollBar*>("ScrollMinDimension")->setValue(3);
+  TempDir dir;
+  const std::string path = (dir.path() / "fnn.csv").string();
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, ResultsSavedText("Global False Nearest Neighbors"),
+                  "Global False Nearest Neighbors results saved");
+  window.saveDataButton()->click();
+  ASSERT_FALSE(platform.dialogs.empty());
+  EXPECT_EQ(platform.dialogs.back().title, "Save Global False Nearest Neighbors");
+  EXPECT_EQ(platform.dialogs.back().initialName, "GlobalFalseNearestNeighbors");
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(),
+            diagnostics::FnnResultFile("3", "5", "1", "1", 3, expected->percent));
+
+  // A new showing resets the options and clears the results.
+  window.hide();
+  window.show();
+  EXPECT_EQ(Text(window, "EMaxDimension"), "10");
+  EXPECT_EQ(Text(window, "EOptimalEmbedding"), "");
+  EXPECT_EQ(chart->pointCount(0), 0);
+  EXPECT_FALSE(window.saveChartButton()->isEnabled());
+}
+
+TEST(FalseNearestNeighborsWindow, RefusesBadOptionsAndKeepsCalculateUsable) {
+  const Signal signal = Henon(52);
+  RecordingPlatform platform;
+  TFormFNN window(signal, platform, nullptr);
+  window.show();
+  window.findChild<QScrollBar*>("ScrollMinDimension")->setValue(6);
+  window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(5);
+  platform.Expect(MessageKind::Error, diagnostics::kFnnOrderText, "Invalid options");
+  Calculate(window)->click();
+  EXPECT_TRUE(Calculate(window)->isEnabled());
+
+  // 52 - 6 * 10 < 2; with 5 dimensions 52 - 50 = 2 runs and charts one point.
+  window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(6);
+  platform.Expect(MessageKind::Error, diagnostics::kFnnTooShortText, "Invalid options");
+  Calculate(window)->click();
+  EXPECT_EQ(window.chart()->pointCount(0), 0);
+  EXPECT_FALSE(window.saveDataButton()->isEnabled());
+  EXPECT_TRUE(Calculate(window)->isEnabled());
+
+  window.findChild<QScrollBar*>("ScrollMinDimension")->setValue(5);
+  window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(5);
+  Calculate(window)->click();
+  ASSERT_EQ(window.chart()->pointCount(0), 1);
+  EXPECT_EQ(Text(window, "EOptimalEmbedding"), "5");
+}
+
+TEST(FalseNearestNeighborsWindow, CancelKeepsFinishedDimensionsAndCloses) {
+  const Signal signal = Henon(20000);
+  RecordingPlatform platform;
+  TFormFNN window(signal, platform, nullptr);
+  window.show();
+  window.findChild<QScrollBar*>("ScrollDelay")->setValue(1);
+  window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(100);
+  window.findChild<QSlider*>("TrackSpeed")->setValue(1);
+  // Cancel once the first point is in the chart.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (window.chart()->pointCount(0) > 0) window.cancelButton()->click();
+  });
+  poll.start(5);
+  Calculate(window)->click();
+  poll.stop();
+  EXPECT_GE(window.chart()->pointCount(0), 1);
+  EXPECT_LT(window.chart()->pointCount(0), 100);
+  EXPECT_FALSE(window.saveDataButton()->isEnabled());
+  EXPECT_FALSE(window.saveChartButton()->isEnabled());
+  EXPECT_EQ(Text(window, "EOptimalEmbedding"), "");
+  EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace tesmar::ui

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "RecordingPlatform.h"
+#include "Series.h"
+#include "common/ChartView.h"
+#include "diagnostics/SpatioTemporalEntropy.h"
+#include "diagnostics/TFormEntropy.h"
+
+namespace tesmar::ui {
+namespace {
+
+using tesmar::testing::Noise;
+using tesmar::testing::RecordingPlatform;
+
+QLineEdit* Edit(const QWidget& w, const char* name) {
+  return w.findChild<QLineEdit*>(name);
+}
+
+QStringList Lines(const QWidget& w) {
+  return w.findChild<QPlainTextEdit*>("MemoResults")->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+void Calculate(QWidget& w) {
+  w.findChild<QPushButton*>("BitCalculateEntropy")->click();
+}
+
+TEST(SpatioTemporalEntropyWindow, MapsAndListsEveryCellWithTheShownDefaults) {
+  const Signal signal = Noise(1100, 4, 0.4f);
+  RecordingPlatform platform;
+  TFormEntropy window(signal, platform, nullptr);
+  window.show();
+  EXPECT_EQ(window.windowTitle(), "Spatio-Temporal Entropy");
+  EXPECT_EQ(Edit(window, "EFirst")->text(), "1");
+  EXPECT_EQ(Edit(window, "ELast")->text(), "899");
+  EXPECT_EQ(Edit(window, "EMaxDim")->text(), "6");
+  EXPECT_EQ(Edit(window, "EMaxDelay")->text(), "20");
+  for (const char* name : {"BitSave", "BitPrint", "BitSaveData"})
+    EXPECT_FALSE(window.findChild<QPushButton*>(name)->isVisible()) << name;
+  EXPECT_TRUE(window.findChild<QPushButton*>("BitCalculateEntropy")->isDefault());
+
+  Calculate(window);
+  const QStringList lines = Lines(window);
+  ChartView* chart = window.chart();
+  ASSERT_EQ(lines.size(), 120);
+  ASSERT_EQ(chart->pointCount(0), 120);
+  std::vector<diagnostics::SteCell> cells;
+  diagnostics::ComputeSte(signal, {}, [&](const diagnostics::SteCell& c) { cells.push_back(c); });
+  const char point = QLocale().decimalPoint().at(0).toLatin1();  // the user's separator
+  for (int i = 0; i < 120; ++i) {
+    const auto& cell = cells[static_cast<std::size_t>(i)];
+    EXPECT_EQ(lines[i].toStdString(), diagnostics::SteLine(cell, point));
+    const ChartPoint p = chart->point(0, i);
+    EXPECT_EQ(p.x, cell.dimension);
+    EXPECT_EQ(p.y, cell.delay);
+    const int g = diagnostics::SteGreyLevel(cell.entropy);
+    EXPECT_EQ(p.color, QColor(g, g, g)) << i;
+  }
+  EXPECT_TRUE(lines.front().startsWith("dim: 1 delay: 1 entropy: "));
+  EXPECT_TRUE(lines.back().startsWith("dim: 6 delay: 20 entropy: "));
+  EXPECT_EQ(chart->axis(ChartAxis::Bottom)->range(), QCPRange(1, 6));
+  EXPECT_EQ(chart->axis(ChartAxis::Left)->range(), QCPRange(1, 20));
+  EXPECT_EQ(Edit(window, "EOptDim")->text(), "");
+  EXPECT_EQ(Edit(window, "EOptDelay")->text(), "");
+  EXPECT_EQ(window.progressBar()->value(), 0);
+}
+
+TEST(SpatioTemporalEntropyWindow, ShowingEmptiesResultsAndResetsOnlyMovedBars) {
+  const Signal signal = Noise(300, 2);
+  RecordingPlatform platform;
+  TFormEntropy window(signal, platform, nullptr);
+  window.show();
+  Edit(window, "ELast")->setText("3");  // last - first <= 2: every cell 0
+  Edit(window, "EMaxDelay")->setText("3");
+  Calculate(window);
+  const QStringList lines = Lines(window);
+  ASSERT_EQ(lines.size(), 18);
+  for (const QString& l : lines) EXPECT_TRUE(l.endsWith(" entropy: 0")) << l.toStdString();
+  EXPECT_EQ(window.chart()->point(0, 0).color, QColor(0, 0, 0));
+
+  // A typed value stays when its bar does not move; a moved bar is put back and rewrites it.
+  window.findChild<QScrollBar*>("ScrollMaxDim")->setValue(9);
+  EXPECT_EQ(Edit(window, "EMaxDim")->text(), "9");
+  window.hide();
+  window.show();
+  EXPECT_EQ(Edit(window, "ELast")->text(), "3");
+  EXPECT_EQ(Edit(window, "EMaxDelay")->text(), "3");
+  EXPECT_EQ(Edit(window, "EMaxDim")->text(), "6");
+  EXPECT_TRUE(Lines(window).isEmpty());
+  EXPECT_EQ(window.chart()->pointCount(0), 0);
+}
+
+TEST(SpatioTemporalEntropyWindow, RefusesOptionsOutsideTheSeries) {
+  const Signal signal = Noise(900, 2);  // the defaults read up to point 1000
+  RecordingPlatform platform;
+  TFormEntropy window(signal, platform, nullptr);
+  window.show();
+  platform.Expect(MessageKind::Error,
+                  "The options need data points 2 to 1000, but the series has 900 points. Choose "
+                  "a smaller last point, max dimension or max delay.",
+                  "Invalid Options");
+  Calculate(window);
+  EXPECT_EQ(window.chart()->pointCount(0), 0);
+  Edit(window, "EMaxDim")->setText("0");
+  platform.Expect(MessageKind::Error, "Max dimension and max delay must be 1 or greater.",
+                  "Invalid Options");
+  Calculate(window);
+  Edit(window, "EFirst")->setText("1.5");
+  Edit(window, "EMaxDim")->setText("2");
+  platform.Expect(MessageKind::Error, "'1.5' is not a valid integer value.", "Tesmar");
+  Calculate(window);
+  EXPECT_TRUE(Lines(window).isEmpty());
+}
+
+TEST(SpatioTemporalEntropyWindow, ASecondClickDoesNotInterleaveAndCancelCloses) {
+  const Signal signal = Noise(9000, 6);
+  RecordingPlatform platform;
+  TFormEntropy window(signal, platform, nullptr);
+  window.show();
+  Edit(window, "ELast")->setText("5000");
+  Edit(window, "EMaxDim")->setText("3");
+  Edit(window, "EMaxDelay")->setText("4");
+  auto* calculate = window.findChild<QPushButton*>("BitCalculateEntropy");
+  bool disabledDuringRun = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+    if (!window.running()) return;
+    poll.stop();
+    disabledDuringRun = !calculate->isEnabled();
+    window.BitCalculateEntropyClick();  // ignored while the run goes on
+  });
+  poll.start(2);
+  Calculate(window);
+  EXPECT_TRUE(disabledDuringRun);
+  EXPECT_EQ(window.chart()->pointCount(0), 12);
+  EXPECT_EQ(Lines(window).size(), 12);
+  EXPECT_TRUE(calculate->isEnabled());
+
+  // A long map, cancelled: the cells done so far stay, the window closes.
+  Edit(window, "ELast")->setText("5000");
+  Edit(window, "EMaxDim")->setText("20");
+  Edit(window, "EMaxDelay")->setText("200");
+  QTimer::singleShot(50, &window, [&] { window.findChild<QPushButton*>("BitCancel")->click(); });
+  Calculate(window);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_LT(window.chart()->pointCount(0), 4000);
+  EXPECT_EQ(Lines(window).size(), window.chart()->pointCount(0));
+}
+
+}  // namespace
+}  // namespace tesmar::ui

@@ -1,0 +1,205 @@
+#include "diagnostics/TFormEntropy.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/ChartView.h"
+#include "diagnostics/SpatioTemporalEntropy.h"
+
+namespace tesmar::ui {
+
+namespace {
+
+using diagnostics::SteSettings;
+
+const QString kFieldHint = "Embedding dimension for phase space reconstruction";
+const QString kBarHint = "Change embedding dimension";
+
+// The positions every showing puts the scroll bars to.
+constexpr SteSettings kShown{};
+
+ScrollEdit AddOption(QGridLayout* grid, int row, const QString& label, const QString& name,
+                     diagnostics::SteRange range, int value) {
+  ScrollEdit c = AddScrollEdit(grid, row, label, "Scroll" + name, "E" + name, kBarHint, false);
+  c.edit->setToolTip(kFieldHint);
+  grid->itemAtPosition(row, 0)->widget()->setToolTip(kFieldHint);
+  c.bar->setRange(range.minimum, range.maximum);
+  SetScrollValue(c, value);
+  return c;
+}
+
+// Fixed axis from 1 to the largest dimension or delay; a single cell gets a unit around it.
+void SetCellAxis(ChartView* chart, ChartAxis axis, int maximum) {
+  if (maximum > 1)
+    chart->setAxisRange(axis, 1, maximum);
+  else
+    chart->setAxisRange(axis, 0.5, 1.5);
+}
+
+}  // namespace
+
+TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpSystem* help,
+                           QWidget* parent)
+    : AnalysisWindow(platform, help, parent), signal_(signal) {
+  setObjectName("TFormEntropy");
+  setWindowTitle("Spatio-Temporal Entropy");
+  setHelpTopic("STE.htm");
+  helpButton()->setObjectName("BitHelp");
+  helpButton()->setToolTip("Help on Spatio-Temporal Entropy");
+  cancelButton()->setObjectName("BitCancel");
+  progressBar()->setToolTip("Progress indicator");
+  // This window has nothing to export.
+  for (QPushButton* b : {saveChartButton(), printButton(), saveDataButton()}) b->hide();
+
+  auto* row = new QHBoxLayout(contentArea());
+  auto* left = new QVBoxLayout;
+  row->addLayout(left);
+
+  auto* options = new QGroupBox("Options", contentArea());
+  auto* og = new QGridLayout(options);
+  first_ = AddOption(og, 0, "First point", "First", diagnostics::kSteFirstRange, kShown.first);
+  last_ = AddOption(og, 1, "Last Point", "Last", diagnostics::kSteLastRange, kShown.last);
+  maxDim_ =
+      AddOption(og, 2, "Max dimension", "MaxDim", diagnostics::kSteMaxDimRange, kShown.maxDim);
+  maxDelay_ =
+      AddOption(og, 3, "Max delay", "MaxDelay", diagnostics::kSteMaxDelayRange, kShown.maxDelay);
+  left->addWidget(options);
+
+  auto* optimal = new QGridLayout;
+  optDim_ = new QLineEdit(contentArea());
+  optDim_->setObjectName("EOptDim");
+  optDelay_ = new QLineEdit(contentArea());
+  optDelay_->setObjectName("EOptDelay");
+  int r = 0;
+  for (auto [label, edit] :
+       {std::pair{"Optimal dimension", optDim_}, {"Optimal delay", optDelay_}}) {
+    edit->setReadOnly(true);
+    edit->setFixedWidth(64);
+    optimal->addWidget(new QLabel(label, contentArea()), r, 0);
+    optimal->addWidget(edit, r++, 1);
+  }
+  optimal->setColumnStretch(2, 1);
+  left->addLayout(optimal);
+  left->addStretch(1);
+
+  auto* chart = new ChartView(contentArea());
+  chart->setObjectName("ChartEntropy");
+  chart->setFixedSize(440, 400);
+  chart->setSeriesKind(0, ChartView::SeriesKind::Points);
+  chart->setSeriesMarker(0, ChartView::MarkerShape::Square, 4, 4);
+  chart->setAxisTitle(ChartAxis::Bottom, "Embedding Dimension");
+  chart->setAxisTitle(ChartAxis::Left, "Time Delay");
+  for (ChartAxis a : {ChartAxis::Bottom, ChartAxis::Left}) {
+    chart->setLabelFormat(a, "##0");
+    chart->setDesiredIncrement(a, 1);
+    chart->setMinorTickCount(a, 0);
+  }
+  SetCellAxis(chart, ChartAxis::Bottom, kShown.maxDim);
+  SetCellAxis(chart, ChartAxis::Left, kShown.maxDelay);
+  chart->setLegendVisible(false);
+  row->addWidget(chart);
+  setChart(chart);
+
+  memo_ = new QPlainTextEdit(contentArea());
+  memo_->setObjectName("MemoResults");
+  memo_->setReadOnly(true);
+  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_->setFixedWidth(360);
+  row->addWidget(memo_);
+
+  calculate_ = new QPushButton("&Calculate Entropy", this);
+  calculate_->setObjectName("BitCalculateEntropy");
+  calculate_->setToolTip("Calculate Spatio-Temporal Entropy");
+  addButton(calculate_);
+  setCalculateButton(calculate_);
+  connect(calculate_, &QPushButton::clicked, this, &TFormEntropy::BitCalculateEntropyClick);
+
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
+}
+
+void TFormEntropy::showEvent(QShowEvent* event) {
+  AnalysisWindow::showEvent(event);
+  if (const QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  FormShow();
+}
+
+void TFormEntropy::FormShow() {
+  progressBar()->setValue(0);
+  memo_->clear();
+  chart()->clear();
+  // Plain setValue: a field is rewritten only when its bar moves, so a typed value whose bar
+  // already stands at the shown position survives the showing.
+  first_.bar->setValue(kShown.first);
+  last_.bar->setValue(kShown.last);
+  maxDim_.bar->setValue(kShown.maxDim);
+  maxDelay_.bar->setValue(kShown.maxDelay);
+  calculate_->setFocus();
+}
+
+void TFormEntropy::BitCalculateEntropyClick() {
+  if (running()) return;  // one run at a time; the button is disabled meanwhile as well
+  ChartView* c = chart();
+  memo_->clear();
+  c->clear();
+  c->undoZoom();
+  c->setSeriesVisible(0, true);
+
+  SteSettings s;
+  for (auto [edit, field] : {std::pair{maxDim_.edit, &s.maxDim},
+                             {maxDelay_.edit, &s.maxDelay},
+                             {first_.edit, &s.first},
+                             {last_.edit, &s.last}}) {
+    const auto v = EditInteger(edit);
+    if (!v) {
+      platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
+      return;
+    }
+    *field = *v;
+  }
+  // Nothing may be read outside the series (and the cells are sized by the two maxima).
+  if (const std::string error = diagnostics::ValidateSte(s, signal_.count()); !error.empty()) {
+    platform_.ShowMessage(MessageKind::Error, error, diagnostics::kSteInvalidCaption);
+    return;
+  }
+
+  SetCellAxis(c, ChartAxis::Bottom, s.maxDim);
+  SetCellAxis(c, ChartAxis::Left, s.maxDelay);
+  c->plot()->replot(QCustomPlot::rpImmediateRefresh);  // the plot area for the new axes
+  const QRect area = c->plot()->axisRect()->rect();
+  c->setSeriesMarker(0, ChartView::MarkerShape::Square,
+                     static_cast<int>(std::ceil(area.width() / double(s.maxDim) * 0.5)),
+                     static_cast<int>(std::ceil(area.height() / double(s.maxDelay) * 0.5)));
+
+  const QString point = QLocale().decimalPoint();
+  const char decimalPoint = point.isEmpty() ? '.' : point.at(0).toLatin1();
+  diagnostics::SteOutcome outcome = diagnostics::SteOutcome::Done;
+  RunCalculation([&](RunContext& run) {
+    outcome = diagnostics::ComputeSte(
+        signal_, s,
+        [&](const diagnostics::SteCell& cell) {
+          run.post([this, c, cell, decimalPoint] {
+            const int g = diagnostics::SteGreyLevel(cell.entropy);
+            c->addPoint(0, cell.dimension, cell.delay, QString(), QColor(g, g, g));
+            memo_->appendPlainText(
+                QString::fromStdString(diagnostics::SteLine(cell, decimalPoint)));
+          });
+        },
+        [&run] { return run.cancelled(); });
+    if (outcome == diagnostics::SteOutcome::Overflow)
+      run.showMessage(MessageKind::Error, diagnostics::kSteOverflowText,
+                      diagnostics::kSteOverflowCaption);
+  });
+  progressBar()->setValue(0);
+  setExportsEnabled(false);  // the export buttons are not part of this window
+}
+
+}  // namespace tesmar::ui

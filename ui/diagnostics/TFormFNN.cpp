@@ -1,0 +1,232 @@
+#include "diagnostics/TFormFNN.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <new>
+
+#include "common/ChartView.h"
+#include "diagnostics/FalseNearestNeighbors.h"
+#include "views/NumberFormat.h"
+#include "views/ResultsFile.h"
+
+namespace tesmar::ui {
+
+namespace {
+
+constexpr const char* kAnalysisName = "Global False Nearest Neighbors";
+
+// Bottom-axis labels taken from the points: the dimension at x = 0, 1, 2, ...
+class PointLabelTicker : public PatternTicker {
+ public:
+  PointLabelTicker(QCPAxis* axis, const ChartView* chart) : PatternTicker(axis), chart_(chart) {}
+
+ protected:
+  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+    for (int k = 0; k < chart_->pointCount(0); ++k) {
+      const ChartPoint p = chart_->point(0, k);
+      if (p.x == tick) return p.label;
+    }
+    return {};
+  }
+
+ private:
+  const ChartView* chart_;
+};
+
+}  // namespace
+
+TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent)
+    : AnalysisWindow(platform, help, parent), signal_(signal) {
+  setObjectName("TFormFNN");
+  setWindowTitle(kAnalysisName);
+  setHelpTopic("FNN.htm");
+  setChartFileDialog("Save Chart", "FNNChart");
+  helpButton()->setToolTip("Help on global false nearest neighbors");
+  progressBar()->setToolTip("Progress bar");
+
+  auto* row = new QHBoxLayout(contentArea());
+  auto* left = new QVBoxLayout;
+  row->addLayout(left);
+
+  auto* options = new QGroupBox("Options", contentArea());
+  auto* og = new QGridLayout(options);
+  minDimension_ = AddScrollEdit(og, 0, "Min dimension", "ScrollMinDimension", "EMinDimension",
+                                "Change minimum embedding dimension", true);
+  maxDimension_ = AddScrollEdit(og, 1, "Max dimension", "ScrollMaxDimension", "EMaxDimension",
+                                "Change maximum embedding dimension", true);
+  delay_ = AddScrollEdit(og, 2, "Time delay", "ScrollDelay", "EDelay", "Change time delay", true);
+  for (auto* bar : {minDimension_.bar, maxDimension_.bar, delay_.bar}) bar->setRange(1, 100);
+
+  og->addWidget(new QLabel("Speed vs. Accuracy", options), 3, 0, 1, 3);
+  trackSpeed_ = new QSlider(Qt::Horizontal, options);
+  trackSpeed_->setObjectName("TrackSpeed");
+  trackSpeed_->setRange(1, 30);
+  trackSpeed_->setPageStep(5);
+  trackSpeed_->setTickPosition(QSlider::TicksBelow);
+  trackSpeed_->setToolTip("Change time vs. accuracy setting");
+  og->addWidget(trackSpeed_, 4, 0, 1, 3);
+  auto* ends = new QHBoxLayout;
+  ends->addWidget(new QLabel("more accurate", options));
+  ends->addStretch(1);
+  ends->addWidget(new QLabel("faster", options));
+  og->addLayout(ends, 5, 0, 1, 3);
+  left->addWidget(options);
+
+  auto* found = new QGroupBox("Results", contentArea());
+  auto* fg = new QGridLayout(found);
+  fg->addWidget(new QLabel("Optimal Global Embedding Dimension", found), 0, 0, 1, 3);
+  optimalEmbedding_ = new QLineEdit(found);
+  optimalEmbedding_->setObjectName("EOptimalEmbedding");
+  optimalEmbedding_->setToolTip("Optimal global embedding dimension found");
+  fg->addWidget(optimalEmbedding_, 1, 0);
+  fg->addWidget(new QLabel("Corresponding percent false neighbors", found), 2, 0, 1, 3);
+  bestPredictability_ = new QLineEdit(found);
+  bestPredictability_->setObjectName("EBestPredictability");
+  bestPredictability_->setToolTip("Percent of global false neighbors at optimal embedding");
+  fg->addWidget(bestPredictability_, 3, 0);
+  fg->addWidget(new QLabel("%", found), 3, 1);
+  fg->setColumnStretch(2, 1);
+  for (auto* e : {optimalEmbedding_, bestPredictability_}) {
+    e->setReadOnly(true);
+    e->setFixedWidth(80);
+    e->setAlignment(Qt::AlignRight);
+  }
+  left->addWidget(found);
+  left->addStretch(1);
+
+  auto* chart = new ChartView(contentArea());
+  chart->setObjectName("ChartOptimalEmbedding");
+  chart->setMinimumSize(460, 340);
+  chart->setSeriesKind(0, ChartView::SeriesKind::LineAndPoints);
+  chart->setSeriesLineWidth(0, 2);
+  chart->setSeriesMarker(0, ChartView::MarkerShape::Circle, 4, 4);
+  chart->setLegendVisible(false);
+  QCPAxis* bottom = chart->axis(ChartAxis::Bottom);
+  bottom->setTicker(QSharedPointer<QCPAxisTicker>(new PointLabelTicker(bottom, chart)));
+  chart->setDesiredIncrement(ChartAxis::Bottom, 1);
+  chart->setMinorTickCount(ChartAxis::Bottom, 0);
+  chart->setAxisTitle(ChartAxis::Bottom, "Embedding Dimension");
+  chart->setAxisTitle(ChartAxis::Left, "Percent Of False Neighbors");
+  chart->setLabelFormat(ChartAxis::Left, "###");
+  chart->setDesiredIncrement(ChartAxis::Left, 1);
+  row->addWidget(chart, 1);
+  setChart(chart);
+
+  calculate_ = new QPushButton("Calculate F&NN", this);
+  calculate_->setObjectName("BitCalculateFNN");
+  calculate_->setToolTip("Calculate false nearest neighbors");
+  addButton(calculate_);
+  setCalculateButton(calculate_);
+  connect(calculate_, &QPushButton::clicked, this, &TFormFNN::BitCalculateFNNClick);
+  if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
+}
+
+void TFormFNN::showEvent(QShowEvent* event) {
+  AnalysisWindow::showEvent(event);
+  if (const QScreen* screen = this->screen())
+    move(screen->availableGeometry().center() - rect().center());
+  FormShow();
+}
+
+void TFormFNN::ClearResults() {
+  chart()->clear();
+  chart()->setAxisAutomatic(ChartAxis::Left);
+  chart()->undoZoom();
+  optimalEmbedding_->clear();
+  bestPredictability_->clear();
+  setExportsEnabled(false);
+}
+
+void TFormFNN::FormShow() {
+  const diagnostics::FnnSettings d = diagnostics::DefaultFnnSettings();
+  SetScrollValue(minDimension_, d.minDimension);
+  SetScrollValue(maxDimension_, d.maxDimension);
+  SetScrollValue(delay_, d.delay);
+  trackSpeed_->setValue(d.speed);
+  ClearResults();
+  calculate_->setEnabled(true);
+  calculate_->setFocus();
+}
+
+void TFormFNN::BitCalculateFNNClick() {
+  if (running()) return;
+  cancelRequested = false;
+  ClearResults();
+
+  diagnostics::FnnSettings s;
+  for (auto [edit, field] : {std::pair{minDimension_.edit, &s.minDimension},
+                             {maxDimension_.edit, &s.maxDimension}, {delay_.edit, &s.delay}}) {
+    const auto v = EditInteger(edit);
+    if (!v) {  // the edits are read-only; only a program could put text there
+      platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
+      return;
+    }
+    *field = *v;
+  }
+  s.speed = trackSpeed_->value();
+  if (const std::string error = diagnostics::ValidateFnn(s, signal_.count()); !error.empty()) {
+    platform_.ShowMessage(MessageKind::Error, error, diagnostics::kFnnInvalidCaption);
+    return;
+  }
+
+  ChartView* c = chart();
+  std::optional<diagnostics::FnnResult> result;
+  bool noMemory = false;
+  RunCalculation([&](RunContext& run) {
+    diagnostics::FnnObserver observer;
+    observer.cancelled = [&run] { return run.cancelled(); };
+    observer.dimensionDone = [&](const diagnostics::FnnStep& step) {
+      run.setProgress(step.progress);
+      const int k = step.dimension - s.minDimension;
+      run.post([c, k, step] {
+        c->addPoint(0, k, step.percent, QString::number(step.dimension), ChartView::kNavy);
+      });
+      return !run.cancelled();
+    };
+    try {
+      result = diagnostics::ComputeFalseNearestNeighbors(signal_, s, observer);
+    } catch (const std::bad_alloc&) {
+      noMemory = true;
+    }
+  });
+  if (noMemory) {
+    setExportsEnabled(false);
+    platform_.ShowMessage(MessageKind::Error, diagnostics::kFnnNoMemoryText,
+                          diagnostics::kFnnNoMemoryCaption);
+    return;
+  }
+  if (!result) return;
+  optimalEmbedding_->setText(QString::number(result->bestDimension));
+  bestPredictability_->setText(
+      QString::fromStdString(FormatFixed(result->bestPercent, 15, 2,
+                                         QLocale().decimalPoint().at(0).toLatin1())));
+}
+
+void TFormFNN::SaveData() {
+  FileDialogSpec spec;
+  spec.title = "Save Global False Nearest Neighbors";
+  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
+  spec.initialName = "GlobalFalseNearestNeighbors";
+  spec.defaultSuffix = "csv";
+  const auto path = platform_.ChooseSaveFile(spec);
+  if (!path) return;
+  std::vector<float> percent;
+  for (int i = 0; i < chart()->pointCount(0); ++i)
+    percent.push_back(static_cast<float>(chart()->point(0, i).y));
+  // Rows are numbered from the minimum shown now, which may have moved since the run.
+  const int first = EditInteger(minDimension_.edit).value_or(minDimension_.bar->value());
+  const std::string text = diagnostics::FnnResultFile(
+      minDimension_.edit->text().toStdString(), maxDimension_.edit->text().toStdString(),
+      delay_.edit->text().toStdString(), std::to_string(trackSpeed_->value()), first, percent);
+  if (const auto error = WriteTextFile(*path, text)) {
+    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
+    return;
+  }
+  platform_.ShowMessage(MessageKind::Information, ResultsSavedText(kAnalysisName),
+                        ResultsSavedCaption(kAnalysisName));
+}
+
+}  // namespace tesmar::ui

@@ -1,0 +1,39 @@
+#pragma once
+// The global false nearest neighbours window: for every embedding dimension of a range, the
+// percentage of nearest neighbours that fly apart one step later, charted against the
+// dimension, and the dimension with the smallest percentage.
+
+#include <QLineEdit>
+#include <QSlider>
+
+#include "common/AnalysisWindow.h"
+#include "common/OptionControls.h"
+#include "input/Signal.h"
+
+namespace tesmar::ui {
+
+class TFormFNN : public AnalysisWindow {
+  Q_OBJECT
+ public:
+  TFormFNN(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent = nullptr);
+
+ public slots:
+  void FormShow();
+  void BitCalculateFNNClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void SaveData() override;
+
+ private:
+  void ClearResults();
+
+  const Signal& signal_;
+  ScrollEdit minDimension_, maxDimension_, delay_;
+  QSlider* trackSpeed_;
+  QLineEdit* optimalEmbedding_;
+  QLineEdit* bestPredictability_;
+  QPushButton* calculate_;
+};
+
+}  // namespace tesmar::ui
