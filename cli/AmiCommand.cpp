@@ -56,12 +56,7 @@ int RunAmi(const Arguments& args, StderrPlatform& platform) {
   const std::string text =
       diagnostics::AmiResultFile(std::to_string(s.first), std::to_string(s.last),
                                  std::to_string(s.maxLag), std::to_string(s.detail), result->ami);
-  if (!out) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else if (const auto error = WriteTextFile(*out, text)) {
-    platform.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return kRefused;
-  }
+  if (EmitResult(out, text, platform) != kDone) return kRefused;
   std::fflush(stdout);
   FieldPrinter(out.has_value()).Print("first_minimum", result->firstMinimum);
   return kDone;

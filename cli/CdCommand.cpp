@@ -59,15 +59,7 @@ int RunCd(const Arguments& args, StderrPlatform& platform) {
   const std::string text = diagnostics::CdResultFile(
       std::to_string(s.minDimension), std::to_string(s.maxDimension), std::to_string(s.delay),
       std::to_string(s.radius), std::to_string(s.speed), s.minDimension, result->slopes);
-  if (!out) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kDone;
-  }
-  if (const auto error = WriteTextFile(*out, text)) {
-    platform.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return kRefused;
-  }
-  return kDone;
+  return EmitResult(out, text, platform);
 }
 
 }  // namespace

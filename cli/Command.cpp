@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "input/OpenSignal.h"
+#include "views/ResultsFile.h"
 
 namespace tesmar::cli {
 
@@ -13,6 +14,19 @@ const std::vector<Command>& AllCommands() {
 
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
   return OpenSignalFile(path, signal, platform, {}) == OpenOutcome::Loaded;
+}
+
+int EmitResult(const std::optional<std::string>& out, const std::string& text,
+               StderrPlatform& platform, const std::string& openFailureCaption) {
+  if (!out) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kDone;
+  }
+  if (const auto error = WriteTextFile(*out, text, openFailureCaption)) {
+    platform.ShowMessage(MessageKind::Error, error->text, error->caption);
+    return kRefused;
+  }
+  return kDone;
 }
 
 void FieldPrinter::Print(const std::string& name, const std::string& value) {

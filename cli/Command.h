@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ Command RqaCommand();
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform);
+
+// Writes a result file to out, or to standard output without one; the exit status.
+int EmitResult(const std::optional<std::string>& out, const std::string& text,
+               StderrPlatform& platform,
+               const std::string& openFailureCaption = "File writing error");
 
 // "name: value" result lines: to stdout when the result file goes elsewhere, else to stderr.
 class FieldPrinter {

@@ -51,15 +51,8 @@ int RunFnn(const Arguments& args, StderrPlatform& platform) {
   const std::string text = diagnostics::FnnResultFile(
       std::to_string(s.minDimension), std::to_string(s.maxDimension), std::to_string(s.delay),
       std::to_string(s.speed), s.minDimension, result->percent);
-  if (out) {
-    if (const auto error = WriteTextFile(*out, text)) {
-      platform.ShowMessage(MessageKind::Error, error->text, error->caption);
-      return kRefused;
-    }
-  } else {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  if (EmitResult(out, text, platform) != kDone) return kRefused;
+  std::fflush(stdout);
   FieldPrinter fields(out.has_value());
   fields.Print("optimal_dimension", result->bestDimension);
   fields.Print("percent_false", FormatFixed(result->bestPercent, 15, 2));

@@ -64,15 +64,7 @@ int RunHistogram(const Arguments& args, StderrPlatform& platform) {
   const std::string text =
       rqa::HistogramResultFile(std::to_string(s.dimension), std::to_string(s.delay),
                                std::to_string(s.first), std::to_string(s.last), result->percent);
-  if (!out) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kDone;
-  }
-  if (const auto error = WriteTextFile(*out, text)) {
-    platform.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return kRefused;
-  }
-  return kDone;
+  return EmitResult(out, text, platform);
 }
 
 }  // namespace

@@ -118,15 +118,7 @@ int RunRqa(const Arguments& args, StderrPlatform& platform) {
         "Tesmar");
 
   const std::string text = rqa::RqaResultFile(s, results);
-  if (!out) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kDone;
-  }
-  if (const auto error = WriteTextFile(*out, text, "Tesmar File Save Error")) {
-    platform.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return kRefused;
-  }
-  return kDone;
+  return EmitResult(out, text, platform, "Tesmar File Save Error");
 }
 
 }  // namespace

@@ -46,15 +46,7 @@ int RunSte(const Arguments& args, StderrPlatform& platform) {
   }
 
   const std::string text = diagnostics::SteResultText(cells);
-  if (!out) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kDone;
-  }
-  if (const auto error = WriteTextFile(*out, text)) {
-    platform.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return kRefused;
-  }
-  return kDone;
+  return EmitResult(out, text, platform);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "diagnostics/MutualInformation.h"
 #include "input/OpenSignal.h"
@@ -15,36 +16,15 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Ami(const std::string& args) { return testing::RunBatch("ami " + args); }
 
-Outcome Ami(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command =
-      std::string("'") + TESMAR_BATCH + "' ami " + args + " 2>'" + err + "'";
-  Outcome r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+
 
 // The same curve through the engine, as the window saves it.
 diagnostics::AmiResult Compute(const std::string& sample, const diagnostics::AmiSettings& s) {
@@ -68,14 +48,14 @@ TEST(AmiCli, WritesTheWindowsResultFileAndTheFirstMinimum) {
   EXPECT_GE(r0.firstMinimum, 4);
   EXPECT_LE(r0.firstMinimum, 10);
 
-  const Outcome plain = Ami(Quote(sample));
+  const BatchOutcome plain = Ami(Quote(sample));
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out, File(defaults, r0));
   EXPECT_EQ(plain.err, "first_minimum: " + std::to_string(r0.firstMinimum) + "\n");
 
   TempDir dir;
   const std::string csv = (dir.path() / "a.csv").string();
-  const Outcome r = Ami("--first 21 --last 4800 --max-lag 40 --detail 30 -o " + Quote(csv) + " " +
+  const BatchOutcome r = Ami("--first 21 --last 4800 --max-lag 40 --detail 30 -o " + Quote(csv) + " " +
                         Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   const diagnostics::AmiSettings s{21, 4800, 40, 30};
@@ -86,7 +66,7 @@ TEST(AmiCli, WritesTheWindowsResultFileAndTheFirstMinimum) {
 }
 
 TEST(AmiCli, OutOfRangeValuesAreBroughtIntoRange) {
-  const Outcome r = Ami("--first -5 --last 99999 --max-lag 1000 --detail 99 " +
+  const BatchOutcome r = Ami("--first -5 --last 99999 --max-lag 1000 --detail 99 " +
                         Quote(SourceFile("samples/logistic.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("First Point:, 1\r\nLast Point:, 2000\r\nMax Time Lag:, 200\r\n"
@@ -126,7 +106,7 @@ TEST(AmiCli, ErrorsAndUsage) {
       {"", 2, "error: no data FILE given\n"},
   };
   for (const auto& c : cases) {
-    const Outcome r = Ami(c.args);
+    const BatchOutcome r = Ami(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -134,7 +114,7 @@ TEST(AmiCli, ErrorsAndUsage) {
 }
 
 TEST(AmiCli, Help) {
-  const Outcome r = Ami("--help");
+  const BatchOutcome r = Ami("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* option : {"--first", "--last", "--max-lag", "--detail", "-o", "first_minimum"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "diagnostics/CorrelationDimension.h"
 #include "input/OpenSignal.h"
@@ -15,31 +16,14 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Cd(const std::string& args) { return testing::RunBatch("cd " + args); }
 
-Outcome Cd(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command =
-      std::string("'") + TESMAR_BATCH + "' cd " + args + " 2>'" + err + "'";
-  Outcome r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
+
 
 // The same estimates through the engine, as the window would save them.
 std::string Expected(const std::string& sample, const diagnostics::CdSettings& s) {
@@ -55,14 +39,14 @@ std::string Expected(const std::string& sample, const diagnostics::CdSettings& s
 
 TEST(CdCli, WritesTheWindowsResultFile) {
   const std::string sample = SourceFile("samples/henon_x.dat");
-  const Outcome plain = Cd(Quote(sample));
+  const BatchOutcome plain = Cd(Quote(sample));
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(plain.out, Expected(sample, {}));
 
   TempDir dir;
   const std::string csv = (dir.path() / "cd.csv").string();
-  const Outcome r = Cd("--min-dimension 2 --max-dimension 5 --delay 1 --speed 3 --radius 6 -o " +
+  const BatchOutcome r = Cd("--min-dimension 2 --max-dimension 5 --delay 1 --speed 3 --radius 6 -o " +
                        Quote(csv) + " " + Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -76,7 +60,7 @@ TEST(CdCli, WritesTheWindowsResultFile) {
 }
 
 TEST(CdCli, OutOfRangeValuesAreBroughtIntoRange) {
-  const Outcome r = Cd("--min-dimension 0 --max-dimension 50 --delay 0 --speed 99 --radius -4 " +
+  const BatchOutcome r = Cd("--min-dimension 0 --max-dimension 50 --delay 0 --speed 99 --radius -4 " +
                        Quote(SourceFile("samples/lorenz_x.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Min Dimension:, 1\r\nMax Dimension:, 20\r\nTime Delay:, 1\r\nMax Radius:, "
@@ -112,7 +96,7 @@ TEST(CdCli, ErrorsAndUsage) {
       {"", 2, "error: no data FILE given\n"},
   };
   for (const auto& c : cases) {
-    const Outcome r = Cd(c.args);
+    const BatchOutcome r = Cd(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(r.out, "") << c.args;

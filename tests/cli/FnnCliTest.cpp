@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "diagnostics/FalseNearestNeighbors.h"
 #include "input/OpenSignal.h"
@@ -16,30 +17,14 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Fnn(const std::string& args) { return testing::RunBatch("fnn " + args); }
 
-Outcome Fnn(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command = std::string("'") + TESMAR_BATCH + "' fnn " + args + " 2>'" + err + "'";
-  Outcome r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
+
 
 // The result file the window would save after the same run, and its two fields.
 std::pair<std::string, std::string> Expected(const std::string& sample,
@@ -59,7 +44,7 @@ std::pair<std::string, std::string> Expected(const std::string& sample,
 TEST(FnnCli, WritesTheWindowsResultFileAndFields) {
   const std::string sample = SourceFile("samples/henon_x.dat");
   // Defaults, result to standard output, fields to standard error.
-  const Outcome plain = Fnn(Quote(sample));
+  const BatchOutcome plain = Fnn(Quote(sample));
   ASSERT_EQ(plain.status, 0) << plain.err;
   const auto [defaults, defaultFields] = Expected(sample, {1, 10, 10, 10});
   EXPECT_EQ(plain.out, defaults);
@@ -68,7 +53,7 @@ TEST(FnnCli, WritesTheWindowsResultFileAndFields) {
   // Every option, to a file: the fields go to standard output. Hénon x needs two dimensions.
   TempDir dir;
   const std::string csv = (dir.path() / "f.csv").string();
-  const Outcome r = Fnn("--min-dimension 1 --max-dimension 4 --delay 1 --speed 1 -o " +
+  const BatchOutcome r = Fnn("--min-dimension 1 --max-dimension 4 --delay 1 --speed 1 -o " +
                         Quote(csv) + " " + Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [text, fields] = Expected(sample, {1, 4, 1, 1});
@@ -83,12 +68,12 @@ TEST(FnnCli, WritesTheWindowsResultFileAndFields) {
 
 TEST(FnnCli, OutOfRangeValuesAreBroughtIntoRange) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
-  const Outcome low = Fnn("--min-dimension 0 --max-dimension -4 --delay -3 --speed 99 " + sample);
+  const BatchOutcome low = Fnn("--min-dimension 0 --max-dimension -4 --delay -3 --speed 99 " + sample);
   ASSERT_EQ(low.status, 0) << low.err;
   EXPECT_NE(low.out.find("Min Dimension:, 1\r\nMax Dimension:, 1\r\nTime Delay:, 1\r\n"
                          "Speed vs. Accuracy:, 30\r\n"),
             std::string::npos);
-  const Outcome high = Fnn("--min-dimension 250 --max-dimension 250 --delay 1 " + sample);
+  const BatchOutcome high = Fnn("--min-dimension 250 --max-dimension 250 --delay 1 " + sample);
   ASSERT_EQ(high.status, 0) << high.err;
   EXPECT_NE(high.out.find("Min Dimension:, 100\r\nMax Dimension:, 100\r\n"), std::string::npos);
   EXPECT_NE(high.out.find("\r\n100,"), std::string::npos);
@@ -109,7 +94,7 @@ TEST(FnnCli, ErrorsAndUsage) {
       {"--radius 3 " + sample, 2, "error: unknown option '--radius'\n"},
   };
   for (const auto& c : cases) {
-    const Outcome r = Fnn(c.args);
+    const BatchOutcome r = Fnn(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_TRUE(r.err.starts_with(c.err)) << c.args << "\n" << r.err;
     if (c.status != 0) {

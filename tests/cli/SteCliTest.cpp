@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BatchRun.h"
 #include "TempDir.h"
 #include "diagnostics/SpatioTemporalEntropy.h"
 #include "input/OpenSignal.h"
@@ -15,31 +16,14 @@ namespace {
 
 using testing::SourceFile;
 using testing::TempDir;
+using testing::BatchOutcome;
+using testing::Quote;
+using testing::ReadBytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+BatchOutcome Ste(const std::string& args) { return testing::RunBatch("ste " + args); }
 
-Outcome Ste(const std::string& args) {
-  TempDir dir;
-  const std::string err = (dir.path() / "err").string();
-  const std::string command =
-      std::string("'") + TESMAR_BATCH + "' ste " + args + " 2>'" + err + "'";
-  Outcome r;
-  std::FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  return r;
-}
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
+
 
 // The same map through the engine, one window line per cell.
 std::string Expected(const std::string& sample, const diagnostics::SteSettings& s) {
@@ -53,7 +37,7 @@ std::string Expected(const std::string& sample, const diagnostics::SteSettings& 
 
 TEST(SteCli, ListsTheWindowsLines) {
   const std::string sample = SourceFile("samples/henon_x.dat");
-  const Outcome plain = Ste(Quote(sample));
+  const BatchOutcome plain = Ste(Quote(sample));
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(plain.out, Expected(sample, {}));
@@ -62,7 +46,7 @@ TEST(SteCli, ListsTheWindowsLines) {
 
   TempDir dir;
   const std::string path = (dir.path() / "ste.txt").string();
-  const Outcome r = Ste("--first 7 --last 400 --max-dimension 3 --max-delay 5 -o " + Quote(path) +
+  const BatchOutcome r = Ste("--first 7 --last 400 --max-dimension 3 --max-delay 5 -o " + Quote(path) +
                         " " + Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -74,12 +58,12 @@ TEST(SteCli, ListsTheWindowsLines) {
 
 TEST(SteCli, OutOfRangeValuesAreBroughtIntoRange) {
   // Max dimension 1 -> 2, max delay 0 -> 1, first 0 -> 1; last 3 leaves no k step: E = 0.
-  const Outcome r = Ste("--first 0 --last 3 --max-dimension 1 --max-delay 0 " +
+  const BatchOutcome r = Ste("--first 0 --last 3 --max-dimension 1 --max-delay 0 " +
                         Quote(SourceFile("samples/logistic.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "dim: 1 delay: 1 entropy: 0\r\ndim: 2 delay: 1 entropy: 0\r\n");
   // Last 99999 -> 5000 and max delay 900 -> 200 reach past the 5000 Lorenz points.
-  const Outcome far = Ste("--last 99999 --max-delay 900 --max-dimension 2 " +
+  const BatchOutcome far = Ste("--last 99999 --max-delay 900 --max-dimension 2 " +
                           Quote(SourceFile("samples/lorenz_x.dat")));
   EXPECT_EQ(far.status, 1);
   EXPECT_EQ(far.err,
@@ -105,12 +89,12 @@ TEST(SteCli, ErrorsAndUsage) {
       {"", 2, "error: no data FILE given\n"},
   };
   for (const auto& c : cases) {
-    const Outcome r = Ste(c.args);
+    const BatchOutcome r = Ste(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
   }
-  const Outcome help = Ste("--help");
+  const BatchOutcome help = Ste("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--first", "--last", "--max-dimension", "--max-delay", "-o"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
