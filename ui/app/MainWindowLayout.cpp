@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -258,9 +257,13 @@ void TFormRecurrencePlot::BuildMenus() {
   for (const char* hidden : {"FullEntropy", "STE", "CorrelationIntegral", "Lyapunov", "SNR"})
     actions_[hidden]->setVisible(false);
   // The hidden spatio-temporal entropy item is reached through its key alone.
-  auto* f11 = new QShortcut(QKeySequence("F11"), this);
-  connect(f11, &QShortcut::activated, this, [this] {
-    if (actions_["STE"]->isEnabled()) OpenWindow("TFormEntropy");
+  auto* f11 = new QAction(this);
+  f11->setObjectName("KeySTE");
+  f11->setShortcut(QKeySequence("F11"));
+  addAction(f11);
+  connect(f11, &QAction::triggered, this, [this] {
+    // A hidden item counts as disabled: ask the series instead.
+    if (!signal_.empty()) OpenWindow("TFormEntropy");
   });
   analysisMenus_ = {rp, general};
 

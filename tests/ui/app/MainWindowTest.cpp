@@ -366,3 +366,25 @@ TEST(MainWindowStartUp, EndsWithoutColourMaps) {
 
 }  // namespace
 }  // namespace tesmar::ui
+
+namespace tesmar::ui {
+namespace {
+
+TEST_F(MainWindowTest, F11OpensTheSpatioTemporalEntropyWindow) {
+  Open(800);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QDialog entropy;
+  bool shown = false;
+  window.setWindow("TFormEntropy", &entropy);
+  QTimer::singleShot(0, [&] {
+    shown = entropy.isVisible();
+    entropy.reject();
+  });
+  QTest::keyClick(&window, Qt::Key_F11);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace tesmar::ui
