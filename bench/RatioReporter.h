@@ -14,8 +14,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      seconds_[r.benchmark_name()] = r.GetAdjustedRealTime() /
-                                     benchmark::GetTimeUnitMultiplier(r.time_unit);
+      seconds_[Normalised(r.benchmark_name())] =
+          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
   }
   void Finalize() override {
@@ -37,6 +37,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // Fixed iteration counts differ between a fast case and its slow reference: leave them out.
+  static std::string Normalised(std::string name) {
+    const auto at = name.find("/iterations:");
+    if (at != std::string::npos) name.erase(at, name.find('/', at + 1) - at);
+    return name;
+  }
   std::map<std::string, double> seconds_;
 };
 
