@@ -22,15 +22,10 @@ using testing::ReadBytes;
 
 BatchOutcome Ami(const std::string& args) { return testing::RunBatch("ami " + args); }
 
-
-
-
-
 // The same curve through the engine, as the window saves it.
 diagnostics::AmiResult Compute(const std::string& sample, const diagnostics::AmiSettings& s) {
-  SilentPlatform quiet;
-  Signal signal;
-  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const Signal signal = testing::LoadSeries(sample);
+  EXPECT_GT(signal.count(), 0);
   return *diagnostics::ComputeAmi(signal, s);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "TempDir.h"
+#include "input/OpenSignal.h"
+#include "platform/Platform.h"
 
 namespace tesmar::testing {
 
@@ -32,6 +34,14 @@ inline BatchOutcome RunBatch(const std::string& args) {
   std::ifstream e(err);
   r.err.assign(std::istreambuf_iterator<char>(e), {});
   return r;
+}
+
+// A data file read as the batch command reads it, for computing the expected result.
+inline Signal LoadSeries(const std::string& path) {
+  SilentPlatform quiet;
+  Signal signal;
+  OpenSignalFile(path, signal, quiet, {});
+  return signal;
 }
 
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }

@@ -22,14 +22,10 @@ using testing::ReadBytes;
 
 BatchOutcome Cd(const std::string& args) { return testing::RunBatch("cd " + args); }
 
-
-
-
 // The same estimates through the engine, as the window would save them.
 std::string Expected(const std::string& sample, const diagnostics::CdSettings& s) {
-  SilentPlatform quiet;
-  Signal signal;
-  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const Signal signal = testing::LoadSeries(sample);
+  EXPECT_GT(signal.count(), 0);
   const auto r = diagnostics::ComputeCorrelationDimension(signal, s);
   EXPECT_TRUE(r && r->stop == diagnostics::CdFit::Slope);
   return diagnostics::CdResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),

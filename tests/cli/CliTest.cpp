@@ -24,10 +24,6 @@ using testing::Fields;
 
 BatchOutcome Batch(const std::string& args) { return testing::RunBatch(args); }
 
-
-
-
-
 TEST(BatchPlot, WritesTheRasterOfASample) {
   TempDir dir;
   const std::string bmp = (dir.path() / "plot.bmp").string();

@@ -23,15 +23,11 @@ using testing::ReadBytes;
 
 BatchOutcome Fnn(const std::string& args) { return testing::RunBatch("fnn " + args); }
 
-
-
-
 // The result file the window would save after the same run, and its two fields.
 std::pair<std::string, std::string> Expected(const std::string& sample,
                                              const diagnostics::FnnSettings& s) {
-  SilentPlatform quiet;
-  Signal signal;
-  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const Signal signal = testing::LoadSeries(sample);
+  EXPECT_GT(signal.count(), 0);
   const auto r = diagnostics::ComputeFalseNearestNeighbors(signal, s);
   if (!r) return {};
   return {diagnostics::FnnResultFile(std::to_string(s.minDimension),

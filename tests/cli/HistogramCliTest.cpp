@@ -23,15 +23,10 @@ using testing::Fields;
 
 BatchOutcome Histogram(const std::string& args) { return testing::RunBatch("histogram " + args); }
 
-
-
-
-
 // The same histogram through the engine, as the window would save it.
 std::string Expected(const std::string& sample, const rqa::HistogramSettings& s) {
-  SilentPlatform quiet;
-  Signal signal;
-  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const Signal signal = testing::LoadSeries(sample);
+  EXPECT_GT(signal.count(), 0);
   const auto r = rqa::ComputeRecurrenceHistogram(signal, s);
   return rqa::HistogramResultFile(std::to_string(s.dimension), std::to_string(s.delay),
                                   std::to_string(s.first), std::to_string(s.last),

@@ -23,15 +23,10 @@ using testing::Fields;
 
 BatchOutcome Rqa(const std::string& args) { return testing::RunBatch("rqa " + args); }
 
-
-
-
-
 // The same run through the engine, as the window would save it.
 std::string Expected(const std::string& sample, const rqa::RqaSettings& s) {
-  SilentPlatform quiet;
-  Signal signal;
-  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const Signal signal = testing::LoadSeries(sample);
+  EXPECT_GT(signal.count(), 0);
   std::vector<rqa::RqaEpochResult> results;
   for (int e = 0; e < s.epochs; ++e) results.push_back(*rqa::ComputeRqaEpoch(signal, s, e));
   return rqa::RqaResultFile(s, results);

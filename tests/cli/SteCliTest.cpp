@@ -22,14 +22,10 @@ using testing::ReadBytes;
 
 BatchOutcome Ste(const std::string& args) { return testing::RunBatch("ste " + args); }
 
-
-
-
 // The same map through the engine, one window line per cell.
 std::string Expected(const std::string& sample, const diagnostics::SteSettings& s) {
-  SilentPlatform quiet;
-  Signal signal;
-  EXPECT_EQ(OpenSignalFile(sample, signal, quiet, {}), OpenOutcome::Loaded);
+  const Signal signal = testing::LoadSeries(sample);
+  EXPECT_GT(signal.count(), 0);
   std::vector<diagnostics::SteCell> cells;
   diagnostics::ComputeSte(signal, s, [&](const diagnostics::SteCell& c) { cells.push_back(c); });
   return diagnostics::SteResultText(cells);
