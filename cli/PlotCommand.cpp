@@ -1,6 +1,14 @@
 // tesmar-batch plot: the recurrence plot raster of a series as a BMP file.
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef TESMAR_WITH_PICTURE
+#include <QApplication>
+
+#include "app/PlotPanel.h"
+#include "app/PlotPicture.h"
+#endif
 
 #include "cli/Command.h"
 #include "platform/DataPaths.h"
@@ -25,11 +33,38 @@ int FindMap(const ColorMapList& maps, const std::string& name) {
   throw UsageError{"no colour map named '" + name + "' (there are: " + known + ")"};
 }
 
+#ifdef TESMAR_WITH_PICTURE
+// The 519 x 486 picture the main window saves, composed offscreen.
+Raster PictureOf(const Raster& raster, const PlotParameters& p, const ColorTable& table,
+                 const RangeLabels& labels) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt's notes about the environment are no business of a batch run.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "error: %s\n", qPrintable(text));
+  });
+  static int argc = 1;
+  static char name[] = "tesmar-batch";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  return ui::PictureRaster(ui::RenderPlotPicture(raster, p, table,
+                                                 QString::fromStdString(labels.min),
+                                                 QString::fromStdString(labels.max)));
+}
+#else
+Raster PictureOf(const Raster& raster, const PlotParameters&, const ColorTable&,
+                 const RangeLabels&) {
+  return raster;
+}
+#endif
+
 int RunPlot(const Arguments& args, StderrPlatform& platform) {
   const auto out = args.text("-o");
   if (!out) throw UsageError{"plot needs -o OUT.bmp"};
+#ifndef TESMAR_WITH_PICTURE
   if (args.has("--picture"))
-    throw UsageError{"--picture is not available in this version; the raster is written without it"};
+    throw UsageError{"--picture needs a build with the desktop program's libraries"};
+#endif
 
   const std::string mapsDir =
       args.text("--maps-dir").value_or(FindShippedDirectory("maps", TESMAR_DATA_DIR));
@@ -75,7 +110,7 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
     return kRefused;
   Raster raster(kPlotSide, kPlotSide);
   plot.DrawRecurrencePlot(p, table, raster);
-  if (!WriteBmp(raster, *out)) {
+  if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster, *out)) {
     platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *out + ".", "Tesmar");
     return kRefused;
   }
@@ -122,7 +157,7 @@ Command PlotCommand() {
       {"--lower", "STEP", "lower threshold step, 0..20 in 5 % of the range (0)"},
       {"--upper", "STEP", "upper threshold step, 0..20 in 5 % of the range (20)"},
       {"--bounds", "MODE", "global|local: range the threshold steps refer to (local)"},
-      {"--picture", "", "write the 519 x 486 saved picture instead (not yet available)"},
+      {"--picture", "", "write the 519 x 486 saved picture (scales, colour bar) instead"},
       {"-o", "OUT.bmp", "the BMP file to write (required)"},
   };
   c.details =

@@ -64,6 +64,27 @@ TEST(BatchPlot, WritesTheRasterOfASample) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[54 + 2]), table[0].r);
 }
 
+TEST(BatchPlot, WritesTheSavedPicture) {
+  TempDir dir;
+  const std::string raster = (dir.path() / "r.bmp").string();
+  const std::string picture = (dir.path() / "p.bmp").string();
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  ASSERT_EQ(Batch("plot --dimension 2 -o " + Quote(raster) + " " + sample).status, 0);
+  const BatchOutcome r = Batch("plot --dimension 2 --picture -o " + Quote(picture) + " " + sample);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string plot = ReadBytes(raster), pic = ReadBytes(picture);
+  ASSERT_EQ(pic.size(), 758214u);
+  // Plot pixel (i, j) is picture pixel (52 + i, 31 + 422 - j) from the top: rows are bottom-up,
+  // so picture row 485 - (31 + 422 - j) from the bottom, 1560 bytes each.
+  for (int j : {0, 100, 422})
+    for (int i : {0, 211, 422}) {
+      const std::size_t p = 54 + static_cast<std::size_t>(1272 * j + 3 * i);
+      const std::size_t q = 54 + static_cast<std::size_t>(1560 * (485 - (31 + 422 - j)) + 3 * (52 + i));
+      EXPECT_EQ(plot.substr(p, 3), pic.substr(q, 3)) << i << "," << j;
+    }
+}
+
 TEST(BatchPlot, OutOfRangeValuesAreBroughtIntoRange) {
   TempDir dir;
   const std::string bmp = (dir.path() / "p.bmp").string();
