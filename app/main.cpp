@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "app/Application.h"
-#include "app/Icons.h"
+#include "common/Icons.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

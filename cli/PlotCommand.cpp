@@ -6,7 +6,7 @@
 #ifdef TESMAR_WITH_PICTURE
 #include <QApplication>
 
-#include "app/PlotPanel.h"
+#include "common/ImageRaster.h"
 #include "app/PlotPicture.h"
 #endif
 

@@ -7,7 +7,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/Icons.h"
+#include "common/Icons.h"
 #include "app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "app/Icons.h"
+#include "common/Icons.h"
 #include "app/TFormRecurrencePlot.h"
 #include "plot/VectorDistance.h"
 #include "plot/ZoomGeometry.h"

@@ -10,6 +10,7 @@
 
 #include "plot/AxisLabels.h"
 #include "plot/ColorMap.h"
+#include "common/ImageRaster.h"
 #include "plot/Raster.h"
 
 namespace tesmar::ui {
@@ -78,9 +79,6 @@ class PlotPanel : public QWidget {
   QLabel* lciMax_;
   QLabel* title_;
 };
-
-// The picture as the 24-bit raster that is written to a BMP file.
-Raster PictureRaster(const QImage& picture);
 
 // Fonts of the plot panel: axis labels and the small range texts of pictures.
 QFont AxisFont(bool bold);

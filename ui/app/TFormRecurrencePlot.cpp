@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/HelpSystem.h"
-#include "app/Icons.h"
+#include "common/Icons.h"
 #include "app/Links.h"
 #include "input/OpenSignal.h"
 #include "platform/DataPaths.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/HelpSystem.h"
-#include "app/Icons.h"
+#include "common/Icons.h"
 #include "common/ChartView.h"
 
 namespace tesmar::ui {

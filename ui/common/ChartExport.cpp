@@ -3,7 +3,7 @@
 #include <QPrintDialog>
 #include <algorithm>
 
-#include "app/PlotPanel.h"
+#include "common/ImageRaster.h"
 #include "common/ChartView.h"
 #include "plot/Raster.h"
 

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <vector>
 
-#include "app/Icons.h"
+#include "common/Icons.h"
 
 namespace tesmar::ui {
 namespace {

@@ -1,0 +1,12 @@
+#pragma once
+// A picture as the 24-bit bottom-up raster that BMP files are written from.
+
+#include <QImage>
+
+#include "plot/Raster.h"
+
+namespace tesmar::ui {
+
+Raster PictureRaster(const QImage& picture);
+
+}  // namespace tesmar::ui
