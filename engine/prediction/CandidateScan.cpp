@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <omp.h>
+
 namespace tesmar::prediction {
 
 namespace {
@@ -89,9 +91,9 @@ void CandidateDistances(const double* x, int from, int to, int tau, std::span<co
   const int count = to - from + 1;
   if (count <= 0) return;
   const int blocks = (count + kBlock - 1) / kBlock;
-  const int wanted = threads > 0 ? threads : 0;
   // Small scans are not worth waking the team.
-#pragma omp parallel for schedule(static) if (blocks >= 4) num_threads(wanted) if (wanted > 0)
+  const int team = blocks < 4 ? 1 : threads > 0 ? threads : omp_get_max_threads();
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int b = 0; b < blocks; ++b) {
     const int start = b * kBlock;
     Block(x, from + start, std::min(kBlock, count - start), tau, q, type, out + start);
