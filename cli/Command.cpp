@@ -8,7 +8,7 @@ namespace tesmar::cli {
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {PlotCommand(), RqaCommand(), HistogramCommand(),
                                                 AmiCommand(),  FnnCommand(), CdCommand(),
-                                                SteCommand()};
+                                                SteCommand(),  PredictCommand(), DenoiseCommand()};
   return commands;
 }
 

@@ -32,6 +32,8 @@ Command AmiCommand();
 Command FnnCommand();
 Command CdCommand();
 Command SteCommand();
+Command PredictCommand();
+Command DenoiseCommand();
 Command HistogramCommand();
 Command RqaCommand();
 

@@ -39,8 +39,10 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   add(new TFormRecurrenceQuantification(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceQuantification");
   add(new TFormFNN(main_->signal(), platform_, main_->helpSystem(), parent), "TFormFNN");
-  add(new TFormPrediction(parent), "TFormPrediction");
-  add(new TFormNoiseReduction(parent), "TFormNoiseReduction");
+  add(new PlannedWindow("TFormPrediction", "Nonparametric Time Series Prediction", parent),
+      "TFormPrediction");
+  add(new PlannedWindow("TFormNoiseReduction", "Noise Reduction", parent),
+      "TFormNoiseReduction");
   add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
   add(new TFormCorrelationDimension(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormCorrelationDimension");
