@@ -7,6 +7,8 @@
 #include "diagnostics/TFormEntropy.h"
 #include "diagnostics/TFormFNN.h"
 #include "diagnostics/TFormMI.h"
+#include "prediction/TFormNoiseReduction.h"
+#include "prediction/TFormPrediction.h"
 #include "rqa/TFormRecurrenceHistogram.h"
 #include "rqa/TFormRecurrenceQuantification.h"
 
@@ -39,9 +41,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   add(new TFormRecurrenceQuantification(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormRecurrenceQuantification");
   add(new TFormFNN(main_->signal(), platform_, main_->helpSystem(), parent), "TFormFNN");
-  add(new PlannedWindow("TFormPrediction", "Nonparametric Time Series Prediction", parent),
-      "TFormPrediction");
-  add(new PlannedWindow("TFormNoiseReduction", "Noise Reduction", parent),
+  add(new TFormPrediction(main_->signal(), platform_, main_->helpSystem(), parent), "TFormPrediction");
+  add(new TFormNoiseReduction(main_->signal(), platform_, main_->helpSystem(), parent),
       "TFormNoiseReduction");
   add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
   add(new TFormCorrelationDimension(main_->signal(), platform_, main_->helpSystem(), parent),

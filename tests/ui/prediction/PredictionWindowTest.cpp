@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "RecordingPlatform.h"
+#include "Series.h"
+#include "TempDir.h"
+#include "common/ChartView.h"
+#include "prediction/PredictionOptions.h"
+#include "prediction/TFormPrediction.h"
+#include "views/NumberFormat.h"
+
+namespace tesmar::ui {
+namespace {
+
+namespace p = tesmar::prediction;
+using tesmar::testing::RecordingPlatform;
+using tesmar::testing::TempDir;
+
+std::string ReadFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+struct Controls {
+  explicit Controls(TFormPrediction& w) : w(w) {}
+  QScrollBar* bar(const char* name) const { return w.findChild<QScrollBar*>(name); }
+  QLineEdit* edit(const char* name) const { return w.findChild<QLineEdit*>(name); }
+  QComboBox* combo(const char* name) const { return w.findChild<QComboBox*>(name); }
+  QRadioButton* radio(const char* name) const { return w.findChild<QRadioButton*>(name); }
+  QCheckBox* check(const char* name) const { return w.findChild<QCheckBox*>(name); }
+  QPushButton* predict() const { return w.findChild<QPushButton*>("BitPredict"); }
+  TFormPrediction& w;
+};
+
+// The engine's own record of a run, for comparison with the chart.
+struct Recorder : p::PredictionSink {
+  std::vector<double> actual, predicted, error;
+  std::vector<bool> placeholder;
+  double rmse = 0, lastError = 0;
+  void OnActual(int, double v, bool ph) override {
+    actual.push_back(v);
+    placeholder.push_back(ph);
+  }
+  void OnPredicted(int, double v) override { predicted.push_back(v); }
+  void OnErrors(int, double e, double r) override {
+    error.push_back(e);
+    lastError = e;
+    rmse = r;
+  }
+};
+
+TEST(PredictionWindow, DefaultsAndDependentRanges) {
+  const Signal signal = tesmar::testing::Logistic(500);
+  RecordingPlatform platform;
+  TFormPrediction window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  EXPECT_EQ(window.windowTitle(), "Nonparametric Time Series Prediction");
+  EXPECT_EQ(c.edit("EDimension")->text(), "3");
+  EXPECT_EQ(c.edit("EDelay")->text(), "1");
+  EXPECT_EQ(c.edit("ETrainingFrom")->text(), "1");
+  EXPECT_EQ(c.edit("ETrainingTo")->text(), "399");
+  EXPECT_EQ(c.edit("EPredictingFrom")->text(), "400");
+  EXPECT_EQ(c.edit("EPredictingTo")->text(), "405");
+  EXPECT_EQ(c.edit("ETrail")->text(), "399");
+  EXPECT_EQ(c.edit("EFixedSize")->text(), "25");
+  EXPECT_EQ(c.edit("ENumberOfNeighbors")->text(), "1");
+  EXPECT_EQ(c.bar("ScrollTrainingFrom")->maximum(), 497);
+  EXPECT_EQ(c.bar("ScrollPredictingTo")->maximum(), 1500);
+  EXPECT_EQ(c.bar("ScrollDimension")->maximum(), 200);  // nearest neighbour: span, at most 200
+  EXPECT_EQ(c.bar("ScrollDelay")->maximum(), (398 - 1) / 2);
+  EXPECT_TRUE(c.radio("RadioManySteps")->isChecked());
+  EXPECT_TRUE(c.check("CheckExcludeSameOrbit")->isChecked());
+  EXPECT_FALSE(c.bar("ScrollNumberOfNeighbors")->isEnabled());
+  EXPECT_FALSE(c.bar("ScrollTrail")->isEnabled());
+  EXPECT_FALSE(c.bar("ScrollFixedSize")->isEnabled());
+  EXPECT_FALSE(c.combo("ComboKernel")->isEnabled());
+  EXPECT_EQ(c.combo("ComboKernel")->currentText(), "");  // the placeholder shows
+  EXPECT_EQ(c.combo("ComboKernel")->placeholderText(), "Not Applicable");
+  EXPECT_FALSE(window.saveDataButton()->isEnabled());
+
+  c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::KernelRegression));
+  EXPECT_TRUE(c.combo("ComboKernel")->isEnabled());
+  EXPECT_EQ(c.combo("ComboKernel")->currentText(), "Tricube");
+  EXPECT_FALSE(c.combo("ComboRbf")->isEnabled());
+  EXPECT_TRUE(c.bar("ScrollNumberOfNeighbors")->isEnabled());
+  EXPECT_EQ(c.bar("ScrollNumberOfNeighbors")->minimum(), 4);  // m + 1
+  EXPECT_EQ(c.edit("ENumberOfNeighbors")->text(), "4");
+  EXPECT_EQ(c.bar("ScrollDimension")->maximum(), 199);  // span / 2
+  c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::RadialBasis));
+  EXPECT_EQ(c.combo("ComboRbf")->currentText(), "Multiquadric");
+  EXPECT_FALSE(c.combo("ComboKernel")->isEnabled());
+
+  // A narrower training interval pulls the dimension and delay down.
+  c.bar("ScrollDelay")->setValue(50);
+  c.bar("ScrollTrainingTo")->setValue(61);  // span 60
+  EXPECT_EQ(c.bar("ScrollDimension")->maximum(), 30);
+  EXPECT_EQ(c.bar("ScrollDelay")->maximum(), (60 - 3 - 1) / 2);
+  EXPECT_EQ(c.edit("EDelay")->text(), "28");
+  c.bar("ScrollDimension")->setValue(1);
+  EXPECT_FALSE(c.bar("ScrollDelay")->isEnabled());
+  EXPECT_EQ(c.edit("EDimension")->text(), "1");
+
+  c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::NearestNeighbor));
+  EXPECT_EQ(c.edit("ENumberOfNeighbors")->text(), "1");
+  EXPECT_FALSE(c.bar("ScrollNumberOfNeighbors")->isEnabled());
+
+  c.radio("RadioDynamic")->click();
+  EXPECT_TRUE(c.bar("ScrollTrail")->isEnabled());
+  EXPECT_FALSE(c.bar("ScrollTrainingTo")->isEnabled());
+  c.radio("RadioPercentOfMaxSize")->click();
+  EXPECT_TRUE(c.bar("ScrollFixedSize")->isEnabled());
+  EXPECT_FALSE(c.edit("ENumberOfNeighbors")->isEnabled());
+
+  // Showing again refits only the intervals.
+  window.hide();
+  window.show();
+  EXPECT_EQ(c.edit("ETrainingTo")->text(), "399");
+  EXPECT_EQ(c.edit("EDimension")->text(), "1");
+  EXPECT_TRUE(c.radio("RadioDynamic")->isChecked());
+}
+
+TEST(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
+  const Signal signal = tesmar::testing::Logistic(100);
+  RecordingPlatform platform;
+  TFormPrediction window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  const auto set = [&](const char* bar, int v) { c.bar(bar)->setValue(v); };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* text;
+  } cases[] = {
+      {"cosine with m = 1",
+       [&] {
+         set("ScrollDimension", 1);
+         c.combo("ComboDistance")->setCurrentIndex(int(p::DistanceType::Cosine));
+       },
+       p::kCosineNeedsDimensionText},
+      {"train to before from",
+       [&] {
+         c.combo("ComboDistance")->setCurrentIndex(0);
+         set("ScrollTrainingFrom", 50);
+         set("ScrollTrainingTo", 40);
+       },
+       p::kTrainToBeforeFromText},
+      {"not enough training", [&] { set("ScrollTrainingTo", 50); }, p::kNotEnoughTrainingText},
+      {"predict to before from",
+       [&] {
+         set("ScrollTrainingFrom", 1);
+         set("ScrollPredictingTo", 70);
+       },
+       p::kPredictToBeforeFromText},
+      {"one step past the end",
+       [&] {
+         set("ScrollPredictingTo", 101);
+         c.radio("RadioOneStep")->click();
+       },
+       p::kOneStepBeyondEndText},
+      {"dynamic multi-step",
+       [&] {
+         c.radio("RadioManySteps")->click();
+         c.radio("RadioDynamic")->click();
+       },
+       p::kDynamicMultiStepText},
+  };
+  for (const auto& k : cases) {
+    k.change();
+    platform.Expect(MessageKind::Error, k.text, "Invalid options");
+    c.predict()->click();
+    EXPECT_EQ(platform.messages.size(), static_cast<std::size_t>(&k - cases + 1)) << k.name;
+    EXPECT_EQ(window.chart()->pointCount(1), 0) << k.name;
+  }
+  // Rule 8 through the controls: typed-in neighbour counts below m + 1 are what the bar's
+  // minimum prevents, so the settings the window reads are checked directly.
+  c.radio("RadioStatic")->click();
+  c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::LocallyLinear));
+  p::PredictionSettings s = window.ReadSettings();
+  EXPECT_EQ(p::ValidatePrediction(s, 100), "");
+  s.K = s.m;
+  EXPECT_EQ(p::ValidatePrediction(s, 100), p::kLinearNeedsNeighborsText);
+}
+
+TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
+  const Signal signal = tesmar::testing::Logistic(300);
+  RecordingPlatform platform;
+  TFormPrediction window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::KernelRegression));
+  c.bar("ScrollNumberOfNeighbors")->setValue(6);
+  c.bar("ScrollPredictingFrom")->setValue(295);
+  c.bar("ScrollPredictingTo")->setValue(304);  // multi-step past N = 300
+  c.check("CheckShowNMSE")->click();
+  const p::PredictionSettings s = window.ReadSettings();
+  EXPECT_EQ(s.K, 6);
+  EXPECT_EQ(s.kernel, p::KernelType::Tricube);
+  EXPECT_FALSE(s.oneStep);
+
+  c.predict()->click();
+  Recorder expected;
+  SilentPlatform quiet;
+  p::PredictionRun(signal, s, expected, quiet);
+  ChartView* chart = window.chart();
+  ASSERT_EQ(chart->pointCount(0), 10);
+  ASSERT_EQ(chart->pointCount(1), 10);
+  ASSERT_EQ(chart->pointCount(2), 6);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(chart->point(0, k).y, expected.actual[k]);
+    EXPECT_EQ(chart->point(1, k).y, expected.predicted[k]);
+    EXPECT_EQ(chart->point(1, k).label, QString::number(295 + k));
+    EXPECT_EQ(chart->point(0, k).color,
+              expected.placeholder[k] ? QColor(255, 255, 255) : QColor(0, 0, 128));
+    EXPECT_EQ(chart->point(1, k).color, QColor(255, 0, 0));
+  }
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(chart->point(2, k).y, expected.error[k]);
+  EXPECT_EQ(chart->point(2, 0).color, QColor(0, 128, 128));
+  EXPECT_EQ(c.edit("ERMSE")->text().toStdString(), FormatFixed(expected.rmse, 15, 6));
+  EXPECT_EQ(c.edit("ENormalizedError")->text().toStdString(),
+            FormatFixed(expected.lastError, 15, 6));
+  EXPECT_TRUE(chart->seriesVisible(0) && chart->seriesVisible(1) && chart->seriesVisible(2));
+  EXPECT_TRUE(window.saveDataButton()->isEnabled());
+  EXPECT_TRUE(window.printButton()->isEnabled());
+
+  TempDir dir;
+  const std::string path = (dir.path() / "p.csv").string();
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
+  window.saveDataButton()->click();
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_EQ(platform.dialogs[0].title, "Save Predictions");
+  EXPECT_EQ(platform.dialogs[0].initialName, "PredictionResults");
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(file, p::PredictionResultsFile(p::FileParameters(s), 295, 300, expected.actual,
+                                           expected.predicted, expected.error));
+  EXPECT_NE(file.find("Kernel Type:, Tricube\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\n300," + FormatFixed(expected.actual[5], 15, 7) + ","),
+            std::string::npos);
+  EXPECT_NE(file.find("\r\n301, ," + FormatFixed(expected.predicted[6], 15, 7) + ", \r\n"),
+            std::string::npos);
+
+  // Predict From moved down after the run: the time index shifts, positions the error series
+  // does not reach are left blank rather than read past its end.
+  c.bar("ScrollPredictingFrom")->setValue(290);
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
+  window.saveDataButton()->click();
+  const std::string shifted = ReadFile(path);
+  EXPECT_NE(shifted.find("\r\n290," + FormatFixed(expected.actual[0], 15, 7)),
+            std::string::npos);
+  EXPECT_NE(shifted.find("\r\n296," + FormatFixed(expected.actual[6], 15, 7) + "," +
+                         FormatFixed(expected.predicted[6], 15, 7) + ", \r\n"),
+            std::string::npos);
+
+  // The next run starts from an empty chart, hidden while it runs without the real-time
+  // option, and the boxes show the new run's values.
+  c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::NearestNeighbor));
+  c.bar("ScrollPredictingTo")->setValue(295);
+  c.predict()->click();
+  EXPECT_EQ(chart->pointCount(1), 6);
+}
+
+}  // namespace
+}  // namespace tesmar::ui

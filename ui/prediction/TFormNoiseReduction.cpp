@@ -1,0 +1,307 @@
+#include "prediction/TFormNoiseReduction.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/ChartView.h"
+#include "prediction/NoiseReduction.h"
+#include "views/NumberFormat.h"
+#include "views/ResultsFile.h"
+
+namespace tesmar::ui {
+
+namespace {
+
+constexpr QColor kRed{255, 0, 0};
+
+// Names the label that AddScrollEdit put in front of a scroll bar.
+void NameRowLabel(QGridLayout* grid, int row, const QString& name, const QString& hint) {
+  if (auto* item = grid->itemAtPosition(row, 0); item && item->widget()) {
+    item->widget()->setObjectName(name);
+    item->widget()->setToolTip(hint);
+  }
+}
+
+// Hands the corrected points to the chart on the GUI thread, a block at a time.
+class ChartSink : public prediction::NoiseReductionSink {
+ public:
+  ChartSink(RunContext& run, ChartView* chart) : run_(run), chart_(chart) {}
+  void OnPoints(int firstT, std::span<const double> x, std::span<const double> c) override {
+    std::vector<double> xs(x.begin(), x.end()), cs(c.begin(), c.end());
+    ChartView* chart = chart_;
+    run_.post([chart, firstT, xs = std::move(xs), cs = std::move(cs)] {
+      for (std::size_t k = 0; k < xs.size(); ++k) {
+        const int t = firstT + static_cast<int>(k);
+        const QString label = QString::number(t);
+        chart->addPoint(0, t, xs[k], label, ChartView::kNavy);
+        chart->addPoint(1, t, cs[k], label, kRed);
+      }
+    });
+  }
+  bool Cancelled() override { return run_.cancelled(); }
+
+ private:
+  RunContext& run_;
+  ChartView* chart_;
+};
+
+}  // namespace
+
+TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platform,
+                                         HelpSystem* help, QWidget* parent)
+    : AnalysisWindow(platform, help, parent), signal_(signal) {
+  setObjectName("TFormNoiseReduction");
+  setWindowTitle("Noise Reduction");
+  setHelpTopic("NoiseReduction.htm");
+  setChartFileDialog("Save Chart", "NoiseReductionChart");
+  helpButton()->setToolTip("Help on nonlinear noise reduction");
+  progressBar()->setObjectName("ProgressBar");
+  progressBar()->setToolTip("Progress bar");
+  saveChartButton()->setObjectName("BitSaveChart");
+  saveChartButton()->setText("Save Chart");
+  saveChartButton()->setToolTip("Save chart");
+  printButton()->setObjectName("BitPrintChart");
+  printButton()->setText("&Print Chart");
+  printButton()->setToolTip("Print chart");
+  saveDataButton()->setText("Save Data");
+  saveDataButton()->setToolTip("Save data");
+  setFixedSize(752, 543);
+
+  auto* row = new QHBoxLayout(contentArea());
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* options = new QVBoxLayout;
+  row->addLayout(options);
+
+  auto* space = new QGroupBox("State Space Reconstruction", contentArea());
+  auto* sg = new QGridLayout(space);
+  dimension_ = AddScrollEdit(sg, 0, "Dimension", "ScrollDimension", "EDimension",
+                             "Change embedding dimension", true);
+  dimension_.edit->setToolTip("Embedding dimension for phase space reconstruction");
+  NameRowLabel(sg, 0, "LDimension", "");
+  delay_ = AddScrollEdit(sg, 1, "Delay", "ScrollDelay", "EDelay", "Change time delay", true);
+  delay_.edit->setToolTip("Time delay for phase space reconstruction");
+  NameRowLabel(sg, 1, "LDelay", "Time delay for state space reconstruction");
+  for (const ScrollEdit& c : {dimension_, delay_}) {
+    c.bar->setRange(1, 100);
+    c.bar->setPageStep(10);
+    c.bar->setMinimumWidth(100);
+  }
+  connect(dimension_.bar, &QScrollBar::valueChanged, this,
+          &TFormNoiseReduction::ScrollDimensionChange);
+  connect(delay_.bar, &QScrollBar::valueChanged, this, &TFormNoiseReduction::ScrollDelayChange);
+  dimension_.edit->setText("2");
+  delay_.edit->setText("10");
+  options->addWidget(space);
+
+  auto* model = new QGroupBox("Model Options", contentArea());
+  auto* mg = new QGridLayout(model);
+  auto* lKernel = new QLabel("Kernel", model);
+  lKernel->setObjectName("LKernel");
+  comboKernel_ = new QComboBox(model);
+  comboKernel_->setObjectName("ComboKernel");
+  for (const char* item : prediction::kNoiseKernelItems) comboKernel_->addItem(item);
+  comboKernel_->setToolTip("Kernel type");
+  mg->addWidget(lKernel, 0, 0);
+  mg->addWidget(comboKernel_, 0, 1, 1, 2);
+  auto* lDistance = new QLabel("Distance", model);
+  lDistance->setObjectName("LDistance");
+  comboDistance_ = new QComboBox(model);
+  comboDistance_->setObjectName("ComboDistance");
+  for (const char* item : prediction::kNoiseDistanceItems) comboDistance_->addItem(item);
+  comboDistance_->setToolTip("Distance type");
+  mg->addWidget(lDistance, 1, 0);
+  mg->addWidget(comboDistance_, 1, 1, 1, 2);
+  neighbors_ = AddScrollEdit(mg, 2, "Neighbors", "ScrollNumberOfNeighbors", "ENumberOfNeighbors",
+                             "Change the number of nearest neighbors to determine the neighborhood",
+                             true);
+  neighbors_.edit->setToolTip("Number of nearest neighbors to determine the neighborhood");
+  NameRowLabel(mg, 2, "LNumberOfNeighbors", "");
+  neighbors_.bar->setRange(1, 1000);
+  neighbors_.bar->setPageStep(10);
+  neighbors_.bar->setValue(10);
+  neighbors_.bar->setMinimumWidth(100);
+  checkSingleOrbit_ = new QCheckBox("Single neighbor form each orbit", model);
+  checkSingleOrbit_->setObjectName("CheckExcludeSameOrbit");
+  checkSingleOrbit_->setToolTip("Include only one neighbor from every orbit");
+  mg->addWidget(checkSingleOrbit_, 3, 0, 1, 3);
+  options->addWidget(model);
+  options->addStretch(1);
+
+  auto* results = new QGroupBox("Results", contentArea());
+  auto* rl = new QVBoxLayout(results);
+  auto* chart = new ChartView(results, 2);
+  chart->setObjectName("ChartNoiseReduction");
+  chart->setToolTip("To zoom in (out), click and drag toward down/right (up/left) ");
+  chart->setLegendVisible(true);
+  chart->setAxisTitle(ChartAxis::Bottom, "Time");
+  chart->setLabelFormat(ChartAxis::Bottom, "######");
+  chart->setAxisTitle(ChartAxis::Left, "Time Series Values");
+  chart->setLabelFormat(ChartAxis::Left, "######0.##");
+  chart->setAxisTitle(ChartAxis::Right, "Normalized Error");
+  chart->setSeriesName(0, "Before noise reduction");
+  chart->setSeriesLineWidth(0, 2);
+  chart->setSeriesName(1, "After noise reduction");
+  chart->setSeriesLineWidth(1, 1);
+  rl->addWidget(chart, 1);
+  auto* noiseRow = new QHBoxLayout;
+  labelNoise_ = new QLabel("Noise reduced by", results);
+  labelNoise_->setObjectName("LabelNoise");
+  eNoiseReduced_ = new QLineEdit(results);
+  eNoiseReduced_->setObjectName("ENoiseReduced");
+  eNoiseReduced_->setReadOnly(true);
+  eNoiseReduced_->setFixedWidth(80);
+  eNoiseReduced_->setAlignment(Qt::AlignRight);
+  eNoiseReduced_->setStyleSheet("background-color: silver;");
+  eNoiseReduced_->setToolTip("Percent decrease in noise");
+  auto* label2 = new QLabel("%", results);
+  label2->setObjectName("Label2");
+  noiseRow->addWidget(labelNoise_);
+  noiseRow->addWidget(eNoiseReduced_);
+  noiseRow->addWidget(label2);
+  noiseRow->addStretch(1);
+  rl->addLayout(noiseRow);
+  row->addWidget(results, 1);
+  setChart(chart);
+
+  reduce_ = new QPushButton("&Reduce Noise", this);
+  reduce_->setObjectName("BitReduceNoise");
+  reduce_->setToolTip("Reduce noise");
+  defaults_ = new QPushButton("Reset To &Defaults", this);
+  defaults_->setObjectName("BitDefaults");
+  defaults_->setToolTip("Reset default parameters");
+  addButton(reduce_);
+  addButton(defaults_);
+  setCalculateButton(reduce_);
+  connect(reduce_, &QPushButton::clicked, this, &TFormNoiseReduction::BitReduceNoiseClick);
+  connect(defaults_, &QPushButton::clicked, this, &TFormNoiseReduction::BitDefaultsClick);
+}
+
+void TFormNoiseReduction::showEvent(QShowEvent* event) {
+  AnalysisWindow::showEvent(event);
+  FormShow();
+}
+
+void TFormNoiseReduction::FormShow() { ApplyDefaults(); }
+
+void TFormNoiseReduction::UpdateNeighborsMaximum() {
+  const long long n = signal_.count();
+  const long long f = static_cast<long long>(dimension_.bar->value() - 1) * delay_.bar->value();
+  // The bar keeps its minimum 1 on series too short for any neighbour, so that a run never
+  // asks for an empty table.
+  const long long top = std::max(1LL, n - f - 1);
+  neighbors_.bar->setMaximum(static_cast<int>(std::min<long long>(top, INT32_MAX)));
+  neighbors_.edit->setText(QString::number(neighbors_.bar->value()));
+}
+
+void TFormNoiseReduction::ScrollDimensionChange() { UpdateNeighborsMaximum(); }
+
+void TFormNoiseReduction::ScrollDelayChange() { UpdateNeighborsMaximum(); }
+
+void TFormNoiseReduction::BitDefaultsClick() {
+  if (running()) return;  // the run would refill the chart that the defaults just cleared
+  ApplyDefaults();
+}
+
+void TFormNoiseReduction::ApplyDefaults() {
+  SetScrollValue(dimension_, 3);
+  SetScrollValue(delay_, 10);
+  UpdateNeighborsMaximum();
+  SetScrollValue(neighbors_, 10);
+  comboKernel_->setCurrentIndex(7);
+  comboDistance_->setCurrentIndex(0);
+  checkSingleOrbit_->setChecked(false);
+  progressBar()->setValue(0);
+  setExportsEnabled(false);
+  eNoiseReduced_->clear();
+  labelNoise_->setText("Noise reduced by");
+  labelNoise_->setStyleSheet("color: black;");
+  reduce_->setEnabled(true);
+  reduce_->setFocus();
+  chart()->clear();
+  chart()->undoZoom();
+}
+
+void TFormNoiseReduction::BitReduceNoiseClick() {
+  if (running()) return;  // a second click during a run is ignored
+  prediction::NoiseReductionSettings s;
+  s.tau = EditInteger(delay_.edit).value_or(delay_.bar->value());
+  s.m = EditInteger(dimension_.edit).value_or(dimension_.bar->value());
+  s.K = EditInteger(neighbors_.edit).value_or(neighbors_.bar->value());
+  s.kernel = static_cast<prediction::KernelType>(comboKernel_->currentIndex());
+  s.distance = static_cast<prediction::DistanceType>(comboDistance_->currentIndex());
+  s.singleOrbit = checkSingleOrbit_->isChecked();
+
+  progressBar()->setValue(0);
+  chart()->clear();
+  eNoiseReduced_->clear();
+  setExportsEnabled(false);
+
+  std::optional<prediction::NoiseReductionResult> result;
+  const bool done = RunCalculation([&](RunContext& run) {
+    ChartSink sink(run, chart());
+    result = prediction::NoiseReductionRun(signal_, s, run.platform(), &sink);
+  });
+  if (!done) {
+    chart()->clear();  // Cancel clears both series
+    return;
+  }
+  if (!result) {  // out of memory, after its box
+    setExportsEnabled(false);
+    return;
+  }
+  cleanSeries_ = std::move(result->clean);
+  const double change = result->change.value_or(0);
+  if (change > 0) {
+    labelNoise_->setText("Noise increased by");
+    labelNoise_->setStyleSheet("color: red;");
+  } else {
+    labelNoise_->setText("Noise reduced by");
+    labelNoise_->setStyleSheet("color: black;");
+  }
+  // A series with fewer than two differences, or with all of them equal, has no percentage.
+  if (result->change)
+    eNoiseReduced_->setText(QString::fromStdString(FormatFixed(
+        std::abs(change), 5, 2, QLocale().decimalPoint().at(0).toLatin1())));
+}
+
+void TFormNoiseReduction::reject() {
+  AnalysisWindow::reject();
+  chart()->clear();
+}
+
+void TFormNoiseReduction::SaveData() {
+  FileDialogSpec spec;
+  spec.title = "Save Noise Reduction Results";
+  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
+  spec.initialName = "NoiseReductionResults";
+  spec.defaultSuffix = "csv";
+  const auto path = platform_.ChooseSaveFile(spec);
+  if (!path) return;
+  // The options as the boxes show them now; the boundary of the corrected column follows them.
+  prediction::NoiseReductionFileOptions o;
+  o.dimension = dimension_.edit->text().toStdString();
+  o.delay = delay_.edit->text().toStdString();
+  o.kernel = comboKernel_->isEnabled() ? comboKernel_->currentText().toStdString()
+                                       : "Not Applicable";
+  o.distance = comboDistance_->isEnabled() ? comboDistance_->currentText().toStdString()
+                                           : "Not Applicable";
+  o.neighbors = neighbors_.edit->isEnabled() ? neighbors_.edit->text().toStdString()
+                                             : "Not Applicable";
+  o.singleOrbit = checkSingleOrbit_->isChecked();
+  const long long firstCorrected =
+      static_cast<long long>(EditInteger(dimension_.edit).value_or(1) - 1) *
+          EditInteger(delay_.edit).value_or(1) +
+      1;
+  const std::string text =
+      prediction::NoiseReductionResultFile(o, signal_, cleanSeries_, firstCorrected);
+  if (const auto error = WriteTextFile(*path, text)) {
+    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
+    return;
+  }
+  platform_.ShowMessage(MessageKind::Information, prediction::kNoiseResultsSavedText,
+                        prediction::kNoiseResultsSavedCaption);
+}
+
+}  // namespace tesmar::ui
