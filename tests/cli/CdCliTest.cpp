@@ -14,11 +14,7 @@
 namespace tesmar {
 namespace {
 
-using testing::SourceFile;
-using testing::TempDir;
-using testing::BatchOutcome;
-using testing::Quote;
-using testing::ReadBytes;
+using namespace tesmar::testing;
 
 BatchOutcome Cd(const std::string& args) { return testing::RunBatch("cd " + args); }
 

@@ -15,12 +15,7 @@
 namespace tesmar {
 namespace {
 
-using testing::SourceFile;
-using testing::TempDir;
-using testing::BatchOutcome;
-using testing::Quote;
-using testing::ReadBytes;
-using testing::Fields;
+using namespace tesmar::testing;
 
 BatchOutcome Batch(const std::string& args) { return testing::RunBatch(args); }
 

@@ -8,11 +8,7 @@
 namespace tesmar {
 namespace {
 
-using testing::BatchOutcome;
-using testing::Quote;
-using testing::ReadBytes;
-using testing::SourceFile;
-using testing::TempDir;
+using namespace tesmar::testing;
 
 BatchOutcome Denoise(const std::string& args) { return testing::RunBatch("denoise " + args); }
 

@@ -15,11 +15,7 @@
 namespace tesmar {
 namespace {
 
-using testing::SourceFile;
-using testing::TempDir;
-using testing::BatchOutcome;
-using testing::Quote;
-using testing::ReadBytes;
+using namespace tesmar::testing;
 
 BatchOutcome Fnn(const std::string& args) { return testing::RunBatch("fnn " + args); }
 

@@ -9,11 +9,7 @@ namespace tesmar {
 namespace {
 
 namespace p = tesmar::prediction;
-using testing::BatchOutcome;
-using testing::Quote;
-using testing::ReadBytes;
-using testing::SourceFile;
-using testing::TempDir;
+using namespace tesmar::testing;
 
 BatchOutcome Predict(const std::string& args) { return testing::RunBatch("predict " + args); }
 

@@ -14,12 +14,7 @@
 namespace tesmar {
 namespace {
 
-using testing::SourceFile;
-using testing::TempDir;
-using testing::BatchOutcome;
-using testing::Quote;
-using testing::ReadBytes;
-using testing::Fields;
+using namespace tesmar::testing;
 
 BatchOutcome Rqa(const std::string& args) { return testing::RunBatch("rqa " + args); }
 
