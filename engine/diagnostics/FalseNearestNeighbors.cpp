@@ -208,15 +208,8 @@ std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
       if (FnnIsFalse(x, i, carried, m, s.delay)) falseCount = falseCount + 1;
     }
     doneWork += static_cast<float>(n - m * s.delay);
-    const float percent =
-        static_cast<float>(static_cast<long double>(falseCount) / tested * 100);
-    if (percent < result.bestPercent) {
-      result.bestPercent = percent;
-      result.bestDimension = m;
-    }
-    result.percent.push_back(percent);
-    FnnStep step{m, percent, static_cast<int>(100.0L * doneWork / totalWork)};
-    if (observer.dimensionDone && !observer.dimensionDone(step)) return std::nullopt;
+    if (!FnnFinishDimension(m, falseCount, tested, doneWork, totalWork, result, observer))
+      return std::nullopt;
   }
   return result;
 }

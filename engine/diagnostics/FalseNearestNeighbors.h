@@ -92,6 +92,20 @@ inline bool FnnIsFalse(const float* x, int i, int nn, int dimension, int delay) 
   return d1 > d2;
 }
 
+// Records a finished dimension, shared by the fast and the plain search: its percentage, the
+// lowest dimension with the smallest one so far, and the report. False when the observer cancels.
+inline bool FnnFinishDimension(int dimension, float falseCount, float tested, float doneWork,
+                               float totalWork, FnnResult& result, const FnnObserver& observer) {
+  const float percent = static_cast<float>(static_cast<long double>(falseCount) / tested * 100);
+  if (percent < result.bestPercent) {
+    result.bestPercent = percent;
+    result.bestDimension = dimension;
+  }
+  result.percent.push_back(percent);
+  const FnnStep step{dimension, percent, static_cast<int>(100.0L * doneWork / totalWork)};
+  return !observer.dimensionDone || observer.dimensionDone(step);
+}
+
 // The run over dimensions minDimension..maxDimension. The last vector of a dimension (start
 // C_m = N - (m - 1) delay) has no successor inside the series, so it is neither a reference nor
 // a candidate: references are i = 1, 1 + speed, ... <= C_m - 1 and candidates 1..C_m - 1.
