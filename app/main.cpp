@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/Application.h"
-#include "common/Icons.h"
+#include "ui/app/Application.h"
+#include "ui/common/Icons.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

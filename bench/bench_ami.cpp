@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "diagnostics/MutualInformation.h"
-#include "diagnostics/MutualInformationReference.h"
+#include "engine/diagnostics/MutualInformation.h"
+#include "reference/diagnostics/MutualInformationReference.h"
 
 namespace tesmar::diagnostics {
 namespace {

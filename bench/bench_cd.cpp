@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "diagnostics/CorrelationDimension.h"
-#include "diagnostics/CorrelationDimensionReference.h"
+#include "engine/diagnostics/CorrelationDimension.h"
+#include "reference/diagnostics/CorrelationDimensionReference.h"
 
 namespace tesmar::diagnostics {
 namespace {

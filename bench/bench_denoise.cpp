@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "prediction/NoiseReduction.h"
+#include "engine/prediction/NoiseReduction.h"
 
 namespace tesmar::prediction {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "diagnostics/FalseNearestNeighbors.h"
-#include "diagnostics/FalseNearestNeighborsReference.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
+#include "reference/diagnostics/FalseNearestNeighborsReference.h"
 
 namespace tesmar::diagnostics {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "BenchData.h"
 #include "RatioReporter.h"
-#include "input/OpenSignal.h"
+#include "engine/input/OpenSignal.h"
 
 namespace tesmar {
 namespace {

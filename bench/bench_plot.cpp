@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "plot/RecurrencePlot.h"
-#include "plot/VectorDistance.h"
+#include "engine/plot/RecurrencePlot.h"
+#include "engine/plot/VectorDistance.h"
 
 namespace tesmar {
 namespace {

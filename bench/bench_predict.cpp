@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "prediction/Predictors.h"
+#include "engine/prediction/Predictors.h"
 
 namespace tesmar::prediction {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "plot/VectorDistance.h"
-#include "rqa/PairScan.h"
-#include "rqa/Rqa.h"
-#include "rqa/RqaLiteral.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/rqa/PairScan.h"
+#include "engine/rqa/Rqa.h"
+#include "reference/rqa/RqaReference.h"
 
 namespace tesmar::rqa {
 namespace {
@@ -78,7 +78,7 @@ void RunEpoch(benchmark::State& state, const Signal& signal, RqaSettings setting
   float sink = 0;
   for (auto _ : state) {
     const auto r =
-        Fast ? ComputeRqaEpoch(signal, settings, 0) : ComputeRqaEpochLiteral(signal, settings, 0);
+        Fast ? ComputeRqaEpoch(signal, settings, 0) : ComputeRqaEpochReference(signal, settings, 0);
     sink += r->recurrence;
     state.counters["recurrence %"] = r->recurrence;
     state.counters["determinism %"] = r->determinism;

@@ -11,7 +11,7 @@
 
 #include "BenchData.h"
 #include "RatioReporter.h"
-#include "app/TFormRecurrencePlot.h"
+#include "ui/app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "cli/Command.h"
-#include "diagnostics/MutualInformation.h"
-#include "views/ResultsFile.h"
+#include "engine/diagnostics/MutualInformation.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

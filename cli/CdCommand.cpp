@@ -5,8 +5,8 @@
 #include <new>
 
 #include "cli/Command.h"
-#include "diagnostics/CorrelationDimension.h"
-#include "views/ResultsFile.h"
+#include "engine/diagnostics/CorrelationDimension.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/Command.h"
 
-#include "input/OpenSignal.h"
-#include "views/ResultsFile.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

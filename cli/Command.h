@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/Options.h"
-#include "input/Signal.h"
-#include "platform/StderrPlatform.h"
+#include "engine/input/Signal.h"
+#include "engine/platform/StderrPlatform.h"
 
 namespace tesmar::cli {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "cli/Command.h"
-#include "prediction/NoiseReduction.h"
-#include "views/NumberFormat.h"
+#include "engine/prediction/NoiseReduction.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::cli {
 

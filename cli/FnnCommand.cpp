@@ -5,9 +5,9 @@
 #include <new>
 
 #include "cli/Command.h"
-#include "diagnostics/FalseNearestNeighbors.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

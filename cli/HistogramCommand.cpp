@@ -5,8 +5,8 @@
 #include <new>
 
 #include "cli/Command.h"
-#include "rqa/RecurrenceHistogram.h"
-#include "views/ResultsFile.h"
+#include "engine/rqa/RecurrenceHistogram.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

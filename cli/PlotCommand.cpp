@@ -6,13 +6,13 @@
 #ifdef TESMAR_WITH_PICTURE
 #include <QApplication>
 
-#include "common/ImageRaster.h"
-#include "app/PlotPicture.h"
+#include "ui/common/ImageRaster.h"
+#include "ui/app/PlotPicture.h"
 #endif
 
 #include "cli/Command.h"
-#include "platform/DataPaths.h"
-#include "plot/RecurrencePlot.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/plot/RecurrencePlot.h"
 
 namespace tesmar::cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/Command.h"
-#include "prediction/PredictionOptions.h"
-#include "views/NumberFormat.h"
+#include "engine/prediction/PredictionOptions.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::cli {
 

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "cli/Command.h"
-#include "rqa/Rqa.h"
-#include "views/ResultsFile.h"
+#include "engine/rqa/Rqa.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

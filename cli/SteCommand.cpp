@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cli/Command.h"
-#include "diagnostics/SpatioTemporalEntropy.h"
-#include "views/ResultsFile.h"
+#include "engine/diagnostics/SpatioTemporalEntropy.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 

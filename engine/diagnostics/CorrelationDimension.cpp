@@ -1,4 +1,4 @@
-#include "diagnostics/CorrelationDimension.h"
+#include "engine/diagnostics/CorrelationDimension.h"
 
 #include <omp.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 // One pass over the pairs serves every dimension: the maximum norm of dimension m is that of
 // m - 1 widened by one more component, and every dimension's bin is taken from it as the plain

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
 

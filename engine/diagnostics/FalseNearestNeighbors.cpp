@@ -1,4 +1,4 @@
-#include "diagnostics/FalseNearestNeighbors.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
 
 #include <omp.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::diagnostics {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
 

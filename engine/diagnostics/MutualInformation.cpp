@@ -4,7 +4,7 @@
 // table, and every lag sums its cells in the defined order, so the values are those of the plain
 // algorithm bit for bit whatever the number of threads.
 
-#include "diagnostics/MutualInformation.h"
+#include "engine/diagnostics/MutualInformation.h"
 
 #include <omp.h>
 
@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::diagnostics {
 

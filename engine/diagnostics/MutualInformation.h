@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
 

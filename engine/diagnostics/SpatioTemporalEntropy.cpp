@@ -1,4 +1,4 @@
-#include "diagnostics/SpatioTemporalEntropy.h"
+#include "engine/diagnostics/SpatioTemporalEntropy.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::diagnostics {
 

@@ -1,4 +1,4 @@
-#include "input/ByteReader.h"
+#include "engine/input/ByteReader.h"
 
 namespace tesmar::input {
 

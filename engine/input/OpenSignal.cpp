@@ -1,9 +1,9 @@
-#include "input/OpenSignal.h"
+#include "engine/input/OpenSignal.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "input/TextReader.h"
+#include "engine/input/TextReader.h"
 
 namespace tesmar {
 

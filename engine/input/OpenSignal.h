@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "input/Signal.h"
-#include "platform/Platform.h"
+#include "engine/input/Signal.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar {
 

@@ -1,4 +1,4 @@
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 #include <cstdlib>
 #include <cstring>

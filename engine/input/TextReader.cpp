@@ -1,10 +1,10 @@
-#include "input/TextReader.h"
+#include "engine/input/TextReader.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "input/ByteReader.h"
+#include "engine/input/ByteReader.h"
 
 namespace tesmar::input {
 

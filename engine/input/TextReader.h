@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::input {
 

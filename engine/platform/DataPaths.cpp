@@ -1,4 +1,4 @@
-#include "platform/DataPaths.h"
+#include "engine/platform/DataPaths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/StderrPlatform.h"
+#include "engine/platform/StderrPlatform.h"
 
 #include <unistd.h>
 

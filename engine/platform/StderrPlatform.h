@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar {
 

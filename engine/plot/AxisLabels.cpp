@@ -1,4 +1,4 @@
-#include "plot/AxisLabels.h"
+#include "engine/plot/AxisLabels.h"
 
 #include <cmath>
 

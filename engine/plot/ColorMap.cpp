@@ -1,10 +1,10 @@
-#include "plot/ColorMap.h"
+#include "engine/plot/ColorMap.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
-#include "input/ByteReader.h"
+#include "engine/input/ByteReader.h"
 
 namespace tesmar {
 

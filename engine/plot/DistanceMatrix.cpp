@@ -1,10 +1,10 @@
-#include "plot/DistanceMatrix.h"
+#include "engine/plot/DistanceMatrix.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "plot/VectorDistance.h"
+#include "engine/plot/VectorDistance.h"
 
 namespace tesmar {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "plot/PlotParameters.h"
+#include "engine/plot/PlotParameters.h"
 
 namespace tesmar {
 

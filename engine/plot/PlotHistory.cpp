@@ -1,4 +1,4 @@
-#include "plot/PlotHistory.h"
+#include "engine/plot/PlotHistory.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "plot/Raster.h"
+#include "engine/plot/Raster.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/ColorMap.h"
+#include "engine/plot/ColorMap.h"
 
 namespace tesmar {
 

@@ -1,9 +1,9 @@
-#include "plot/RecurrencePlot.h"
+#include "engine/plot/RecurrencePlot.h"
 
 #include <array>
 #include <cmath>
 
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 

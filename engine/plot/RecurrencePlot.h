@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "input/Signal.h"
-#include "plot/ColorMap.h"
-#include "plot/DistanceMatrix.h"
-#include "plot/PlotParameters.h"
-#include "plot/Raster.h"
-#include "platform/Platform.h"
+#include "engine/input/Signal.h"
+#include "engine/plot/ColorMap.h"
+#include "engine/plot/DistanceMatrix.h"
+#include "engine/plot/PlotParameters.h"
+#include "engine/plot/Raster.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar {
 

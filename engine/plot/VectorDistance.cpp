@@ -1,9 +1,9 @@
-#include "plot/VectorDistance.h"
+#include "engine/plot/VectorDistance.h"
 
 #include <cmath>
 #include <limits>
 
-#include "plot/PlotParameters.h"
+#include "engine/plot/PlotParameters.h"
 
 namespace tesmar {
 

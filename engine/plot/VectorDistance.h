@@ -3,7 +3,7 @@
 // components x[k], x[k + delay], ..., x[k + (dimension - 1) delay]. Differences and sums are
 // 32-bit floats; the Euclidean root is taken in double precision.
 
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 namespace tesmar {
 

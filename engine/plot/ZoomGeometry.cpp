@@ -1,11 +1,11 @@
-#include "plot/ZoomGeometry.h"
+#include "engine/plot/ZoomGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "plot/PlotParameters.h"
+#include "engine/plot/PlotParameters.h"
 
 namespace tesmar {
 

@@ -1,4 +1,4 @@
-#include "prediction/CandidateScan.h"
+#include "engine/prediction/CandidateScan.h"
 
 #include <algorithm>
 #include <cmath>

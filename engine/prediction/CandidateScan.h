@@ -7,8 +7,8 @@
 
 #include <span>
 
-#include "prediction/NeighborTable.h"
-#include "prediction/NumericalKernel.h"
+#include "engine/prediction/NeighborTable.h"
+#include "engine/prediction/NumericalKernel.h"
 
 namespace tesmar::prediction {
 

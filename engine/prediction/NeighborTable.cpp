@@ -1,4 +1,4 @@
-#include "prediction/NeighborTable.h"
+#include "engine/prediction/NeighborTable.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "prediction/NumericalKernel.h"
+#include "engine/prediction/NumericalKernel.h"
 
 namespace tesmar::prediction {
 

@@ -1,13 +1,13 @@
-#include "prediction/NoiseReduction.h"
+#include "engine/prediction/NoiseReduction.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <new>
 
-#include "prediction/CandidateScan.h"
-#include "prediction/NeighborTable.h"
-#include "views/NumberFormat.h"
+#include "engine/prediction/CandidateScan.h"
+#include "engine/prediction/NeighborTable.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::prediction {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "input/Signal.h"
-#include "platform/Platform.h"
-#include "prediction/NumericalKernel.h"
-#include "prediction/Predictors.h"
+#include "engine/input/Signal.h"
+#include "engine/platform/Platform.h"
+#include "engine/prediction/NumericalKernel.h"
+#include "engine/prediction/Predictors.h"
 
 namespace tesmar::prediction {
 

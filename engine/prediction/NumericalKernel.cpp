@@ -1,4 +1,4 @@
-#include "prediction/NumericalKernel.h"
+#include "engine/prediction/NumericalKernel.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,9 +1,9 @@
-#include "prediction/PredictionOptions.h"
+#include "engine/prediction/PredictionOptions.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::prediction {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "prediction/Predictors.h"
+#include "engine/prediction/Predictors.h"
 
 namespace tesmar::prediction {
 

@@ -1,4 +1,4 @@
-#include "prediction/Predictors.h"
+#include "engine/prediction/Predictors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "prediction/CandidateScan.h"
+#include "engine/prediction/CandidateScan.h"
 
 namespace tesmar::prediction {
 

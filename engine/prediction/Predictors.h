@@ -6,10 +6,10 @@
 
 #include <atomic>
 
-#include "input/Signal.h"
-#include "platform/Platform.h"
-#include "prediction/NeighborTable.h"
-#include "prediction/NumericalKernel.h"
+#include "engine/input/Signal.h"
+#include "engine/platform/Platform.h"
+#include "engine/prediction/NeighborTable.h"
+#include "engine/prediction/NumericalKernel.h"
 
 namespace tesmar::prediction {
 

@@ -1,12 +1,12 @@
-#include "rqa/PairScan.h"
+#include "engine/rqa/PairScan.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "plot/VectorDistance.h"
-#include "rqa/RqaShared.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/rqa/RqaShared.h"
 
 namespace tesmar::rqa {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 namespace tesmar::rqa {
 

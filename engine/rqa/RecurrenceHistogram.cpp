@@ -1,4 +1,4 @@
-#include "rqa/RecurrenceHistogram.h"
+#include "engine/rqa/RecurrenceHistogram.h"
 
 #include <omp.h>
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "plot/VectorDistance.h"
-#include "rqa/PairScan.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/rqa/PairScan.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::rqa {
 

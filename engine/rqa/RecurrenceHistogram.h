@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "input/Signal.h"
-#include "rqa/Rescaling.h"
+#include "engine/input/Signal.h"
+#include "engine/rqa/Rescaling.h"
 
 namespace tesmar::rqa {
 

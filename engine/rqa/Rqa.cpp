@@ -15,7 +15,7 @@
 //   each row's distance sum is one thread's, added in ascending j, so results do not depend on
 //   the number of threads.
 
-#include "rqa/Rqa.h"
+#include "engine/rqa/Rqa.h"
 
 #include <omp.h>
 
@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "rqa/RqaShared.h"
+#include "engine/rqa/RqaShared.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

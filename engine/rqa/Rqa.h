@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "input/Signal.h"
-#include "rqa/PairScan.h"
-#include "rqa/Rescaling.h"
+#include "engine/input/Signal.h"
+#include "engine/rqa/PairScan.h"
+#include "engine/rqa/Rescaling.h"
 
 namespace tesmar::rqa {
 

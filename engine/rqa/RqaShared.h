@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/PlotParameters.h"
-#include "rqa/Rqa.h"
+#include "engine/plot/PlotParameters.h"
+#include "engine/rqa/Rqa.h"
 
 // The per-line kernels are built twice, for AVX2 and for the baseline, and chosen when the
 // program loads. Either gives the same bits: the same IEEE operations in the same order, no

@@ -1,4 +1,4 @@
-#include "views/NiceAxis.h"
+#include "engine/views/NiceAxis.h"
 
 namespace tesmar {
 

@@ -1,4 +1,4 @@
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

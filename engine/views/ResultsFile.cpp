@@ -1,4 +1,4 @@
-#include "views/ResultsFile.h"
+#include "engine/views/ResultsFile.h"
 
 #include <cstdio>
 

@@ -7,9 +7,9 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "diagnostics/MutualInformation.h"
-#include "input/OpenSignal.h"
-#include "platform/Platform.h"
+#include "engine/diagnostics/MutualInformation.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "TempDir.h"
-#include "input/OpenSignal.h"
-#include "platform/Platform.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::testing {
 

@@ -8,9 +8,9 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "input/OpenSignal.h"
-#include "plot/RecurrencePlot.h"
-#include "platform/Platform.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/plot/RecurrencePlot.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "prediction/NoiseReduction.h"
-#include "views/NumberFormat.h"
+#include "engine/prediction/NoiseReduction.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 namespace {

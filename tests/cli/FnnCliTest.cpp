@@ -7,10 +7,10 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "diagnostics/FalseNearestNeighbors.h"
-#include "input/OpenSignal.h"
-#include "platform/Platform.h"
-#include "views/NumberFormat.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/Platform.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 namespace {

@@ -41,6 +41,8 @@ std::string Sha256(const std::string& path) {
   return out.substr(0, out.find(' '));
 }
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, MatchesByteForByte) {

@@ -7,9 +7,9 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "input/OpenSignal.h"
-#include "platform/Platform.h"
-#include "rqa/RecurrenceHistogram.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/Platform.h"
+#include "engine/rqa/RecurrenceHistogram.h"
 
 namespace tesmar {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "prediction/PredictionOptions.h"
-#include "views/NumberFormat.h"
+#include "engine/prediction/PredictionOptions.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 namespace {

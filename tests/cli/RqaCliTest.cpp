@@ -7,9 +7,9 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "input/OpenSignal.h"
-#include "platform/Platform.h"
-#include "rqa/Rqa.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/Platform.h"
+#include "engine/rqa/Rqa.h"
 
 namespace tesmar {
 namespace {

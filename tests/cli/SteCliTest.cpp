@@ -7,9 +7,9 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "diagnostics/SpatioTemporalEntropy.h"
-#include "input/OpenSignal.h"
-#include "platform/Platform.h"
+#include "engine/diagnostics/SpatioTemporalEntropy.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "input/Signal.h"
+#include "engine/input/Signal.h"
 
 namespace tesmar::testing {
 

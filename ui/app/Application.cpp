@@ -1,16 +1,16 @@
-#include "app/Application.h"
+#include "ui/app/Application.h"
 
-#include "app/PlannedWindows.h"
-#include "app/TFormAboutBox.h"
-#include "app/TFormFullScreen.h"
-#include "diagnostics/TFormCorrelationDimension.h"
-#include "diagnostics/TFormEntropy.h"
-#include "diagnostics/TFormFNN.h"
-#include "diagnostics/TFormMI.h"
-#include "prediction/TFormNoiseReduction.h"
-#include "prediction/TFormPrediction.h"
-#include "rqa/TFormRecurrenceHistogram.h"
-#include "rqa/TFormRecurrenceQuantification.h"
+#include "ui/app/PlannedWindows.h"
+#include "ui/app/TFormAboutBox.h"
+#include "ui/app/TFormFullScreen.h"
+#include "ui/diagnostics/TFormCorrelationDimension.h"
+#include "ui/diagnostics/TFormEntropy.h"
+#include "ui/diagnostics/TFormFNN.h"
+#include "ui/diagnostics/TFormMI.h"
+#include "ui/prediction/TFormNoiseReduction.h"
+#include "ui/prediction/TFormPrediction.h"
+#include "ui/rqa/TFormRecurrenceHistogram.h"
+#include "ui/rqa/TFormRecurrenceQuantification.h"
 
 namespace tesmar::ui {
 

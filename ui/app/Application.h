@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/TFormRecurrencePlot.h"
-#include "platform/QtPlatform.h"
+#include "ui/app/TFormRecurrencePlot.h"
+#include "ui/platform/QtPlatform.h"
 
 namespace tesmar::ui {
 

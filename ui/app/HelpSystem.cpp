@@ -1,4 +1,4 @@
-#include "app/HelpSystem.h"
+#include "ui/app/HelpSystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QTextStream>
 
 #include "BuildInfo.h"
-#include "platform/DataPaths.h"
+#include "engine/platform/DataPaths.h"
 
 namespace tesmar::ui {
 

@@ -8,8 +8,8 @@
 #include <QString>
 #include <string>
 
-#include "app/HelpViewer.h"
-#include "platform/Platform.h"
+#include "ui/app/HelpViewer.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 

@@ -1,4 +1,4 @@
-#include "app/HelpViewer.h"
+#include "ui/app/HelpViewer.h"
 
 #include <QDir>
 #include <QFileInfo>

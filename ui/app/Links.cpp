@@ -1,4 +1,4 @@
-#include "app/Links.h"
+#include "ui/app/Links.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QUrlQuery>
 
 #include "BuildInfo.h"
-#include "platform/DataPaths.h"
+#include "engine/platform/DataPaths.h"
 
 namespace tesmar::ui {
 

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 

@@ -7,8 +7,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "common/Icons.h"
-#include "app/TFormRecurrencePlot.h"
+#include "ui/common/Icons.h"
+#include "ui/app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
 

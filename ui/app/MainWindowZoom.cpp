@@ -3,10 +3,10 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "common/Icons.h"
-#include "app/TFormRecurrencePlot.h"
-#include "plot/VectorDistance.h"
-#include "plot/ZoomGeometry.h"
+#include "ui/common/Icons.h"
+#include "ui/app/TFormRecurrencePlot.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/plot/ZoomGeometry.h"
 
 namespace tesmar::ui {
 

@@ -1,4 +1,4 @@
-#include "app/PlannedWindows.h"
+#include "ui/app/PlannedWindows.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

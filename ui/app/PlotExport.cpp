@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 
-#include "app/PrintLayout.h"
-#include "app/TFormFullScreen.h"
-#include "app/TFormRecurrencePlot.h"
+#include "ui/app/PrintLayout.h"
+#include "ui/app/TFormFullScreen.h"
+#include "ui/app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
 

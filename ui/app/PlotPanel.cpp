@@ -1,4 +1,4 @@
-#include "app/PlotPanel.h"
+#include "ui/app/PlotPanel.h"
 
 #include <QFrame>
 #include <QPainter>

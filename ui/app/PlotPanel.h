@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <array>
 
-#include "plot/AxisLabels.h"
-#include "plot/ColorMap.h"
-#include "common/ImageRaster.h"
-#include "plot/Raster.h"
+#include "engine/plot/AxisLabels.h"
+#include "engine/plot/ColorMap.h"
+#include "ui/common/ImageRaster.h"
+#include "engine/plot/Raster.h"
 
 namespace tesmar::ui {
 

@@ -1,7 +1,7 @@
-#include "app/PlotPicture.h"
+#include "ui/app/PlotPicture.h"
 
-#include "app/PlotPanel.h"
-#include "plot/AxisLabels.h"
+#include "ui/app/PlotPanel.h"
+#include "engine/plot/AxisLabels.h"
 
 namespace tesmar::ui {
 

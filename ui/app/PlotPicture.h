@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QString>
 
-#include "plot/ColorMap.h"
-#include "plot/PlotParameters.h"
-#include "plot/Raster.h"
+#include "engine/plot/ColorMap.h"
+#include "engine/plot/PlotParameters.h"
+#include "engine/plot/Raster.h"
 
 namespace tesmar::ui {
 

@@ -1,4 +1,4 @@
-#include "app/TFormAboutBox.h"
+#include "ui/app/TFormAboutBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "BuildInfo.h"
-#include "app/HelpSystem.h"
-#include "app/Links.h"
+#include "ui/app/HelpSystem.h"
+#include "ui/app/Links.h"
 
 namespace tesmar::ui {
 

@@ -1,4 +1,4 @@
-#include "app/TFormFullScreen.h"
+#include "ui/app/TFormFullScreen.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/TFormRecurrencePlot.h"
+#include "ui/app/TFormRecurrencePlot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,12 +12,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/HelpSystem.h"
-#include "common/Icons.h"
-#include "app/Links.h"
-#include "input/OpenSignal.h"
-#include "platform/DataPaths.h"
-#include "plot/AxisLabels.h"
+#include "ui/app/HelpSystem.h"
+#include "ui/common/Icons.h"
+#include "ui/app/Links.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/plot/AxisLabels.h"
 
 namespace tesmar::ui {
 

@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/PlotPanel.h"
-#include "input/Signal.h"
-#include "platform/Platform.h"
-#include "plot/ColorMap.h"
-#include "plot/PlotHistory.h"
-#include "plot/RecurrencePlot.h"
+#include "ui/app/PlotPanel.h"
+#include "engine/input/Signal.h"
+#include "engine/platform/Platform.h"
+#include "engine/plot/ColorMap.h"
+#include "engine/plot/PlotHistory.h"
+#include "engine/plot/RecurrencePlot.h"
 
 namespace tesmar::ui {
 

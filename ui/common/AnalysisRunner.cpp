@@ -1,4 +1,4 @@
-#include "common/AnalysisRunner.h"
+#include "ui/common/AnalysisRunner.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 

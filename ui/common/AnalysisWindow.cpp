@@ -1,13 +1,13 @@
-#include "common/AnalysisWindow.h"
+#include "ui/common/AnalysisWindow.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/HelpSystem.h"
-#include "common/Icons.h"
-#include "common/ChartView.h"
+#include "ui/app/HelpSystem.h"
+#include "ui/common/Icons.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 

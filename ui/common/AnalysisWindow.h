@@ -12,9 +12,9 @@
 #include <atomic>
 #include <functional>
 
-#include "common/AnalysisRunner.h"
-#include "common/ChartExport.h"
-#include "platform/Platform.h"
+#include "ui/common/AnalysisRunner.h"
+#include "ui/common/ChartExport.h"
+#include "engine/platform/Platform.h"
 
 class QHBoxLayout;
 

@@ -1,11 +1,11 @@
-#include "common/ChartExport.h"
+#include "ui/common/ChartExport.h"
 
 #include <QPrintDialog>
 #include <algorithm>
 
-#include "common/ImageRaster.h"
-#include "common/ChartView.h"
-#include "plot/Raster.h"
+#include "ui/common/ImageRaster.h"
+#include "ui/common/ChartView.h"
+#include "engine/plot/Raster.h"
 
 namespace tesmar::ui {
 

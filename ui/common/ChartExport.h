@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 

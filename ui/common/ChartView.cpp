@@ -1,4 +1,4 @@
-#include "common/ChartView.h"
+#include "ui/common/ChartView.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::ui {
 

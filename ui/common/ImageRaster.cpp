@@ -1,4 +1,4 @@
-#include "common/ImageRaster.h"
+#include "ui/common/ImageRaster.h"
 
 namespace tesmar::ui {
 

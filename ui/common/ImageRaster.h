@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "plot/Raster.h"
+#include "engine/plot/Raster.h"
 
 namespace tesmar::ui {
 

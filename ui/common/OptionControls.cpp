@@ -1,4 +1,4 @@
-#include "common/OptionControls.h"
+#include "ui/common/OptionControls.h"
 
 #include <QSignalBlocker>
 

@@ -1,13 +1,13 @@
-#include "diagnostics/TFormCorrelationDimension.h"
+#include "ui/diagnostics/TFormCorrelationDimension.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <new>
 
-#include "common/ChartView.h"
-#include "diagnostics/CorrelationDimension.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/CorrelationDimension.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

@@ -1,4 +1,4 @@
-#include "diagnostics/TFormEntropy.h"
+#include "ui/diagnostics/TFormEntropy.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "common/ChartView.h"
-#include "diagnostics/SpatioTemporalEntropy.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/SpatioTemporalEntropy.h"
 
 namespace tesmar::ui {
 

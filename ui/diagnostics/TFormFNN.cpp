@@ -1,4 +1,4 @@
-#include "diagnostics/TFormFNN.h"
+#include "ui/diagnostics/TFormFNN.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <new>
 
-#include "common/ChartView.h"
-#include "diagnostics/FalseNearestNeighbors.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

@@ -1,14 +1,14 @@
-#include "diagnostics/TFormMI.h"
+#include "ui/diagnostics/TFormMI.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <new>
 
-#include "common/ChartView.h"
-#include "diagnostics/MutualInformation.h"
-#include "views/NiceAxis.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/MutualInformation.h"
+#include "engine/views/NiceAxis.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

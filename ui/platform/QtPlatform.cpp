@@ -1,4 +1,4 @@
-#include "platform/QtPlatform.h"
+#include "ui/platform/QtPlatform.h"
 
 #include <QApplication>
 #include <QFileDialog>

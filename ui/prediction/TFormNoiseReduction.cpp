@@ -1,14 +1,14 @@
-#include "prediction/TFormNoiseReduction.h"
+#include "ui/prediction/TFormNoiseReduction.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/ChartView.h"
-#include "prediction/NoiseReduction.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/prediction/NoiseReduction.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

@@ -1,4 +1,4 @@
-#include "prediction/TFormPrediction.h"
+#include "ui/prediction/TFormPrediction.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -6,10 +6,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "common/ChartView.h"
-#include "prediction/PredictionOptions.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/prediction/PredictionOptions.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <atomic>
 
-#include "common/AnalysisWindow.h"
-#include "common/OptionControls.h"
-#include "input/Signal.h"
-#include "prediction/Predictors.h"
+#include "ui/common/AnalysisWindow.h"
+#include "ui/common/OptionControls.h"
+#include "engine/input/Signal.h"
+#include "engine/prediction/Predictors.h"
 
 class QGroupBox;
 

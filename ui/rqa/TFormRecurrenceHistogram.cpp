@@ -1,13 +1,13 @@
-#include "rqa/TFormRecurrenceHistogram.h"
+#include "ui/rqa/TFormRecurrenceHistogram.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/ChartView.h"
-#include "rqa/RecurrenceHistogram.h"
-#include "views/NiceAxis.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/rqa/RecurrenceHistogram.h"
+#include "engine/views/NiceAxis.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

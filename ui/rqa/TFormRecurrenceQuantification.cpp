@@ -1,4 +1,4 @@
-#include "rqa/TFormRecurrenceQuantification.h"
+#include "ui/rqa/TFormRecurrenceQuantification.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "common/ChartView.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

@@ -8,10 +8,10 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "common/AnalysisWindow.h"
-#include "common/OptionControls.h"
-#include "input/Signal.h"
-#include "rqa/Rqa.h"
+#include "ui/common/AnalysisWindow.h"
+#include "ui/common/OptionControls.h"
+#include "engine/input/Signal.h"
+#include "engine/rqa/Rqa.h"
 
 namespace tesmar::ui {
 

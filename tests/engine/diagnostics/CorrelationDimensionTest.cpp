@@ -5,8 +5,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "diagnostics/CorrelationDimension.h"
-#include "diagnostics/CorrelationDimensionReference.h"
+#include "engine/diagnostics/CorrelationDimension.h"
+#include "reference/diagnostics/CorrelationDimensionReference.h"
 
 namespace tesmar::diagnostics {
 namespace {

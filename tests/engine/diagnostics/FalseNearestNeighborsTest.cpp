@@ -1,4 +1,4 @@
-#include "diagnostics/FalseNearestNeighbors.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "diagnostics/FalseNearestNeighborsReference.h"
+#include "reference/diagnostics/FalseNearestNeighborsReference.h"
 
 namespace tesmar::diagnostics {
 namespace {

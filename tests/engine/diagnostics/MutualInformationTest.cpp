@@ -1,4 +1,4 @@
-#include "diagnostics/MutualInformation.h"
+#include "engine/diagnostics/MutualInformation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "diagnostics/MutualInformationReference.h"
+#include "reference/diagnostics/MutualInformationReference.h"
 
 namespace tesmar::diagnostics {
 namespace {

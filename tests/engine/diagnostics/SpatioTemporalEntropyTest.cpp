@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "Series.h"
-#include "diagnostics/SpatioTemporalEntropy.h"
+#include "engine/diagnostics/SpatioTemporalEntropy.h"
 
 namespace tesmar::diagnostics {
 namespace {

@@ -1,4 +1,4 @@
-#include "input/OpenSignal.h"
+#include "engine/input/OpenSignal.h"
 
 #include <gtest/gtest.h>
 

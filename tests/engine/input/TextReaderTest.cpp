@@ -1,4 +1,4 @@
-#include "input/TextReader.h"
+#include "engine/input/TextReader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/AxisLabels.h"
+#include "engine/plot/AxisLabels.h"
 
 namespace tesmar::plot {
 namespace {

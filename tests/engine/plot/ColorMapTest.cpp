@@ -7,7 +7,7 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "plot/ColorMap.h"
+#include "engine/plot/ColorMap.h"
 
 namespace tesmar {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <random>
 
-#include "plot/DistanceMatrix.h"
-#include "plot/RecurrencePlot.h"
-#include "plot/VectorDistance.h"
+#include "engine/plot/DistanceMatrix.h"
+#include "engine/plot/RecurrencePlot.h"
+#include "engine/plot/VectorDistance.h"
 
 namespace tesmar {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plot/PlotHistory.h"
+#include "engine/plot/PlotHistory.h"
 
 namespace tesmar {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "plot/Raster.h"
+#include "engine/plot/Raster.h"
 
 namespace tesmar {
 namespace {

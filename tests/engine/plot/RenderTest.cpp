@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "plot/RecurrencePlot.h"
+#include "engine/plot/RecurrencePlot.h"
 
 namespace tesmar {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "plot/ZoomGeometry.h"
+#include "engine/plot/ZoomGeometry.h"
 
 namespace tesmar {
 namespace {

@@ -1,4 +1,4 @@
-#include "prediction/NoiseReduction.h"
+#include "engine/prediction/NoiseReduction.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "RecordingPlatform.h"
 #include "Series.h"
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::prediction {
 namespace {

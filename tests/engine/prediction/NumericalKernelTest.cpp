@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "prediction/NumericalKernel.h"
+#include "engine/prediction/NumericalKernel.h"
 
 namespace tesmar::prediction {
 namespace {

@@ -1,4 +1,4 @@
-#include "prediction/PredictionOptions.h"
+#include "engine/prediction/PredictionOptions.h"
 
 #include <gtest/gtest.h>
 

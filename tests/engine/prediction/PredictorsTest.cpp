@@ -1,4 +1,4 @@
-#include "prediction/Predictors.h"
+#include "engine/prediction/Predictors.h"
 
 #include <gtest/gtest.h>
 

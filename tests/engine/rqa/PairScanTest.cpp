@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "plot/VectorDistance.h"
-#include "rqa/PairScan.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/rqa/PairScan.h"
 
 namespace tesmar::rqa {
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "rqa/RecurrenceHistogram.h"
+#include "engine/rqa/RecurrenceHistogram.h"
 
 namespace tesmar::rqa {
 namespace {

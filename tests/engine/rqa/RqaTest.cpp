@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "plot/VectorDistance.h"
-#include "rqa/Rqa.h"
-#include "rqa/RqaLiteral.h"
-#include "rqa/RqaShared.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/rqa/Rqa.h"
+#include "reference/rqa/RqaReference.h"
+#include "engine/rqa/RqaShared.h"
 
 namespace tesmar::rqa {
 namespace {
@@ -89,7 +89,7 @@ RqaEpochResult Fast(const Signal& s, const RqaSettings& settings, int epoch = 0)
 }
 
 RqaEpochResult Literal(const Signal& s, const RqaSettings& settings, int epoch = 0) {
-  auto r = ComputeRqaEpochLiteral(s, settings, epoch);
+  auto r = ComputeRqaEpochReference(s, settings, epoch);
   EXPECT_TRUE(r.has_value());
   return r.value_or(RqaEpochResult{});
 }
@@ -366,7 +366,7 @@ TEST(Rqa, HookReportsRowsAndCancels) {
   EXPECT_FALSE(ComputeRqaEpoch(s, st, 0, [](int) { return false; }).has_value());
   EXPECT_FALSE(ComputeRqaEpoch(s, st, 0, [](int rows) { return rows == 0; }).has_value());
   int literalCalls = 0;
-  EXPECT_FALSE(ComputeRqaEpochLiteral(s, Settings(1, 1, 0, 0, 1, 2, 1, 60), 0, [&](int rows) {
+  EXPECT_FALSE(ComputeRqaEpochReference(s, Settings(1, 1, 0, 0, 1, 2, 1, 60), 0, [&](int rows) {
                  ++literalCalls;
                  return rows < 3;
                }).has_value());
@@ -387,7 +387,7 @@ TEST(Rqa, RefusesEpochsThatDoNotFit) {
   };
   for (const auto& b : bad) {
     EXPECT_THROW(ComputeRqaEpoch(s, b.settings, b.epoch), std::invalid_argument);
-    EXPECT_THROW(ComputeRqaEpochLiteral(s, b.settings, b.epoch), std::invalid_argument);
+    EXPECT_THROW(ComputeRqaEpochReference(s, b.settings, b.epoch), std::invalid_argument);
   }
   RqaSettings fits = Settings(3, 10, 0, 0, 1, 2, 50, 80);
   fits.shift = 5;

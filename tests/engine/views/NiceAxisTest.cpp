@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "views/NiceAxis.h"
+#include "engine/views/NiceAxis.h"
 
 namespace tesmar {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/NumberFormat.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "TempDir.h"
-#include "views/ResultsFile.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar {
 namespace {

@@ -21,9 +21,9 @@
 #include "BuildInfo.h"
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "app/HelpSystem.h"
-#include "app/Links.h"
-#include "app/TFormAboutBox.h"
+#include "ui/app/HelpSystem.h"
+#include "ui/app/Links.h"
+#include "ui/app/TFormAboutBox.h"
 
 namespace tesmar::ui {
 namespace {

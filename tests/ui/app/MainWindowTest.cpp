@@ -10,12 +10,12 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "app/PrintLayout.h"
-#include "app/TFormRecurrencePlot.h"
-#include "input/OpenSignal.h"
-#include "plot/VectorDistance.h"
-#include "plot/ZoomGeometry.h"
-#include "app/TFormFullScreen.h"
+#include "ui/app/PrintLayout.h"
+#include "ui/app/TFormRecurrencePlot.h"
+#include "engine/input/OpenSignal.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/plot/ZoomGeometry.h"
+#include "ui/app/TFormFullScreen.h"
 #include <QTimer>
 
 namespace tesmar::ui {

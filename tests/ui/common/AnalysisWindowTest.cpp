@@ -11,8 +11,8 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/AnalysisWindow.h"
-#include "common/ChartView.h"
+#include "ui/common/AnalysisWindow.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/ChartExport.h"
-#include "common/ChartView.h"
+#include "ui/common/ChartExport.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <vector>
 
-#include "common/Icons.h"
+#include "ui/common/Icons.h"
 
 namespace tesmar::ui {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/ChartView.h"
-#include "diagnostics/CorrelationDimension.h"
-#include "diagnostics/TFormCorrelationDimension.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/CorrelationDimension.h"
+#include "ui/diagnostics/TFormCorrelationDimension.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/ChartView.h"
-#include "diagnostics/FalseNearestNeighbors.h"
-#include "diagnostics/TFormFNN.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
+#include "ui/diagnostics/TFormFNN.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 namespace {

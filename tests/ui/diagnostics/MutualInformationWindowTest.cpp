@@ -9,11 +9,11 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/ChartView.h"
-#include "diagnostics/MutualInformation.h"
-#include "diagnostics/TFormMI.h"
-#include "views/NumberFormat.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/MutualInformation.h"
+#include "ui/diagnostics/TFormMI.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "RecordingPlatform.h"
 #include "Series.h"
-#include "common/ChartView.h"
-#include "diagnostics/SpatioTemporalEntropy.h"
-#include "diagnostics/TFormEntropy.h"
+#include "ui/common/ChartView.h"
+#include "engine/diagnostics/SpatioTemporalEntropy.h"
+#include "ui/diagnostics/TFormEntropy.h"
 
 namespace tesmar::ui {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/ChartView.h"
-#include "prediction/NoiseReduction.h"
-#include "prediction/TFormNoiseReduction.h"
-#include "views/NumberFormat.h"
+#include "ui/common/ChartView.h"
+#include "engine/prediction/NoiseReduction.h"
+#include "ui/prediction/TFormNoiseReduction.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::ui {
 namespace {

@@ -11,10 +11,10 @@
 #include "RecordingPlatform.h"
 #include "Series.h"
 #include "TempDir.h"
-#include "common/ChartView.h"
-#include "prediction/PredictionOptions.h"
-#include "prediction/TFormPrediction.h"
-#include "views/NumberFormat.h"
+#include "ui/common/ChartView.h"
+#include "engine/prediction/PredictionOptions.h"
+#include "ui/prediction/TFormPrediction.h"
+#include "engine/views/NumberFormat.h"
 
 namespace tesmar::ui {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "common/ChartView.h"
-#include "rqa/RecurrenceHistogram.h"
-#include "rqa/TFormRecurrenceHistogram.h"
-#include "views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "engine/rqa/RecurrenceHistogram.h"
+#include "ui/rqa/TFormRecurrenceHistogram.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 namespace {

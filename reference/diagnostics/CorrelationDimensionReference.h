@@ -2,7 +2,7 @@
 // The correlation-dimension bin counts computed plainly: one dimension after the other, every
 // pair's maximum-norm distance formed afresh. Slow; the oracle the fast pass is checked against.
 
-#include "diagnostics/CorrelationDimension.h"
+#include "engine/diagnostics/CorrelationDimension.h"
 
 namespace tesmar::diagnostics {
 

@@ -2,7 +2,7 @@
 // The false nearest neighbours run as a plain scan of all candidates for every reference point,
 // one thread: the oracle and the benchmark baseline of the indexed search.
 
-#include "diagnostics/FalseNearestNeighbors.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
 
 namespace tesmar::diagnostics {
 

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "rqa/Rqa.h"
+#include "engine/rqa/Rqa.h"
 
 namespace tesmar::rqa {
 
 // Same contract as ComputeRqaEpoch; the hook is called after every row of the main pass.
-std::optional<RqaEpochResult> ComputeRqaEpochLiteral(const Signal& signal, const RqaSettings& s,
+std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, const RqaSettings& s,
                                                      int epoch, const RowHook& hook = {});
 
 }  // namespace tesmar::rqa

@@ -1,15 +1,15 @@
-#include "rqa/RqaLiteral.h"
+#include "reference/rqa/RqaReference.h"
 
 #include <stdexcept>
 
-#include "plot/VectorDistance.h"
-#include "rqa/RqaShared.h"
+#include "engine/plot/VectorDistance.h"
+#include "engine/rqa/RqaShared.h"
 
 namespace tesmar::rqa {
 
 using namespace detail;
 
-std::optional<RqaEpochResult> ComputeRqaEpochLiteral(const Signal& signal, const RqaSettings& s,
+std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, const RqaSettings& s,
                                                      int epoch, const RowHook& hook) {
   if (const std::string error = ValidateEpoch(s, signal.count(), epoch); !error.empty())
     throw std::invalid_argument(error);

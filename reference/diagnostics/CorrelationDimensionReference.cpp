@@ -1,4 +1,4 @@
-#include "diagnostics/CorrelationDimensionReference.h"
+#include "reference/diagnostics/CorrelationDimensionReference.h"
 
 #include <cmath>
 #include <stdexcept>

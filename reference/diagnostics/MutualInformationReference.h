@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "diagnostics/MutualInformation.h"
+#include "engine/diagnostics/MutualInformation.h"
 
 namespace tesmar::diagnostics {
 

@@ -1,6 +1,6 @@
 // The plain algorithm, step by step as written: bins are recomputed for every pair of every lag.
 
-#include "diagnostics/MutualInformationReference.h"
+#include "reference/diagnostics/MutualInformationReference.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "diagnostics/FalseNearestNeighborsReference.h"
+#include "reference/diagnostics/FalseNearestNeighborsReference.h"
 
 #include <stdexcept>
 
