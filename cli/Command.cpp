@@ -1,15 +1,55 @@
 #include "cli/Command.h"
 
+#include <charconv>
+#include <stdexcept>
+
+#include "cli/AnalysisCommand.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/views/ResultsFile.h"
 
 namespace tesmar::cli {
 
+namespace {
+
+Command CommandFor(AnalysisId id) {
+  switch (id) {
+    case AnalysisId::Rqa: return RqaCommand();
+    case AnalysisId::Histogram: return HistogramCommand();
+    case AnalysisId::Ste: return SteCommand();
+    case AnalysisId::Ami: return AmiCommand();
+    case AnalysisId::Cd: return CdCommand();
+    case AnalysisId::Fnn: return FnnCommand();
+    case AnalysisId::Prediction: return PredictCommand();
+    case AnalysisId::NoiseReduction: return DenoiseCommand();
+  }
+  throw std::logic_error("analysis without a command");
+}
+
+}  // namespace
+
 const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands = {PlotCommand(), RqaCommand(), HistogramCommand(),
-                                                AmiCommand(),  FnnCommand(), CdCommand(),
-                                                SteCommand(),  PredictCommand(), DenoiseCommand()};
+  static const std::vector<Command> commands = [] {
+    std::vector<Command> list = {PlotCommand()};
+    for (const AnalysisInfo& a : Analyses()) list.push_back(CommandFor(a.id));
+    return list;
+  }();
   return commands;
+}
+
+void CliFeedback::OnProgress(double, double total) {
+  if (total > 0) platform_.SetProgress(percent(), 100);
+}
+
+double ParseReal(const Arguments& args, const std::string& name) {
+  const std::string v = *args.text(name);
+  double out = 0;
+  const char* first = v.data();
+  const char* last = first + v.size();
+  if (first != last && *first == '+') ++first;
+  const auto [ptr, ec] = std::from_chars(first, last, out);
+  if (ec != std::errc() || ptr != last)
+    throw UsageError{"option '" + name + "' needs a number, not '" + v + "'"};
+  return out;
 }
 
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 
 #include "engine/views/NumberFormat.h"
@@ -91,11 +92,12 @@ int FirstAmiMinimum(const std::vector<double>& ami) {
 }
 
 std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& s,
-                                    const AmiLagHook& hook) {
+                                    Feedback& feedback, const OnStep<AmiStep>& onStep) {
   if (const std::string error = ValidateAmi(signal, s); !error.empty())
     throw std::invalid_argument(error);
   const Frame fr = MakeFrame(signal, s);
   const int lags = s.maxLag + 1;
+  feedback.Start(lags);
   const int b = fr.bins;
   const int n = fr.n;
 
@@ -144,9 +146,11 @@ std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& s,
       }
       result.ami[static_cast<std::size_t>(lag)] = sum;
     }
-    if (hook)
-      for (int lag = block; lag < end; ++lag)
-        if (!hook(lag, result.ami[static_cast<std::size_t>(lag)])) return std::nullopt;
+    for (int lag = block; lag < end; ++lag) {
+      if (onStep) onStep({lag, result.ami[static_cast<std::size_t>(lag)]});
+      feedback.SetProgress(lag + 1);
+    }
+    if (feedback.Canceled()) return std::nullopt;
   }
   result.firstMinimum = FirstAmiMinimum(result.ami);
   return result;
@@ -163,6 +167,41 @@ std::string AmiResultFile(const std::string& firstText, const std::string& lastT
   for (std::size_t k = 0; k < ami.size(); ++k)
     rows.push_back(std::to_string(k) + ',' + FormatFixed(ami[k], 15, 2, decimalPoint));
   return ResultsFileText(parameters, {"Time Lag", "AMI"}, rows);
+}
+
+AmiRanges AmiRangesFor(int count) {
+  return {{1, count}, {1, count}, {1, 200}, {0, 30}};
+}
+
+AmiSettings AmiAnalysis::Clamp(AmiSettings s, const Signal& signal) {
+  const AmiRanges r = AmiRangesFor(signal.count());
+  s.first = r.first.Clamp(s.first);
+  s.last = r.last.Clamp(s.last);
+  s.maxLag = r.maxLag.Clamp(s.maxLag);
+  s.detail = r.detail.Clamp(s.detail);
+  return s;
+}
+
+std::optional<Message> AmiAnalysis::Validate(const Signal& signal, const AmiSettings& s) {
+  if (std::string text = ValidateAmi(signal, s); !text.empty())
+    return messages::InvalidOptionsTitle(std::move(text));
+  return std::nullopt;
+}
+
+Outcome<AmiResult> AmiAnalysis::Run(const Signal& signal, const AmiSettings& s,
+                                    Feedback& feedback, const OnStep<AmiStep>& onStep) {
+  if (auto invalid = Validate(signal, s)) return Outcome<AmiResult>::Failed(*invalid);
+  try {
+    if (auto r = ComputeAmi(signal, s, feedback, onStep)) return Outcome<AmiResult>::Done(*r);
+    return Outcome<AmiResult>::Canceled();
+  } catch (const std::bad_alloc&) {
+    return Outcome<AmiResult>::Failed(messages::NoMemory());
+  }
+}
+
+std::string AmiAnalysis::ResultFile(const AmiSettings& s, const AmiResult& r) {
+  return AmiResultFile(std::to_string(s.first), std::to_string(s.last), std::to_string(s.maxLag),
+                       std::to_string(s.detail), r.ami);
 }
 
 }  // namespace tesmar::diagnostics

@@ -4,11 +4,11 @@
 // (e = last - (maxLag + 1)). The lag where the curve first stops falling is the usual choice of
 // time delay for an embedding.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/analysis/Analysis.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -25,7 +25,6 @@ struct AmiResult {
   int bins = 0;
 };
 
-inline constexpr const char* kAmiInvalidOptionsCaption = "Invalid Options";
 inline constexpr const char* kAmiLastBeforeFirstText =
     "Last data point must be greater or equal to first data point.";
 inline constexpr const char* kAmiNotEnoughDataText =
@@ -36,10 +35,6 @@ inline constexpr const char* kAmiConstantText =
     "All reference data points (from the first data point to the last data point minus the "
     "maximum lag minus 1) have the same value, so their histogram has no width and average "
     "mutual information cannot be estimated. Choose another range of data points.";
-inline constexpr const char* kAmiNoMemoryText =
-    "There is not enough memory available for the use by Tesmar.\nClose all running "
-    "applications and restart Tesmar.";
-inline constexpr const char* kAmiNoMemoryCaption = "Error: Not enough memory";
 
 // What the window shows when opened on a series of `count` points.
 AmiSettings DefaultAmiSettings(int count);
@@ -58,20 +53,46 @@ int AmiBinCount(int referencePoints, int detail);
 // rounded to float: 0 when ami[1] >= ami[0], ami.size() - 1 when the curve falls all the way.
 int FirstAmiMinimum(const std::vector<double>& ami);
 
-// Called after each lag, in lag order, on the calling thread, with the lag and its value;
-// returning false cancels the run (the result is then std::nullopt).
-using AmiLagHook = std::function<bool(int lag, double ami)>;
+// One point of the curve, reported in lag order as soon as it is known.
+struct AmiStep {
+  int lag = 0;
+  double ami = 0;
+};
 
-// The curve for lags 0..maxLag. Throws std::invalid_argument (with the ValidateAmi text) for
-// settings that do not validate and std::bad_alloc when the tables cannot be held. Lags are
-// computed in parallel; the values do not depend on the number of threads.
+// The curve for lags 0..maxLag; progress counts finished lags out of maxLag + 1, and the run
+// stops (std::nullopt) when the feedback is cancelled. Throws std::invalid_argument (with the
+// ValidateAmi text) for settings that do not validate and std::bad_alloc when the tables cannot
+// be held. Lags are computed in parallel; the values do not depend on the number of threads.
 std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& settings,
-                                    const AmiLagHook& hook = {});
+                                    Feedback& feedback, const OnStep<AmiStep>& onStep = {});
+inline std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& settings) {
+  NullFeedback quiet;
+  return ComputeAmi(signal, settings, quiet);
+}
 
 // The window's result file: the four parameter lines with the texts given, then "Time Lag,AMI"
 // and one line per chart point, "lag,value" with two decimals.
 std::string AmiResultFile(const std::string& firstText, const std::string& lastText,
                           const std::string& maxLagText, const std::string& detailText,
                           const std::vector<double>& ami, char decimalPoint = '.');
+
+// The ranges of the window's controls on a series of `count` points.
+struct AmiRanges {
+  IntRange first, last, maxLag, detail;
+};
+AmiRanges AmiRangesFor(int count);
+
+// Average mutual information as an analysis module (see engine/analysis/Analysis.h).
+struct AmiAnalysis {
+  using Settings = AmiSettings;
+  using Result = AmiResult;
+  using Step = AmiStep;
+  static Settings Defaults(const Signal& signal) { return DefaultAmiSettings(signal.count()); }
+  static Settings Clamp(Settings s, const Signal& signal);
+  static std::optional<Message> Validate(const Signal& signal, const Settings& s);
+  static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
+                             const OnStep<Step>& onStep = {});
+  static std::string ResultFile(const Settings& s, const Result& r);
+};
 
 }  // namespace tesmar::diagnostics

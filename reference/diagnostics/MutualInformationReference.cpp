@@ -8,11 +8,12 @@
 namespace tesmar::diagnostics {
 
 std::optional<AmiResult> ComputeAmiReference(const Signal& signal, const AmiSettings& s,
-                                             const AmiLagHook& hook) {
+                                             Feedback& feedback, const OnStep<AmiStep>& onStep) {
   if (const std::string error = ValidateAmi(signal, s); !error.empty())
     throw std::invalid_argument(error);
   const int f = s.first;
   const int lags = s.maxLag + 1;
+  feedback.Start(lags);
   const int e = s.last - lags;
   const int n = e - f + 1;
   const int b = AmiBinCount(n, s.detail);
@@ -48,7 +49,9 @@ std::optional<AmiResult> ComputeAmiReference(const Signal& signal, const AmiSett
           ami += std::log(static_cast<double>(joint[a][c]) * n /
                           (static_cast<double>(marginal[a]) * static_cast<double>(marginal[c]))) /
                  std::log(2.0) * static_cast<double>(joint[a][c]) / n;
-    if (hook && !hook(lag, ami)) return std::nullopt;
+    if (onStep) onStep({lag, ami});
+    feedback.SetProgress(lag + 1);
+    if (feedback.Canceled()) return std::nullopt;
   }
   result.firstMinimum = FirstAmiMinimum(result.ami);
   return result;

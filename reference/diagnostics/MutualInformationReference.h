@@ -11,6 +11,11 @@ namespace tesmar::diagnostics {
 
 // Same contract as ComputeAmi.
 std::optional<AmiResult> ComputeAmiReference(const Signal& signal, const AmiSettings& settings,
-                                             const AmiLagHook& hook = {});
+                                             Feedback& feedback, const OnStep<AmiStep>& onStep = {});
+inline std::optional<AmiResult> ComputeAmiReference(const Signal& signal,
+                                                    const AmiSettings& settings) {
+  NullFeedback quiet;
+  return ComputeAmiReference(signal, settings, quiet);
+}
 
 }  // namespace tesmar::diagnostics

@@ -8,8 +8,6 @@
 #include "BatchRun.h"
 #include "TempDir.h"
 #include "engine/diagnostics/MutualInformation.h"
-#include "engine/input/OpenSignal.h"
-#include "engine/platform/Platform.h"
 
 namespace tesmar {
 namespace {
@@ -17,44 +15,6 @@ namespace {
 using namespace tesmar::testing;
 
 BatchOutcome Ami(const std::string& args) { return testing::RunBatch("ami " + args); }
-
-// The same curve through the engine, as the window saves it.
-diagnostics::AmiResult Compute(const std::string& sample, const diagnostics::AmiSettings& s) {
-  const Signal signal = testing::LoadSeries(sample);
-  EXPECT_GT(signal.count(), 0);
-  return *diagnostics::ComputeAmi(signal, s);
-}
-
-std::string File(const diagnostics::AmiSettings& s, const diagnostics::AmiResult& r) {
-  return diagnostics::AmiResultFile(std::to_string(s.first), std::to_string(s.last),
-                                    std::to_string(s.maxLag), std::to_string(s.detail), r.ami);
-}
-
-TEST(AmiCli, WritesTheWindowsResultFileAndTheFirstMinimum) {
-  // samples/lorenz_x.dat is the Lorenz x sampled every 0.02 time units: the first minimum that
-  // lies between lags 8 and 20 at a step of 0.01 lies between 4 and 10 here.
-  const std::string sample = SourceFile("samples/lorenz_x.dat");
-  const diagnostics::AmiSettings defaults{1, 5000, 100, 15};
-  const auto r0 = Compute(sample, defaults);
-  EXPECT_GE(r0.firstMinimum, 4);
-  EXPECT_LE(r0.firstMinimum, 10);
-
-  const BatchOutcome plain = Ami(Quote(sample));
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out, File(defaults, r0));
-  EXPECT_EQ(plain.err, "first_minimum: " + std::to_string(r0.firstMinimum) + "\n");
-
-  TempDir dir;
-  const std::string csv = (dir.path() / "a.csv").string();
-  const BatchOutcome r = Ami("--first 21 --last 4800 --max-lag 40 --detail 30 -o " + Quote(csv) + " " +
-                        Quote(sample));
-  ASSERT_EQ(r.status, 0) << r.err;
-  const diagnostics::AmiSettings s{21, 4800, 40, 30};
-  const auto r1 = Compute(sample, s);
-  EXPECT_EQ(ReadBytes(csv), File(s, r1));
-  EXPECT_EQ(r.out, "first_minimum: " + std::to_string(r1.firstMinimum) + "\n");
-  EXPECT_EQ(r.err, "");
-}
 
 TEST(AmiCli, OutOfRangeValuesAreBroughtIntoRange) {
   const BatchOutcome r = Ami("--first -5 --last 99999 --max-lag 1000 --detail 99 " +

@@ -46,6 +46,19 @@ class WorkerPlatform : public Platform {
   Platform& gui_;
 };
 
+class WorkerFeedback : public Feedback {
+ public:
+  explicit WorkerFeedback(RunContext& context) : context_(context) {}
+  bool Canceled() const override { return context_.cancelled() || Feedback::Canceled(); }
+  void Report(const Message& m) override { context_.showMessage(m.kind, m.text, m.caption); }
+
+ protected:
+  void OnProgress(double, double) override { context_.setProgress(percent()); }
+
+ private:
+  RunContext& context_;
+};
+
 // Restores the cursor however a scope is left.
 struct OverrideCursor {
   explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
@@ -59,12 +72,17 @@ struct OverrideCursor {
 RunContext::RunContext(AnalysisRunner& runner, const std::atomic<bool>& cancel)
     : runner_(runner), cancel_(cancel) {
   platform_ = std::make_unique<WorkerPlatform>(*this, runner.gui_);
+  feedback_ = std::make_unique<WorkerFeedback>(*this);
 }
 
 RunContext::~RunContext() = default;
 
 Platform& RunContext::platform() {
   return *platform_;
+}
+
+Feedback& RunContext::feedback() {
+  return *feedback_;
 }
 
 void RunContext::setProgress(int percent) {

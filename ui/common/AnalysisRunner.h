@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/analysis/Feedback.h"
 #include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
@@ -33,6 +34,9 @@ class RunContext {
   // file dialogs wait on the GUI thread, SetProgress(position, maximum) moves the progress bar,
   // CancelRequested reads the cancel flag, ProcessPendingMessages has nothing to do.
   Platform& platform();
+  // The feedback an engine module runs with: progress moves the bar, Canceled reads the
+  // window's flag, Report shows a box and waits for it.
+  Feedback& feedback();
 
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
@@ -46,6 +50,7 @@ class RunContext {
   const std::atomic<bool>& cancel_;
   int lastProgress_ = -1;
   std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Feedback> feedback_;
 };
 
 class AnalysisRunner : public QObject {

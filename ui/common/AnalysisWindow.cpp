@@ -8,6 +8,7 @@
 #include "ui/app/HelpSystem.h"
 #include "ui/common/Icons.h"
 #include "ui/common/ChartView.h"
+#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 
@@ -121,6 +122,23 @@ void AnalysisWindow::SaveChart() {
 
 void AnalysisWindow::PrintChart() {
   if (chart_) PrintChartPage(*chart_, platform_, printDialog);
+}
+
+void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const std::string& analysisName) {
+  dataDialog_ = dialog;
+  dataAnalysisName_ = analysisName;
+}
+
+void AnalysisWindow::SaveData() {
+  if (!resultFile_) return;
+  const auto path = platform_.ChooseSaveFile(dataDialog_);
+  if (!path) return;
+  if (const auto error = WriteTextFile(*path, resultFile_())) {
+    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
+    return;
+  }
+  platform_.ShowMessage(MessageKind::Information, ResultsSavedText(dataAnalysisName_),
+                        ResultsSavedCaption(dataAnalysisName_));
 }
 
 void AnalysisWindow::BtnHelpClick() {

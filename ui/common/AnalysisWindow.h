@@ -12,9 +12,11 @@
 #include <atomic>
 #include <functional>
 
+#include "engine/analysis/Analysis.h"
+#include "engine/input/Signal.h"
+#include "engine/platform/Platform.h"
 #include "ui/common/AnalysisRunner.h"
 #include "ui/common/ChartExport.h"
-#include "engine/platform/Platform.h"
 
 class QHBoxLayout;
 
@@ -77,10 +79,27 @@ class AnalysisWindow : public QDialog {
   // from the job is thrown again after the buttons are restored.
   bool RunCalculation(const std::function<void(RunContext&)>& job);
 
+  // The one path of a calculation: validate (the module's box; nothing changes, the previous
+  // results stay), call onStart (the window clears its chart and fields), run the module on the
+  // worker thread (partial results reach onStep on the GUI thread, in order), show its notes and
+  // its error, and keep the result for Save Data. The result, or nullopt when the run was
+  // refused, failed or cancelled (the exports stay disabled then).
+  template <class Module>
+  std::optional<typename Module::Result> Execute(
+      const Signal& signal, const typename Module::Settings& settings,
+      const std::function<void()>& onStart,
+      std::function<void(const typename Module::Step&)> onStep = {});
+
+  // Save Data's dialog and the analysis named in its success box; Save Data then writes the
+  // result file of the last finished run.
+  void setDataFile(const FileDialogSpec& dialog, const std::string& analysisName);
+  // Forgets the last result: Save Data has nothing to write until the next run ends.
+  void clearResult() { resultFile_ = nullptr; }
+
   // The export actions behind the buttons.
   virtual void SaveChart();
   virtual void PrintChart();
-  virtual void SaveData() {}  // the window's result file
+  virtual void SaveData();
 
   void showEvent(QShowEvent* event) override;
 
@@ -104,6 +123,41 @@ class AnalysisWindow : public QDialog {
   QString chartFileName_ = "Chart";
   QString chartSavedText_ = kChartSavedText;
   AnalysisRunner runner_;
+  FileDialogSpec dataDialog_;
+  std::string dataAnalysisName_;
+  std::function<std::string()> resultFile_;
 };
+
+template <class Module>
+std::optional<typename Module::Result> AnalysisWindow::Execute(
+    const Signal& signal, const typename Module::Settings& settings,
+    const std::function<void()>& onStart, std::function<void(const typename Module::Step&)> onStep) {
+  using Result = typename Module::Result;
+  using Step = typename Module::Step;
+  if (running()) return std::nullopt;  // a second click during a run is ignored
+  if (const auto invalid = Module::Validate(signal, settings)) {
+    platform_.ShowMessage(invalid->kind, invalid->text, invalid->caption);
+    return std::nullopt;
+  }
+  clearResult();
+  setExportsEnabled(false);
+  if (onStart) onStart();
+  Outcome<Result> outcome;
+  RunCalculation([&](RunContext& run) {
+    OnStep<Step> toGui;
+    if (onStep)
+      toGui = [&run, &onStep](const Step& step) { run.post([&onStep, step] { onStep(step); }); };
+    outcome = Module::Run(signal, settings, run.feedback(), toGui);
+  });
+  for (const Message& note : outcome.notes) platform_.ShowMessage(note.kind, note.text, note.caption);
+  if (outcome.error)
+    platform_.ShowMessage(outcome.error->kind, outcome.error->text, outcome.error->caption);
+  if (!outcome.result) {
+    setExportsEnabled(false);
+    return std::nullopt;
+  }
+  resultFile_ = [settings, result = *outcome.result] { return Module::ResultFile(settings, result); };
+  return outcome.result;
+}
 
 }  // namespace tesmar::ui

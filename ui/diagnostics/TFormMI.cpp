@@ -3,12 +3,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <new>
 
 #include "ui/common/ChartView.h"
 #include "engine/diagnostics/MutualInformation.h"
 #include "engine/views/NiceAxis.h"
-#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 
@@ -18,6 +16,9 @@ TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpSystem* help, QWi
   setWindowTitle("Average Mutual Information");
   setHelpTopic("AMI.htm");
   setChartFileDialog("Save Chart", "AMIChart");
+  setDataFile({"Save Mutual Information", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
+               "MutualInformation", "csv"},
+              "Mutual Information");
   helpButton()->setToolTip("Help on mutual information");
   progressBar()->setToolTip("Progress bar");
 
@@ -95,6 +96,7 @@ void TFormMI::FormShow() {
   SetScrollValue(maxLag_, d.maxLag);
   trackDetail_->setValue(d.detail);
   eLag_->clear();
+  clearResult();
   chart()->clear();
   chart()->setAxisAutomatic(ChartAxis::Left);
   chart()->undoZoom();
@@ -105,78 +107,26 @@ void TFormMI::FormShow() {
 }
 
 void TFormMI::BitCalculateMIClick() {
-  if (running()) return;  // a second click during a run is ignored
   diagnostics::AmiSettings s;
   s.first = first_.bar->value();
   s.last = last_.bar->value();
   s.maxLag = maxLag_.bar->value();
   s.detail = trackDetail_->value();
-  const std::string invalid = diagnostics::ValidateAmi(signal_, s);
-  if (!invalid.empty()) {
-    platform_.ShowMessage(MessageKind::Error, invalid, diagnostics::kAmiInvalidOptionsCaption);
-    return;
-  }
-  ChartView* c = chart();
-  c->clear();
-  c->setAxisAutomatic(ChartAxis::Left);
-  c->undoZoom();
-  eLag_->clear();
-  setExportsEnabled(false);
-
-  std::optional<diagnostics::AmiResult> result;
-  bool noMemory = false;
-  const int lags = s.maxLag + 1;
-  const bool done = RunCalculation([&](RunContext& run) {
-    try {
-      result = diagnostics::ComputeAmi(signal_, s, [&](int lag, double value) {
-        if (run.cancelled()) return false;
-        run.post([this, lag, value] {
-          ChartView* c = chart();
-          c->addPoint(0, lag, value, QString::number(lag));
-          c->setDesiredIncrement(ChartAxis::Left,
-                                 NiceAxisIncrement(static_cast<float>(c->minY(0)),
-                                                   static_cast<float>(c->maxY(0)), 10));
-        });
-        run.setProgress(static_cast<int>(static_cast<long long>(lag) * 100 / lags));
-        return true;
-      });
-    } catch (const std::bad_alloc&) {
-      noMemory = true;
-    }
-  });
-  if (noMemory) {
-    setExportsEnabled(false);
-    platform_.ShowMessage(MessageKind::Error, diagnostics::kAmiNoMemoryText,
-                          diagnostics::kAmiNoMemoryCaption);
-    return;
-  }
-  if (!done || !result) {
-    setExportsEnabled(false);
-    return;
-  }
-  eLag_->setText(QString::number(result->firstMinimum));
-}
-
-void TFormMI::SaveData() {
-  FileDialogSpec spec;
-  spec.title = "Save Mutual Information";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "MutualInformation";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
-  // The rows come from the chart, the parameters from the controls as they are now.
-  std::vector<double> ami;
-  for (int i = 0; i < chart()->pointCount(0); ++i) ami.push_back(chart()->point(0, i).y);
-  const std::string text = diagnostics::AmiResultFile(
-      first_.edit->text().toStdString(), last_.edit->text().toStdString(),
-      maxLag_.edit->text().toStdString(), std::to_string(trackDetail_->value()), ami);
-  if (const auto error = WriteTextFile(*path, text)) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information, ResultsSavedText("Mutual Information"),
-                        ResultsSavedCaption("Mutual Information"));
+  const auto started = [this] {
+    ChartView* c = chart();
+    c->clear();
+    c->setAxisAutomatic(ChartAxis::Left);
+    c->undoZoom();
+    eLag_->clear();
+  };
+  const auto step = [this](const diagnostics::AmiStep& step) {
+    ChartView* c = chart();
+    c->addPoint(0, step.lag, step.ami, QString::number(step.lag));
+    c->setDesiredIncrement(ChartAxis::Left, NiceAxisIncrement(static_cast<float>(c->minY(0)),
+                                                              static_cast<float>(c->maxY(0)), 10));
+  };
+  const auto result = Execute<diagnostics::AmiAnalysis>(signal_, s, started, step);
+  if (result) eLag_->setText(QString::number(result->firstMinimum));
 }
 
 }  // namespace tesmar::ui

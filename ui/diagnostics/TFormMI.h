@@ -22,7 +22,6 @@ class TFormMI : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   const Signal& signal_;

@@ -6,10 +6,13 @@
 #include <random>
 #include <stdexcept>
 
+#include "RecordingFeedback.h"
 #include "reference/diagnostics/MutualInformationReference.h"
 
 namespace tesmar::diagnostics {
 namespace {
+
+using testing::RecordingFeedback;
 
 Signal Make(const std::vector<float>& v) {
   Signal s;
@@ -61,8 +64,9 @@ TEST(MutualInformation, HandWorkedCurveWithALaggedValueBelowTheFirstBin) {
   // Reference points 0,1,0,1 (n = 4, B = 2, width 0.5): one bit at lag 0 and at lag 1. The last
   // lagged value, -7, lies 14 bin widths below the minimum and counts in the first bin.
   const Signal s = Make({0, 1, 0, 1, -7, 1});
-  for (const auto compute : {&ComputeAmi, &ComputeAmiReference}) {
-    const auto r = compute(s, Settings(1, 6, 1, 15), {});
+  using Compute = std::optional<AmiResult> (*)(const Signal&, const AmiSettings&);
+  for (const Compute compute : {Compute(&ComputeAmi), Compute(&ComputeAmiReference)}) {
+    const auto r = compute(s, Settings(1, 6, 1, 15));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->bins, 2);
     EXPECT_EQ(r->ami, (std::vector<double>{1.0, 1.0}));
@@ -144,31 +148,32 @@ TEST(MutualInformation, FastEngineEqualsThePlainAlgorithm) {
   };
   for (const auto& c : cases) {
     std::vector<std::pair<int, double>> fastLags, plainLags;
-    const auto fast = ComputeAmi(*c.signal, c.settings, [&](int lag, double v) {
-      fastLags.emplace_back(lag, v);
-      return true;
+    RecordingFeedback fastFeedback, plainFeedback;
+    const auto fast = ComputeAmi(*c.signal, c.settings, fastFeedback, [&](const AmiStep& st) {
+      fastLags.emplace_back(st.lag, st.ami);
     });
-    const auto plain = ComputeAmiReference(*c.signal, c.settings, [&](int lag, double v) {
-      plainLags.emplace_back(lag, v);
-      return true;
-    });
+    const auto plain =
+        ComputeAmiReference(*c.signal, c.settings, plainFeedback, [&](const AmiStep& st) {
+          plainLags.emplace_back(st.lag, st.ami);
+        });
     ASSERT_TRUE(fast && plain);
     EXPECT_EQ(fast->bins, plain->bins);
     EXPECT_EQ(fast->ami, plain->ami) << c.settings.first << ".." << c.settings.last;
     EXPECT_EQ(fast->firstMinimum, plain->firstMinimum);
     EXPECT_EQ(fastLags, plainLags);  // every lag reported once, in order
+    EXPECT_EQ(fastFeedback.positions.back(), c.settings.maxLag + 1);
   }
 }
 
-TEST(MutualInformation, HookStopsTheRun) {
+TEST(MutualInformation, CancelStopsTheRunAfterItsBlockOfLags) {
   const Signal noise = Noise(3000, 3);
+  RecordingFeedback feedback(11);
   int seen = 0;
-  const auto r = ComputeAmi(noise, Settings(1, 3000, 100, 15), [&](int lag, double) {
-    ++seen;
-    return lag < 10;
-  });
+  const auto r =
+      ComputeAmi(noise, Settings(1, 3000, 100, 15), feedback, [&](const AmiStep&) { ++seen; });
   EXPECT_FALSE(r);
-  EXPECT_EQ(seen, 11);
+  EXPECT_LT(seen, 101);
+  EXPECT_EQ(AmiAnalysis::Run(noise, Settings(1, 3000, 100, 15), feedback).canceled(), true);
 }
 
 TEST(MutualInformation, LorenzFirstMinimumLiesBetweenLags8And20AtStep001) {

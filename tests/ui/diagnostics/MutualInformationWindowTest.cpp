@@ -94,7 +94,7 @@ TEST(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
   EXPECT_TRUE(window.printButton()->isEnabled());
   EXPECT_EQ(window.progressBar()->value(), 0);
 
-  // Options moved after the run are written as they are now; the rows are the run's curve.
+  // Save Data writes the finished run: its options and its curve, whatever the controls show now.
   c.maxLag->setValue(150);
   TempDir dir;
   const std::string path = (dir.path() / "ami.csv").string();
@@ -107,8 +107,8 @@ TEST(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
   EXPECT_EQ(platform.dialogs[0].initialName, "MutualInformation");
   const QByteArray text = ReadFile(path);
   EXPECT_EQ(text.toStdString(),
-            diagnostics::AmiResultFile("11", "2000", "150", "20", expected->ami));
-  EXPECT_TRUE(text.contains("First Point:, 11\r\nLast Point:, 2000\r\nMax Time Lag:, 150\r\n"
+            diagnostics::AmiResultFile("11", "2000", "60", "20", expected->ami));
+  EXPECT_TRUE(text.contains("First Point:, 11\r\nLast Point:, 2000\r\nMax Time Lag:, 60\r\n"
                             "Detail:, 20\r\n"));
   EXPECT_TRUE(text.endsWith("\r\n60," +
                             QByteArray::fromStdString(FormatFixed(expected->ami[60], 15, 2)) +

@@ -1,0 +1,137 @@
+#pragma once
+// The one way a batch command runs an analysis module: parse the options (usage errors before
+// the file is read), load FILE, start from the window's defaults, set the options given, bring
+// them into the window's ranges with the module's own Clamp, validate, run with progress on a
+// terminal, write the result file and print the fields. A command is a table: its options, each
+// bound to a field of the settings, and its fields.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/Registry.h"
+
+namespace tesmar::cli {
+
+// Progress and messages of a running analysis, on standard error.
+class CliFeedback : public Feedback {
+ public:
+  explicit CliFeedback(StderrPlatform& platform) : platform_(platform) {}
+  void Report(const Message& m) override { platform_.ShowMessage(m.kind, m.text, m.caption); }
+
+ protected:
+  void OnProgress(double done, double total) override;
+
+ private:
+  StderrPlatform& platform_;
+};
+
+// An option of a command and how it sets the settings; apply runs only when it was given.
+template <class Settings>
+struct Option {
+  OptionSpec spec;
+  std::function<void(const Arguments&, Settings&)> apply;
+};
+
+template <class Settings, class Field>
+Option<Settings> IntOption(std::string name, std::string value, std::string help,
+                           Field Settings::*field) {
+  return {{name, std::move(value), std::move(help)},
+          [name, field](const Arguments& a, Settings& s) { s.*field = a.integer(name, 0); }};
+}
+
+// One of words, stored as its position (an int or an enum with those codes).
+template <class Settings, class Field>
+Option<Settings> ChoiceOption(std::string name, std::string help, std::vector<std::string> words,
+                              Field Settings::*field) {
+  std::string value;
+  for (const auto& w : words) value += (value.empty() ? "" : "|") + w;
+  return {{name, value, std::move(help)},
+          [name, words, field](const Arguments& a, Settings& s) {
+            s.*field = static_cast<Field>(a.choice(name, words, 0));
+          }};
+}
+
+// --name sets the flag, --no-name clears it: two entries of the table.
+template <class Settings>
+std::vector<Option<Settings>> FlagOptions(const std::string& name, const std::string& help,
+                                          bool Settings::*field) {
+  const std::string no = "--no-" + name.substr(2);
+  return {{{name, "", help}, [field](const Arguments&, Settings& s) { s.*field = true; }},
+          {{no, "", "the opposite of " + name},
+           [field](const Arguments&, Settings& s) { s.*field = false; }}};
+}
+
+double ParseReal(const Arguments& args, const std::string& name);
+
+template <class Module>
+struct AnalysisCommandSpec {
+  using Settings = typename Module::Settings;
+  using Result = typename Module::Result;
+  explicit AnalysisCommandSpec(AnalysisId analysis) : id(analysis) {}
+  AnalysisId id;
+  std::string usage = "[OPTIONS] [-o OUT.csv] FILE";
+  std::vector<Option<Settings>> options;  // "-o" is added
+  std::string details;
+  // The "name: value" lines after the result file.
+  std::function<void(FieldPrinter&, const Settings&, const Result&)> fields;
+};
+
+template <class Module>
+int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments& args,
+                       StderrPlatform& platform) {
+  using Settings = typename Module::Settings;
+  auto applyGiven = [&](Settings& s) {
+    for (const auto& o : spec.options)
+      if (args.has(o.spec.name)) o.apply(args, s);
+  };
+  Settings probe{};
+  applyGiven(probe);  // every option is read before the file, so usage errors come first
+  const auto out = args.text("-o");
+
+  Signal signal;
+  if (!LoadSeries(args.file(), signal, platform)) return kRefused;
+  Settings s = Module::Defaults(signal);
+  applyGiven(s);
+  s = Module::Clamp(s, signal);  // the values used are the ones the result file names
+
+  auto show = [&](const Message& m) { platform.ShowMessage(m.kind, m.text, m.caption); };
+  if (const auto invalid = Module::Validate(signal, s)) {
+    show(*invalid);
+    return kRefused;
+  }
+  CliFeedback feedback(platform);
+  const auto outcome = Module::Run(signal, s, feedback);
+  for (const Message& note : outcome.notes) show(note);
+  if (outcome.error) show(*outcome.error);
+  if (!outcome.result) return kRefused;
+
+  if (EmitResult(out, Module::ResultFile(s, *outcome.result), platform) != kDone) return kRefused;
+  std::fflush(stdout);
+  if (spec.fields) {
+    FieldPrinter printer(out.has_value());
+    spec.fields(printer, s, *outcome.result);
+  }
+  return kDone;
+}
+
+template <class Module>
+Command MakeAnalysisCommand(AnalysisCommandSpec<Module> spec) {
+  const AnalysisInfo& info = Info(spec.id);
+  Command c;
+  c.name = info.command;
+  c.summary = info.summary;
+  c.usage = spec.usage;
+  for (const auto& o : spec.options) c.options.push_back(o.spec);
+  c.options.push_back({"-o", "OUT.csv", "the result file to write (standard output without it)"});
+  c.details = spec.details;
+  c.run = [spec = std::move(spec)](const Arguments& args, StderrPlatform& platform) {
+    return RunAnalysisCommand<Module>(spec, args, platform);
+  };
+  return c;
+}
+
+}  // namespace tesmar::cli
