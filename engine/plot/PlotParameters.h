@@ -2,10 +2,14 @@
 // The twelve integers that define one recurrence plot (also one history entry), and the view
 // that zooming, history and reset ask for.
 
+#include "engine/analysis/Embedding.h"
+
 namespace tesmar {
 
-// Vector distance methods; any other code gives distance 0.
-enum DistanceNorm : int { Euclidean = 0, Minimum = 1, Maximum = 2 };
+// The norm codes as the plot's integers store them; any other code gives distance 0.
+inline constexpr int Euclidean = NormCode(Norm::Euclidean);
+inline constexpr int Minimum = NormCode(Norm::Minimum);
+inline constexpr int Maximum = NormCode(Norm::Maximum);
 
 enum MappingMode : int { MapGlobal = 0, MapLocal = 1, MapBetweenBounds = 2 };
 

@@ -1,16 +1,9 @@
 #include "ui/app/Application.h"
 
+#include "ui/app/AnalysisWindows.h"
 #include "ui/app/PlannedWindows.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"
-#include "ui/diagnostics/TFormCorrelationDimension.h"
-#include "ui/diagnostics/TFormEntropy.h"
-#include "ui/diagnostics/TFormFNN.h"
-#include "ui/diagnostics/TFormMI.h"
-#include "ui/prediction/TFormNoiseReduction.h"
-#include "ui/prediction/TFormPrediction.h"
-#include "ui/rqa/TFormRecurrenceHistogram.h"
-#include "ui/rqa/TFormRecurrenceQuantification.h"
 
 namespace tesmar::ui {
 
@@ -27,26 +20,26 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
     main_->setWindow(className, w);
   };
   QWidget* parent = main_.get();
+  auto analysis = [&](AnalysisId id) {
+    add(CreateAnalysisWindow(id, main_->signal(), platform_, main_->helpSystem(), parent),
+        Info(id).window);
+  };
   add(new TFormAboutBox(*main_->helpSystem(), *main_->links(), parent), "TFormAboutBox");
-  add(new TFormEntropy(main_->signal(), platform_, main_->helpSystem(), parent), "TFormEntropy");
+  analysis(AnalysisId::Ste);
   auto* full = new TFormFullScreen(parent);
   add(full, "TFormFullScreen");
   main_->setFullScreenWindow(full);
   add(new TFormChart(parent), "TFormChart");
-  add(new TFormMI(main_->signal(), platform_, main_->helpSystem(), parent), "TFormMI");
+  analysis(AnalysisId::Ami);
   add(new TFormSound(parent), "TFormSound");
   add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
-  add(new TFormRecurrenceHistogram(main_->signal(), platform_, main_->helpSystem(), parent),
-      "TFormRecurrenceHistogram");
-  add(new TFormRecurrenceQuantification(main_->signal(), platform_, main_->helpSystem(), parent),
-      "TFormRecurrenceQuantification");
-  add(new TFormFNN(main_->signal(), platform_, main_->helpSystem(), parent), "TFormFNN");
-  add(new TFormPrediction(main_->signal(), platform_, main_->helpSystem(), parent), "TFormPrediction");
-  add(new TFormNoiseReduction(main_->signal(), platform_, main_->helpSystem(), parent),
-      "TFormNoiseReduction");
+  analysis(AnalysisId::Histogram);
+  analysis(AnalysisId::Rqa);
+  analysis(AnalysisId::Fnn);
+  analysis(AnalysisId::Prediction);
+  analysis(AnalysisId::NoiseReduction);
   add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
-  add(new TFormCorrelationDimension(main_->signal(), platform_, main_->helpSystem(), parent),
-      "TFormCorrelationDimension");
+  analysis(AnalysisId::Cd);
   // The movie screen is not one of the fifteen windows; a placeholder until movies exist.
   main_->setWindow("TFormMovie", new TFormMovie(parent));
 }

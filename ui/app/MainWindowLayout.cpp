@@ -6,7 +6,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <tuple>
 
+#include "engine/analysis/Registry.h"
 #include "ui/common/Icons.h"
 #include "ui/app/TFormRecurrencePlot.h"
 
@@ -149,9 +151,9 @@ void TFormRecurrencePlot::BuildToolBar(QWidget* parent) {
   connect(buttons_["BitSound"], &QAbstractButton::clicked, this, [this] { OpenWindow("TFormSound"); });
   connect(buttons_["BitMovie"], &QAbstractButton::clicked, this, [this] { OpenWindow("TFormMovie"); });
   connect(buttons_["BitRQA"], &QAbstractButton::clicked, this,
-          [this] { OpenWindow("TFormRecurrenceQuantification"); });
+          [this] { OpenWindow(Info(AnalysisId::Rqa).window); });
   connect(buttons_["BitPredict"], &QAbstractButton::clicked, this,
-          [this] { OpenWindow("TFormPrediction"); });
+          [this] { OpenWindow(Info(AnalysisId::Prediction).window); });
 }
 
 QAction* TFormRecurrencePlot::AddAction(QMenu* menu, const QString& text, const QString& hint,
@@ -231,40 +233,38 @@ void TFormRecurrencePlot::BuildMenus() {
                                                   {}, "TFormGeneralStatistics");
   analysis->addSeparator();
   QMenu* rp = submenu(analysis, "&Recurrence Plot Analysis");
-  actions_["RQA"] = AddWindowAction(rp, "&RQA Measurements...", "Recurrence quantification analysis over epochs",
-                                    QKeySequence("F9"), "TFormRecurrenceQuantification");
-  actions_["RecurrenceHistogram"] = AddWindowAction(rp, "Recurrence &Histogram", "Recurrence rate per time lag",
-                                                    {}, "TFormRecurrenceHistogram");
-  actions_["FullEntropy"] = AddAction(rp, "Full Entropy...", "", {}, nullptr);
-  actions_["STE"] = AddWindowAction(rp, "&Spatio-Temporal Entropy...", "Spatio-temporal entropy over dimensions and delays",
-                                    {}, "TFormEntropy");
   QMenu* general = submenu(analysis, "&General Nonlinear Analysis");
   actions_["PhaseSpacePlot"] = AddWindowAction(general, "&Phase Space Plot...", "Plot the reconstructed phase space",
                                                {}, "TFormStateSpaceChart");
-  actions_["MutualInformation"] = AddWindowAction(general, "&Mutual Information...", "Average mutual information per delay",
-                                                  {}, "TFormMI");
-  actions_["CorrelationIntegral"] = AddAction(general, "C&orrelation Integral...", "", {}, nullptr);
-  actions_["CorrelationDimension"] = AddWindowAction(general, "&Correlation Dimension...", "Correlation dimension per embedding dimension",
-                                                     {}, "TFormCorrelationDimension");
-  actions_["Lyapunov"] = AddAction(general, "&Lyapunov Exponents...", "", {}, nullptr);
-  actions_["FNN"] = AddWindowAction(general, "&False Nearest Neighbors...", "Global false nearest neighbours per dimension",
-                                    {}, "TFormFNN");
-  actions_["Prediction"] = AddWindowAction(general, "&Time Series Prediction...", "Time Series Prediction",
-                                           QKeySequence("F10"), "TFormPrediction");
-  actions_["NoiseReduction"] = AddWindowAction(general, "&Noise Reduction...", "Nonlinear noise reduction",
-                                               {}, "TFormNoiseReduction");
-  actions_["SNR"] = AddAction(general, "&Signal-To-Noise Ratio...", "", {}, nullptr);
-  for (const char* hidden : {"FullEntropy", "STE", "CorrelationIntegral", "Lyapunov", "SNR"})
-    actions_[hidden]->setVisible(false);
-  // The hidden spatio-temporal entropy item is reached through its key alone.
-  auto* f11 = new QAction(this);
-  f11->setObjectName("KeySTE");
-  f11->setShortcut(QKeySequence("F11"));
-  addAction(f11);
-  connect(f11, &QAction::triggered, this, [this] {
-    // A hidden item counts as disabled: ask the series instead.
-    if (!signal_.empty()) OpenWindow("TFormEntropy");
-  });
+  // Every analysis of the registry, in its order; a hidden item is reached by its key alone.
+  for (const AnalysisInfo& a : Analyses()) {
+    QMenu* m = a.group == MenuGroup::RecurrencePlot ? rp : general;
+    const QString window = a.window;
+    if (!a.hidden) {
+      actions_[a.action] = AddWindowAction(m, a.menuText, a.menuHint, QKeySequence(a.shortcut), window);
+      continue;
+    }
+    actions_[a.action] = AddWindowAction(m, a.menuText, a.menuHint, {}, window);
+    actions_[a.action]->setVisible(false);
+    if (*a.shortcut) {
+      auto* key = new QAction(this);
+      key->setObjectName(QString("Key") + a.action);
+      key->setShortcut(QKeySequence(a.shortcut));
+      addAction(key);
+      connect(key, &QAction::triggered, this, [this, window] {
+        // A hidden item counts as disabled: ask the series instead.
+        if (!signal_.empty()) OpenWindow(window);
+      });
+    }
+  }
+  // Items of analyses still to come: present, never shown.
+  for (auto [key, m, text] : {std::tuple{"FullEntropy", rp, "Full Entropy..."},
+                              {"CorrelationIntegral", general, "C&orrelation Integral..."},
+                              {"Lyapunov", general, "&Lyapunov Exponents..."},
+                              {"SNR", general, "&Signal-To-Noise Ratio..."}}) {
+    actions_[key] = AddAction(m, text, "", {}, nullptr);
+    actions_[key]->setVisible(false);
+  }
   analysisMenus_ = {rp, general};
 
   QMenu* help = menu("&Help");

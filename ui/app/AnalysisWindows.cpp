@@ -1,0 +1,40 @@
+#include "ui/app/AnalysisWindows.h"
+
+#include <stdexcept>
+
+#include "ui/diagnostics/TFormCorrelationDimension.h"
+#include "ui/diagnostics/TFormEntropy.h"
+#include "ui/diagnostics/TFormFNN.h"
+#include "ui/diagnostics/TFormMI.h"
+#include "ui/prediction/TFormNoiseReduction.h"
+#include "ui/prediction/TFormPrediction.h"
+#include "ui/rqa/TFormRecurrenceHistogram.h"
+#include "ui/rqa/TFormRecurrenceQuantification.h"
+
+namespace tesmar::ui {
+
+namespace {
+
+template <class Window>
+QDialog* Make(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent) {
+  return new Window(signal, platform, help, parent);
+}
+
+}  // namespace
+
+QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& platform,
+                              HelpSystem* help, QWidget* parent) {
+  switch (id) {
+    case AnalysisId::Rqa: return Make<TFormRecurrenceQuantification>(signal, platform, help, parent);
+    case AnalysisId::Histogram: return Make<TFormRecurrenceHistogram>(signal, platform, help, parent);
+    case AnalysisId::Ste: return Make<TFormEntropy>(signal, platform, help, parent);
+    case AnalysisId::Ami: return Make<TFormMI>(signal, platform, help, parent);
+    case AnalysisId::Cd: return Make<TFormCorrelationDimension>(signal, platform, help, parent);
+    case AnalysisId::Fnn: return Make<TFormFNN>(signal, platform, help, parent);
+    case AnalysisId::Prediction: return Make<TFormPrediction>(signal, platform, help, parent);
+    case AnalysisId::NoiseReduction: return Make<TFormNoiseReduction>(signal, platform, help, parent);
+  }
+  throw std::logic_error("analysis without a window");
+}
+
+}  // namespace tesmar::ui
