@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // No display name: Qt would append it to every window title, which must read exactly as set.
   QApplication::setApplicationName("Tesmar");
-  QApplication::setApplicationDisplayName("Tesmar");
   QApplication::setWindowIcon(tesmar::ui::ApplicationIcon());
 
   tesmar::ui::TesmarApplication tesmar;

@@ -76,6 +76,11 @@ std::string SizeWarning(int count) {
 
 OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& platform,
                            const std::string& startDirectory) {
+  struct Subject {
+    Platform& platform;
+    ~Subject() { platform.SetMessageSubject({}); }
+  } subject{platform};
+  platform.SetMessageSubject(path);
   platform.SetCursor(CursorKind::Hourglass);
   platform.ShowStatus(" Status: Loading file...");
   platform.ProcessPendingMessages();

@@ -40,6 +40,9 @@ class Platform {
   virtual void ProcessPendingMessages() = 0;
   virtual void SetProgress(int position, int maximum) = 0;
   virtual bool CancelRequested() = 0;
+  // The file that the messages until the next call concern ("" for none). The desktop program
+  // names it in its boxes, so that a user who opened several files knows which one failed.
+  virtual void SetMessageSubject(const std::string& file) { (void)file; }
   // Empty when the user cancels the dialog.
   virtual std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) = 0;
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;

@@ -1,5 +1,6 @@
 // The main window's widgets: toolbar, menus, right panel, status panels and their hints.
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,16 +180,14 @@ void TFormRecurrencePlot::BuildMenus() {
     const QString hint = a->property("hint").toString();
     SetStatus(4, hint.isEmpty() || a->menu() ? QString() : " " + hint);
   };
-  auto menu = [&](const QString& title) {
-    QMenu* m = bar->addMenu(title);
+  // A closed menu leaves no hint behind: no item is under the pointer any more.
+  auto watch = [&](QMenu* m) {
     connect(m, &QMenu::hovered, this, hover);
+    connect(m, &QMenu::aboutToHide, this, [this] { SetStatus(4, QString()); });
     return m;
   };
-  auto submenu = [&](QMenu* parent, const QString& title) {
-    QMenu* m = parent->addMenu(title);
-    connect(m, &QMenu::hovered, this, hover);
-    return m;
-  };
+  auto menu = [&](const QString& title) { return watch(bar->addMenu(title)); };
+  auto submenu = [&](QMenu* parent, const QString& title) { return watch(parent->addMenu(title)); };
 
   QMenu* file = menu("&File");
   actions_["Open"] = AddAction(file, "&Open signal...", "Open signal (time series) file",
@@ -438,6 +437,7 @@ void TFormRecurrencePlot::InstallHints() {
   for (auto it = hints_.begin(); it != hints_.end(); ++it) it.key()->installEventFilter(this);
   plotPanel_->image()->installEventFilter(this);
   panelRight_->installEventFilter(this);
+  qApp->installEventFilter(this);  // the Alt+A key, whichever widget has the focus
 }
 
 }  // namespace tesmar::ui

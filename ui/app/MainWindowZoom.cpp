@@ -5,6 +5,8 @@
 
 #include "ui/common/Icons.h"
 #include "ui/app/TFormRecurrencePlot.h"
+
+#include <QKeyEvent>
 #include "engine/plot/VectorDistance.h"
 #include "engine/plot/ZoomGeometry.h"
 
@@ -101,6 +103,12 @@ void TFormRecurrencePlot::Image1MouseUp(QMouseEvent* e) {
 }
 
 bool TFormRecurrencePlot::eventFilter(QObject* watched, QEvent* event) {
+  if (IsApplyKey(watched, event)) {
+    // Claim the key before the menu bar's "&Analysis" mnemonic, then apply on the press.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) BitApplyClick();
+    return true;
+  }
   switch (event->type()) {
     case QEvent::Enter:
       if (hints_.contains(watched)) SetStatus(4, hints_.value(watched));
@@ -115,6 +123,17 @@ bool TFormRecurrencePlot::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// Alt+A is both "&Apply changes" and "&Analysis": while the right panel is shown it applies,
+// the menu staying reachable with the mouse (and Alt alone). Seen by the application's filter.
+bool TFormRecurrencePlot::IsApplyKey(QObject* watched, QEvent* event) const {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_A || key->modifiers() != Qt::AltModifier) return false;
+  const auto* widget = qobject_cast<QWidget*>(watched);
+  return widget && widget->window() == this && !panelRight_->isHidden() &&
+         buttons_["BitApply"]->isEnabled();
 }
 
 void TFormRecurrencePlot::leaveEvent(QEvent* event) {

@@ -172,18 +172,33 @@ void TFormRecurrencePlot::FatalNotEnoughMemory(const char* text) {
 
 void TFormRecurrencePlot::OpenSignalClick() {
   std::string path;
+  Signal loaded;
   const OpenOutcome outcome =
-      OpenSignalWithDialog(signal_, platform_, startDirectory_.toStdString(), path);
-  if (outcome == OpenOutcome::OutOfMemory) FatalNotEnoughMemory(kNotEnoughMemoryText);
-  if (outcome == OpenOutcome::Loaded) SwitchToWorkingState(QString::fromStdString(path));
+      OpenSignalWithDialog(loaded, platform_, startDirectory_.toStdString(), path);
+  AcceptSignal(outcome, std::move(loaded), QString::fromStdString(path));
 }
 
 void TFormRecurrencePlot::OpenSignalFile(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
+  Signal loaded;
   const OpenOutcome outcome =
-      tesmar::OpenSignalFile(full.toStdString(), signal_, platform_, startDirectory_.toStdString());
+      tesmar::OpenSignalFile(full.toStdString(), loaded, platform_, startDirectory_.toStdString());
+  AcceptSignal(outcome, std::move(loaded), full);
+}
+
+void TFormRecurrencePlot::AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path) {
   if (outcome == OpenOutcome::OutOfMemory) FatalNotEnoughMemory(kNotEnoughMemoryText);
-  if (outcome == OpenOutcome::Loaded) SwitchToWorkingState(full);
+  if (outcome != OpenOutcome::Loaded) return;
+  // A series too short to plot is refused before it replaces the loaded one, so that no plot,
+  // caption or analysis window ever speaks of one file while showing another.
+  if (!CanShowSeries(loaded.count())) {
+    platform_.SetCursor(CursorKind::Default);
+    SetStatus(0, signal_.empty() ? " Status: No signal loaded" : " Status: Ready");
+    platform_.ShowMessage(MessageKind::Error, kSeriesTooShortText, "Tesmar");
+    return;
+  }
+  signal_ = std::move(loaded);  // the windows keep their reference to signal_
+  SwitchToWorkingState(path);
 }
 
 void TFormRecurrencePlot::SwitchToWorkingState(const QString& path) {
@@ -278,7 +293,8 @@ void TFormRecurrencePlot::RestoreState(const PlotParameters& e) {
 void TFormRecurrencePlot::BitApplyClick() {
   params_.dimension = pendingDimension_;
   params_.delay = pendingDelay_;
-  requested_ = {params_.xStart, params_.yStart, params_.size};
+  // The requested view stays as asked: only the plot's copy is clamped to the new embedding, so
+  // that returning to a smaller embedding shows the whole view again.
   DrawAll();
 }
 

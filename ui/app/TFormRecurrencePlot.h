@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "ui/app/PlotPanel.h"
+#include "engine/input/OpenSignal.h"
 #include "engine/input/Signal.h"
 #include "engine/platform/Platform.h"
 #include "engine/plot/ColorMap.h"
@@ -93,6 +94,7 @@ class TFormRecurrencePlot : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool IsApplyKey(QObject* watched, QEvent* event) const;
   void leaveEvent(QEvent* event) override;
 
  private:
@@ -109,6 +111,7 @@ class TFormRecurrencePlot : public QMainWindow {
   void OpenWindow(const QString& className);
 
   // State and commands (TFormRecurrencePlot.cpp).
+  void AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path);
   void SwitchToWorkingState(const QString& path);
   void ResetDefaults();
   void RestoreState(const PlotParameters& entry);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace tesmar::ui {
@@ -12,6 +13,7 @@ void QtPlatform::ShowMessage(MessageKind kind, const std::string& text, const st
                                                                 : QMessageBox::Information;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok, parent_);
+  if (!subject_.isEmpty()) box.setInformativeText(subject_);
   // A box must show the arrow, whatever long operation set the cursor.
   const bool wasOverridden = overridden_;
   if (wasOverridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -48,25 +50,49 @@ QString QtPlatform::FilterString(const FileDialogSpec& spec, QString* initial) {
   return filters.join(";;");
 }
 
-std::optional<std::string> QtPlatform::ChooseOpenFile(const FileDialogSpec& spec) {
+QString QtPlatform::KindOf(const FileDialogSpec& spec) {
+  if (spec.filters.empty()) return {};
+  FileDialogSpec first;
+  first.filters = {spec.filters.front()};
+  return FilterString(first);
+}
+
+void QtPlatform::PrepareDialog(QFileDialog& dialog, const FileDialogSpec& spec) {
   QString selected;
-  const QString filter = FilterString(spec, &selected);
-  const QString path = QFileDialog::getOpenFileName(parent_, QString::fromStdString(spec.title),
-                                                    QString::fromStdString(spec.initialName),
-                                                    filter, &selected);
-  if (path.isEmpty()) return std::nullopt;
+  dialog.setWindowTitle(QString::fromStdString(spec.title));
+  dialog.setNameFilters(FilterString(spec, &selected).split(";;"));
+  // Descriptions such as "Data files (*.dat, *.wav,...)" name their patterns already.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+  const QString folder = lastFolder_.value(KindOf(spec));
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (!spec.initialName.empty()) dialog.selectFile(QString::fromStdString(spec.initialName));
+}
+
+void QtPlatform::RememberFolder(const FileDialogSpec& spec, const QString& chosen) {
+  lastFolder_[KindOf(spec)] = QFileInfo(chosen).absolutePath();
+}
+
+std::optional<std::string> QtPlatform::ChooseOpenFile(const FileDialogSpec& spec) {
+  QFileDialog dialog(parent_);
+  PrepareDialog(dialog, spec);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().front();
+  RememberFolder(spec, path);
   return path.toStdString();
 }
 
 std::optional<std::string> QtPlatform::ChooseSaveFile(const FileDialogSpec& spec) {
-  QString selected;
-  QFileDialog dialog(parent_, QString::fromStdString(spec.title),
-                     QString::fromStdString(spec.initialName), FilterString(spec, &selected));
+  QFileDialog dialog(parent_);
+  PrepareDialog(dialog, spec);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QString::fromStdString(spec.defaultSuffix));
-  if (!selected.isEmpty()) dialog.selectNameFilter(selected);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  const QString path = dialog.selectedFiles().front();
+  RememberFolder(spec, path);
+  return path.toStdString();
 }
 
 }  // namespace tesmar::ui

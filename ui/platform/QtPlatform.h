@@ -2,6 +2,8 @@
 // The platform services of the desktop program: Qt message boxes, the application's override
 // cursor, the main window's status line, event processing and file dialogs.
 
+#include <QFileDialog>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,6 +26,7 @@ class QtPlatform : public Platform {
   void ProcessPendingMessages() override;
   void SetProgress(int, int) override {}
   bool CancelRequested() override { return false; }
+  void SetMessageSubject(const std::string& file) override { subject_ = QString::fromStdString(file); }
   std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
 
@@ -31,6 +34,14 @@ class QtPlatform : public Platform {
   static QString FilterString(const FileDialogSpec& spec, QString* initial = nullptr);
 
  private:
+  // A dialog for spec that starts in the folder last used for its kind of file (the folder the
+  // program was started from the first time).
+  void PrepareDialog(QFileDialog& dialog, const FileDialogSpec& spec);
+  void RememberFolder(const FileDialogSpec& spec, const QString& chosen);
+  static QString KindOf(const FileDialogSpec& spec);
+
+  QString subject_;
+  QMap<QString, QString> lastFolder_;
   QPointer<QWidget> parent_;
   std::function<void(const QString&)> status_;
   bool overridden_ = false;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -176,6 +178,44 @@ TEST_F(MainWindowTest, DimensionOneForcesDelayOne) {
   Find<QPushButton>("BitApply")->click();
   EXPECT_EQ(window.parameters().dimension, 1);
   EXPECT_EQ(window.parameters().delay, 1);
+  // Back at dimension 1 the view is the whole series again, as it was asked for.
+  EXPECT_EQ(window.parameters().xStart, 1);
+  EXPECT_EQ(window.parameters().size, 1500 - 1);
+  EXPECT_FALSE(Find<QToolButton>("SpeedOut")->isEnabled());
+}
+
+TEST_F(MainWindowTest, AltAAppliesWhileThePanelIsShownAndAClosedMenuLeavesNoHint) {
+  Open(1500);
+  auto* dim = Find<QScrollBar>("ScrollBarDimension");
+  dim->setValue(3);
+  const int entries = window.history().last();
+  QTest::keyClick(Find<QLineEdit>("EDimension"), Qt::Key_A, Qt::AltModifier);
+  EXPECT_EQ(window.history().last(), entries + 1);
+  EXPECT_EQ(window.parameters().dimension, 3);
+
+  QMenu* file = Action("MenuOpen")->menu() ? nullptr : qobject_cast<QMenu*>(Action("MenuOpen")->parent());
+  ASSERT_NE(file, nullptr);
+  file->popup({0, 0});
+  emit file->hovered(Action("MenuOpen"));
+  EXPECT_EQ(Status(4), " Open signal (time series) file");
+  file->hide();
+  EXPECT_EQ(Status(4), "");
+}
+
+TEST_F(MainWindowTest, ASeriesTooShortToPlotLeavesTheLoadedOneAsItWas) {
+  const std::string first = Open(1500, "long.dat");
+  const QString caption = window.windowTitle();
+  const PlotParameters shown = window.parameters();
+  const int entries = window.history().last();
+  platform.Expect(MessageKind::Warning, SizeWarning(3), "Tesmar");
+  platform.Expect(MessageKind::Error, kSeriesTooShortText, "Tesmar");
+  Open(3, "short.dat");
+  EXPECT_EQ(window.signal().count(), 1500);
+  EXPECT_EQ(window.windowTitle(), caption);
+  EXPECT_TRUE(window.windowTitle().endsWith("long.dat"));
+  EXPECT_EQ(window.parameters(), shown);
+  EXPECT_EQ(window.history().last(), entries);
+  EXPECT_TRUE(Action("MenuSave")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ZoomGestures) {
