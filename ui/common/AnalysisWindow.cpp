@@ -109,10 +109,10 @@ bool AnalysisWindow::RunCalculation(const std::function<void(RunContext&)>& job)
     }
   } reenable{calculate_};
   if (calculate_) calculate_->setEnabled(false);
-  if (!runner_.Run(job, cancelRequested)) return false;
-  progress_->setValue(0);
-  setExportsEnabled(true);
-  return true;
+  const bool finished = runner_.Run(job, cancelRequested);
+  progress_->setValue(0);  // also after Cancel: a reopened window starts with an empty bar
+  if (finished) setExportsEnabled(true);
+  return finished;
 }
 
 void AnalysisWindow::SaveChart() {
@@ -152,7 +152,10 @@ void AnalysisWindow::reject() {
 
 void AnalysisWindow::showEvent(QShowEvent* event) {
   // A run that Cancel stopped may still be finishing its last step; it keeps its flag.
-  if (!runner_.running()) cancelRequested = false;
+  if (!runner_.running()) {
+    cancelRequested = false;
+    progress_->setValue(0);
+  }
   QDialog::showEvent(event);
 }
 

@@ -46,6 +46,19 @@ QString FormatPattern(double value, const QString& pattern) {
   const PatternParts p = ParsePattern(pattern);
   const QLocale locale;
   const QString point = locale.decimalPoint();
+  // A value too long for an axis (a diverging forecast) gets a compact scientific form, so that
+  // its labels do not squeeze the plot into a strip.
+  if (std::isfinite(value) && std::abs(value) >= 1e9) {
+    QString text = QString::number(value, 'E', 3);  // "-1.235E+37"
+    const qsizetype e = text.indexOf('E');
+    QString mantissa = text.left(e);
+    while (mantissa.endsWith('0')) mantissa.chop(1);
+    if (mantissa.endsWith('.')) mantissa.chop(1);
+    QString exponent = text.mid(e + 1);
+    if (exponent.startsWith('+')) exponent.remove(0, 1);
+    while (exponent.size() > 1 && exponent.startsWith('0')) exponent.remove(0, 1);
+    return mantissa.replace('.', point) + "E" + exponent;
+  }
   const std::string fixed = FormatFixed(value, 18, p.decimals, '.');
   if (fixed.find_first_of("EIN") != std::string::npos)  // exponent form, INF, NAN
     return QString::fromStdString(fixed).replace('.', point);
@@ -366,8 +379,12 @@ ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
   plot_->setObjectName("plot");
   layout->addWidget(plot_);
   plot_->setBackground(Qt::white);
-  plot_->setInteractions(QCP::Interactions());  // no panning, no wheel zoom, no selection
+  plot_->setInteractions(QCP::Interactions());  // our own gestures; no wheel zoom, no selection
   setToolTip("To zoom in (out), click and drag toward down/right (up/left) ");
+  repaint_ = new QTimer(this);
+  repaint_->setSingleShot(true);
+  repaint_->setInterval(33);
+  connect(repaint_, &QTimer::timeout, this, [this] { plot_->replot(QCustomPlot::rpQueuedReplot); });
 
   for (int k = 0; k < kAxisCount; ++k) {
     QCPAxis* a = axis(static_cast<ChartAxis>(k));
@@ -564,7 +581,10 @@ void ChartView::ApplyRanges() {
       }
       markers = markers || s->hasMarkers();
     }
-    if (!(lo <= hi)) continue;  // no data: the axis keeps its range
+    if (!(lo <= hi)) {  // no data: neutral axes, nothing left of a previous run
+      a->setRange(0, 1);
+      continue;
+    }
     if (hi - lo <= std::abs(lo) * 1e-12) {
       const double pad = lo != 0 ? std::abs(lo) * 0.1 : 1.0;
       lo -= pad;
@@ -580,7 +600,7 @@ void ChartView::ApplyRanges() {
 
 void ChartView::Refresh() {
   layoutStale_ = true;
-  plot_->replot(QCustomPlot::rpQueuedReplot);
+  if (!repaint_->isActive()) repaint_->start();
 }
 
 void ChartView::EnsureLaidOut() const {
@@ -633,6 +653,15 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       const QPoint at = e->position().toPoint();
+      if (e->button() == Qt::RightButton && plot_->axisRect()->rect().contains(at)) {
+        EnsureLaidOut();
+        panning_ = true;
+        panStart_ = at;
+        panX_ = plot_->xAxis->range();
+        panY_ = plot_->yAxis->range();
+        panY2_ = plot_->yAxis2->range();
+        return true;
+      }
       if (e->button() == Qt::LeftButton && plot_->axisRect()->rect().contains(at)) {
         dragging_ = true;
         dragStart_ = at;
@@ -643,6 +672,18 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::MouseMove:
+      if (panning_) {
+        const QPoint now = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QCPAxisRect* r = plot_->axisRect();
+        const double dx = (now.x() - panStart_.x()) * panX_.size() / std::max(1, r->width());
+        const double fy = (now.y() - panStart_.y()) / static_cast<double>(std::max(1, r->height()));
+        plot_->xAxis->setRange(panX_ - dx);
+        plot_->yAxis->setRange(panY_ + fy * panY_.size());
+        plot_->yAxis2->setRange(panY2_ + fy * panY2_.size());
+        zoomed_ = true;  // the view is the user's now; undo returns to the data
+        Refresh();
+        return true;
+      }
       if (dragging_) {
         band_->setGeometry(
             QRect(dragStart_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized());
@@ -651,6 +692,11 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(event);
+      if (panning_ && e->button() == Qt::RightButton) {
+        panning_ = false;
+        emit zoomChanged();
+        return true;
+      }
       if (!dragging_ || e->button() != Qt::LeftButton) break;
       dragging_ = false;
       band_->hide();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -144,6 +145,11 @@ class ChartView : public QWidget {
   QRubberBand* band_ = nullptr;
   QPoint dragStart_;
   bool dragging_ = false;
+  // Right-drag pans: the pixel it started at and the ranges then.
+  bool panning_ = false;
+  QPoint panStart_;
+  QCPRange panX_, panY_, panY2_;
+  QTimer* repaint_ = nullptr;  // at most one repaint per frame while points stream in
 };
 
 }  // namespace tesmar::ui

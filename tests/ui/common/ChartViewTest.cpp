@@ -36,11 +36,11 @@ class ChartViewTest : public ::testing::Test {
     QMouseEvent e(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &e);
   }
-  void Drag(QPoint from, QPoint to) {
-    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  void Drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+    Mouse(QEvent::MouseButtonPress, from, button, button);
+    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
+    Mouse(QEvent::MouseMove, to, Qt::NoButton, button);
+    Mouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
     LayOut();
   }
 
@@ -78,6 +78,11 @@ TEST(FormatPatternTest, FollowsTheDelphiPatterns) {
       {"#.##", 0.5, ".5"},
       {"#,##0.##", 1234567.891, "1,234,567.89"},
       {"00", 7, "07"},
+      // Values too long for an axis read in a compact scientific form.
+      {"######0.##", -1.9999999999999999e37, "-2E37"},
+      {"######0.####", 2.82790537829988866e48, "2.828E48"},
+      {"###0", 1234567890, "1.235E9"},
+      {"###0", 999999999, "999999999"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatPattern(c.value, c.pattern).toStdString(), c.text)
@@ -109,6 +114,9 @@ TEST_F(ChartViewTest, SeriesKeepsItsPointsAndScalesTheAxesToThem) {
   chart.clear();
   EXPECT_EQ(chart.pointCount(0), 0);
   EXPECT_EQ(chart.maxY(0), 0);
+  // An emptied chart shows neutral axes, nothing of the run before.
+  EXPECT_EQ(chart.plot()->xAxis->range(), QCPRange(0, 1));
+  EXPECT_EQ(chart.plot()->yAxis->range(), QCPRange(0, 1));
 }
 
 TEST_F(ChartViewTest, TicksFollowTheIncrementAndStayReadable) {
@@ -178,6 +186,21 @@ TEST_F(ChartViewTest, DragDownRightZoomsAndUpLeftUndoes) {
   EXPECT_FALSE(chart.zoomed());
   EXPECT_EQ(chart.plot()->xAxis->range(), fullX);
   EXPECT_EQ(chart.plot()->yAxis->range(), fullY);
+}
+
+TEST_F(ChartViewTest, RightDragPansAndUndoReturnsToTheData) {
+  const QRect area = Area();
+  const QCPRange fullX = chart.plot()->xAxis->range(), fullY = chart.plot()->yAxis->range();
+  const QPoint from = area.center();
+  // A quarter of the width to the right shows values a quarter of the range further left.
+  Drag(from, from + QPoint(area.width() / 4, 0), Qt::RightButton);
+  ASSERT_TRUE(chart.zoomed());
+  const QCPRange x = chart.plot()->xAxis->range();
+  EXPECT_NEAR(x.lower, fullX.lower - fullX.size() / 4, 0.02 * fullX.size());
+  EXPECT_NEAR(x.size(), fullX.size(), 1e-9 * fullX.size());
+  EXPECT_NEAR(chart.plot()->yAxis->range().lower, fullY.lower, 1e-9);
+  chart.undoZoom();
+  EXPECT_EQ(chart.plot()->xAxis->range(), fullX);
 }
 
 TEST_F(ChartViewTest, SavedBitmapIsTheChartAsShown) {

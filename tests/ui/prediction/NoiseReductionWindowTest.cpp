@@ -221,9 +221,10 @@ TEST(NoiseReductionWindow, CancelStopsARunThatKeepsTheWindowAlive) {
     if (v >= 2) window.cancelButton()->click();
   });
   c.reduce->click();
-  ASSERT_FALSE(seen.empty());
-  EXPECT_GE(seen.back(), 2);
-  EXPECT_LT(seen.back(), 100);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_GE(seen[seen.size() - 2], 2);
+  EXPECT_LT(seen[seen.size() - 2], 100);
+  EXPECT_EQ(seen.back(), 0);  // the bar is emptied, so that the window reopens without it
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.chart()->pointCount(0), 0);  // Cancel clears both series
   EXPECT_EQ(window.chart()->pointCount(1), 0);
