@@ -1,5 +1,6 @@
 #include "ui/app/Application.h"
 
+#include "ui/app/HelpSystem.h"
 #include "ui/app/PlannedWindows.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"
