@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#ifdef TESMAR_WITH_PICTURE
-#include <QApplication>
-
-#include "ui/common/ImageRaster.h"
-#include "ui/app/PlotPicture.h"
-#endif
+#include <QGuiApplication>
 
 #include "cli/Command.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/plot/RecurrencePlot.h"
+#include "render/ImageRaster.h"
+#include "render/PlotPicture.h"
 
 namespace tesmar::cli {
 
@@ -33,10 +30,10 @@ int FindMap(const ColorMapList& maps, const std::string& name) {
   throw UsageError{"no colour map named '" + name + "' (there are: " + known + ")"};
 }
 
-#ifdef TESMAR_WITH_PICTURE
-// The 519 x 486 picture the main window saves, composed offscreen.
+// The 519 x 486 picture the main window saves.
 Raster PictureOf(const Raster& raster, const PlotParameters& p, const ColorTable& table,
                  const RangeLabels& labels) {
+  // Text needs a platform for its fonts; a batch run never shows anything.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Qt's notes about the environment are no business of a batch run.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -46,25 +43,20 @@ Raster PictureOf(const Raster& raster, const PlotParameters& p, const ColorTable
   static int argc = 1;
   static char name[] = "tesmar-batch";
   static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  return ui::PictureRaster(ui::RenderPlotPicture(raster, p, table,
-                                                 QString::fromStdString(labels.min),
-                                                 QString::fromStdString(labels.max)));
+  QGuiApplication app(argc, argv);
+  render::PlotPicture picture;
+  picture.plot = render::RasterImage(raster);
+  picture.scale = plot::ComputeAxisScale(p.xStart, p.yStart, p.size);
+  picture.table = table;
+  picture.colorCount = p.colorCount;
+  picture.minText = QString::fromStdString(labels.min);
+  picture.maxText = QString::fromStdString(labels.max);
+  return render::PictureRaster(render::ComposePlotPicture(picture));
 }
-#else
-Raster PictureOf(const Raster& raster, const PlotParameters&, const ColorTable&,
-                 const RangeLabels&) {
-  return raster;
-}
-#endif
 
 int RunPlot(const Arguments& args, StderrPlatform& platform) {
   const auto out = args.text("-o");
   if (!out) throw UsageError{"plot needs -o OUT.bmp"};
-#ifndef TESMAR_WITH_PICTURE
-  if (args.has("--picture"))
-    throw UsageError{"--picture needs a build with the desktop program's libraries"};
-#endif
 
   const std::string mapsDir =
       args.text("--maps-dir").value_or(FindShippedDirectory("maps", TESMAR_DATA_DIR));

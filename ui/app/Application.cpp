@@ -1,6 +1,7 @@
 #include "ui/app/Application.h"
 
 #include "ui/app/AnalysisWindows.h"
+#include "ui/app/HelpSystem.h"
 #include "ui/app/PlannedWindows.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"

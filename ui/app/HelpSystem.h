@@ -8,12 +8,13 @@
 #include <QString>
 #include <string>
 
-#include "ui/app/HelpViewer.h"
 #include "engine/platform/Platform.h"
+#include "ui/app/HelpViewer.h"
+#include "ui/common/HelpTopics.h"
 
 namespace tesmar::ui {
 
-class HelpSystem {
+class HelpSystem final : public HelpTopics {
  public:
   // helpDirectory empty: the shipped "help" folder (FindShippedDirectory). Tests pass their own.
   explicit HelpSystem(Platform& platform, QString helpDirectory = {});
@@ -25,7 +26,7 @@ class HelpSystem {
   // table of contents and then leaves help unavailable.
   void Initialize();
   // Shows a page ("RQA.htm") with the table of contents, or reports why it cannot.
-  void ShowHelpTopic(const QString& page);
+  void ShowHelpTopic(const QString& page) override;
   // Closes the help window and makes help unavailable; does nothing when help never started.
   void Shutdown();
 

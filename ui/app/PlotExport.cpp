@@ -3,11 +3,24 @@
 #include <QPainter>
 #include <QPrintDialog>
 
+#include "render/ImageRaster.h"
 #include "ui/app/PrintLayout.h"
 #include "ui/app/TFormFullScreen.h"
 #include "ui/app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
+
+QImage TFormRecurrencePlot::ComposePicture(const QString& title) const {
+  render::PlotPicture picture;
+  picture.plot = plotPanel_->image()->image();
+  picture.scale = plotPanel_->scale();
+  picture.table = table_;
+  picture.colorCount = params_.colorCount;
+  picture.minText = lcMin_->text();
+  picture.maxText = lcMax_->text();
+  picture.title = title;
+  return render::ComposePlotPicture(picture);
+}
 
 void TFormRecurrencePlot::BitSaveClick() {
   if (signal_.empty()) return;
@@ -20,9 +33,7 @@ void TFormRecurrencePlot::BitSaveClick() {
   if (!path) return;
   platform_.SetCursor(CursorKind::Hourglass);
   platform_.ProcessPendingMessages();
-  const QImage picture =
-      plotPanel_->ComposePicture(table_, params_.colorCount, lcMin_->text(), lcMax_->text(), {});
-  const bool written = WriteBmp(PictureRaster(picture), *path);
+  const bool written = WriteBmp(render::PictureRaster(ComposePicture({})), *path);
   platform_.SetCursor(CursorKind::Default);
   if (!written) {
     platform_.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".", "Tesmar");
@@ -49,9 +60,8 @@ void TFormRecurrencePlot::BitPrintClick() {
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   const PrintLayout layout = ComputePrintLayout(page.width(), page.height());
   platform_.ProcessPendingMessages();
-  const QImage picture = plotPanel_->ComposePicture(table_, params_.colorCount, lcMin_->text(),
-                                                    lcMax_->text(), windowTitle());
-  painter.drawImage(QRect(layout.margin, layout.margin, layout.width, layout.height), picture);
+  painter.drawImage(QRect(layout.margin, layout.margin, layout.width, layout.height),
+                    ComposePicture(windowTitle()));
   painter.end();
   platform_.ShowMessage(MessageKind::Information, "Recurrence plot has been sent to printer.",
                         "Print Recurrence Plot");

@@ -1,7 +1,7 @@
 #pragma once
 // The plot panel of the main window (517 x 485): the plot raster in its sunken black frame, the
-// forty axis controls, the rubber band of the zoom gestures, and the items that only saved and
-// printed pictures show (vertical colour bar, smallest and largest distance, title).
+// forty axis controls and the rubber band of the zoom gestures. Saved and printed pictures are
+// composed from the same geometry by render/PlotPicture.
 
 #include <QImage>
 #include <QLabel>
@@ -9,9 +9,8 @@
 #include <array>
 
 #include "engine/plot/AxisLabels.h"
-#include "engine/plot/ColorMap.h"
-#include "ui/common/ImageRaster.h"
 #include "engine/plot/Raster.h"
+#include "render/PlotPicture.h"
 
 namespace tesmar::ui {
 
@@ -47,8 +46,8 @@ class PlotImage : public QWidget {
 class PlotPanel : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 517;
-  static constexpr int kHeight = 485;
+  static constexpr int kWidth = render::panel::kWidth;
+  static constexpr int kHeight = render::panel::kHeight;
 
   explicit PlotPanel(QWidget* parent);
 
@@ -57,11 +56,8 @@ class PlotPanel : public QWidget {
   // Places, relabels and shows or hides the forty axis controls.
   void DisplayDynamicLabels(const plot::AxisScale& scale);
   void ClearDynamicLabels();
-
-  // The 519 x 486 picture of the panel with the vertical colour bar and the smallest and largest
-  // distance beside it; the title is shown when not empty (printing).
-  QImage ComposePicture(const ColorTable& table, int colorCount, const QString& minText,
-                        const QString& maxText, const QString& title);
+  // The scales last displayed, for pictures of the plot.
+  const plot::AxisScale& scale() const { return scale_; }
 
   QLabel* hLabel(int k) const { return hLabels_[static_cast<std::size_t>(k)]; }
   QLabel* vLabel(int k) const { return vLabels_[static_cast<std::size_t>(k)]; }
@@ -69,18 +65,10 @@ class PlotPanel : public QWidget {
   QWidget* vTick(int k) const { return vTicks_[static_cast<std::size_t>(k)]; }
 
  private:
-  void DisplayColorMap2(const ColorTable& table, int colorCount);
-
   PlotImage* image_;
   std::array<QWidget*, 10> hTicks_{}, vTicks_{};
   std::array<QLabel*, 10> hLabels_{}, vLabels_{};
-  QLabel* imageMap_;  // the vertical colour bar of pictures
-  QLabel* lciMin_;
-  QLabel* lciMax_;
-  QLabel* title_;
+  plot::AxisScale scale_;
 };
-
-// Fonts of the plot panel: axis labels and the small range texts of pictures.
-QFont AxisFont(bool bold);
 
 }  // namespace tesmar::ui

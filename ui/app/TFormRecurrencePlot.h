@@ -98,6 +98,9 @@ class TFormRecurrencePlot : public QMainWindow {
   void leaveEvent(QEvent* event) override;
 
  private:
+  // The saved and printed picture of the plot on view (PlotExport.cpp); title when printing.
+  QImage ComposePicture(const QString& title) const;
+
   // Layout (MainWindowLayout.cpp).
   void BuildToolBar(QWidget* parent);
   void BuildMenus();

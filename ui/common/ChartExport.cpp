@@ -3,7 +3,7 @@
 #include <QPrintDialog>
 #include <algorithm>
 
-#include "ui/common/ImageRaster.h"
+#include "render/ImageRaster.h"
 #include "ui/common/ChartView.h"
 #include "engine/plot/Raster.h"
 
@@ -21,7 +21,7 @@ bool SaveChartAsBitmap(ChartView& chart, Platform& platform, const QString& dial
 
   platform.SetCursor(CursorKind::Hourglass);
   platform.ProcessPendingMessages();  // the dialog's area repaints before the work starts
-  const bool written = WriteBmp(PictureRaster(chart.render()), *path);
+  const bool written = WriteBmp(render::PictureRaster(chart.render()), *path);
   platform.ProcessPendingMessages();
   platform.SetCursor(CursorKind::Default);
   if (!written) {

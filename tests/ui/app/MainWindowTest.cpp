@@ -17,6 +17,7 @@
 #include "engine/input/OpenSignal.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/plot/ZoomGeometry.h"
+#include "render/PlotPicture.h"
 #include "ui/app/TFormFullScreen.h"
 #include <QTimer>
 
@@ -310,9 +311,26 @@ TEST_F(MainWindowTest, SavesThePictureAsBmp) {
   EXPECT_EQ(picture.pixel(482 + 15, 29), qRgb(first.r, first.g, first.b));
   EXPECT_EQ(picture.pixel(482 + 15, 29 + 427), qRgb(last.r, last.g, last.b));
   EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));  // the outer ring stays black
-  // The hidden picture items are hidden again.
-  EXPECT_TRUE(Find("ImageMap")->isHidden());
-  EXPECT_TRUE(Find("LCIMin")->isHidden());
+  // It is the composer's picture of the plot on view, its scales and range texts...
+  const PlotParameters& p = window.parameters();
+  render::PlotPicture content;
+  content.plot = image;
+  content.scale = plot::ComputeAxisScale(p.xStart, p.yStart, p.size);
+  content.table = window.colorTable();
+  content.colorCount = p.colorCount;
+  content.minText = QString::fromStdString(window.plot().labels().min);
+  content.maxText = QString::fromStdString(window.plot().labels().max);
+  EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB888), render::ComposePlotPicture(content));
+  // ...and its scales look as the panel shows them: the strips below and left of the plot
+  // (the range text at the bottom right is the picture's own).
+  const QImage panel = window.plotPanel()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  // Widgets and the composer may smooth a glyph edge one step apart; a misplaced label or tick
+  // differs by far more.
+  for (const QRect strip : {QRect(0, 459, 440, 25), QRect(0, 2, 46, 482)})
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (int x = strip.left(); x <= strip.right(); ++x)
+        ASSERT_LE(std::abs(qGray(picture.pixel(x + 2, y)) - qGray(panel.pixel(x, y))), 8)
+            << x << "," << y;
 }
 
 TEST_F(MainWindowTest, PrintsToPdf) {
@@ -330,7 +348,6 @@ TEST_F(MainWindowTest, PrintsToPdf) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "%PDF");
   EXPECT_GT(file.size(), 10000);
-  EXPECT_TRUE(Find("LTitle")->isHidden());
 
   const PrintLayout portrait = ComputePrintLayout(4800, 6600);
   EXPECT_EQ(portrait.margin, 80);
