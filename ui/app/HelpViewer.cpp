@@ -1,13 +1,21 @@
 #include "ui/app/HelpViewer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace tesmar::ui {
 
@@ -33,9 +41,42 @@ HelpViewer::HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& con
   // Pages link to each other; addresses outside the help (web, mail) go to the desktop.
   page_->setOpenExternalLinks(true);
 
+  auto navigation = [this](const char* name, const QString& text, QStyle::StandardPixmap icon,
+                           QKeySequence::StandardKey key, const QString& tip) {
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setText(text);
+    b->setIcon(style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setEnabled(false);
+    // The page view has these keys too, but only while it has the focus.
+    b->setShortcut(QKeySequence(key));
+    b->setToolTip(b->shortcut().isEmpty()
+                      ? tip
+                      : tip + " (" + b->shortcut().toString(QKeySequence::NativeText) + ")");
+    return b;
+  };
+  back_ = navigation("HelpBack", "Back", QStyle::SP_ArrowBack, QKeySequence::Back,
+                     "Back to the page shown before");
+  forward_ = navigation("HelpForward", "Forward", QStyle::SP_ArrowForward, QKeySequence::Forward,
+                        "Forward to the page left with Back");
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->addWidget(back_);
+  buttons->addWidget(forward_);
+  buttons->addStretch(1);
+
+  auto* pagePane = new QWidget;
+  auto* pageColumn = new QVBoxLayout(pagePane);
+  pageColumn->setContentsMargins(0, 0, 0, 0);
+  pageColumn->setSpacing(2);
+  pageColumn->addLayout(buttons);
+  pageColumn->addWidget(page_);
+
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(contents_);
-  splitter->addWidget(page_);
+  splitter->addWidget(pagePane);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({270, 670});
@@ -45,8 +86,44 @@ HelpViewer::HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& con
   layout->addWidget(splitter);
 
   connect(page_, &QTextBrowser::sourceChanged, this, &HelpViewer::PageChanged);
+  connect(page_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
+  connect(page_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
+  connect(back_, &QAbstractButton::clicked, page_, &QTextBrowser::backward);
+  connect(forward_, &QAbstractButton::clicked, page_, &QTextBrowser::forward);
+  // The arrow keys move the current row as a click does. PageChanged moves the row with signals
+  // blocked, so a page reached by a link or by Back does not come round again. Clicks still
+  // count: after a page outside the contents, a click on the current row shows that row's page.
+  connect(contents_, &QListWidget::currentRowChanged, this, &HelpViewer::ContentsItemActivated);
   connect(contents_, &QListWidget::itemClicked, this, &HelpViewer::ContentsItemActivated);
   connect(contents_, &QListWidget::itemActivated, this, &HelpViewer::ContentsItemActivated);
+}
+
+void HelpViewer::showEvent(QShowEvent* event) {
+  if (!placed_ && !event->spontaneous()) {
+    placed_ = true;
+    PlaceBesideOwner();
+  }
+  QWidget::showEvent(event);
+}
+
+void HelpViewer::PlaceBesideOwner() {
+  // Help opened from an analysis window belongs to it; from the main window it has no parent.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+  if (!owner || owner == this) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMainWindow*>(w) && w->isVisible()) owner = w;
+  }
+  if (!owner || owner == this || !owner->isVisible() || !owner->screen()) return;
+
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect beside = owner->frameGeometry();
+  // This window has no frame yet; the owner's frame is the best guess of the one it will get.
+  const QSize frame = size() + (beside.size() - owner->geometry().size());
+  const int left = beside.right() + 1;
+  if (left < screen.left() || left + frame.width() - 1 > screen.right()) return;
+  const int top =
+      std::max(screen.top(), std::min(beside.top(), screen.bottom() + 1 - frame.height()));
+  move(left, top);
 }
 
 void HelpViewer::ShowPage(const QString& page) {
@@ -75,6 +152,7 @@ void HelpViewer::PageChanged(const QUrl& source) {
     if (item->data(Qt::UserRole).toString().compare(page, Qt::CaseInsensitive) == 0) {
       contents_->setCurrentItem(item);
       item->setSelected(true);
+      contents_->scrollToItem(item);
       return;
     }
   }

@@ -1,13 +1,16 @@
 #pragma once
-// The help window: the table of contents on the left, the current page on the right. Links
-// between pages work in the page view, and the contents follow whatever page is shown.
+// The help window: the table of contents on the left, the current page on the right with Back
+// and Forward above it. Links between pages work in the page view, and the contents follow
+// whatever page is shown; moving through the contents, by mouse or keyboard, shows the page.
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QListWidget;
+class QShowEvent;
 class QTextBrowser;
+class QToolButton;
 class QUrl;
 
 namespace tesmar::ui {
@@ -33,14 +36,24 @@ class HelpViewer : public QWidget {
 
   QListWidget* contentsList() const { return contents_; }
   QTextBrowser* pageView() const { return page_; }
+  QToolButton* backButton() const { return back_; }        // "HelpBack"
+  QToolButton* forwardButton() const { return forward_; }  // "HelpForward"
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void PageChanged(const QUrl& source);
   void ContentsItemActivated();
+  // Moves the window next to the window it helps with, if the screen has room there.
+  void PlaceBesideOwner();
 
   QString directory_;
   QListWidget* contents_;
   QTextBrowser* page_;
+  QToolButton* back_;
+  QToolButton* forward_;
+  bool placed_ = false;
 };
 
 }  // namespace tesmar::ui

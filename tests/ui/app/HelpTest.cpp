@@ -11,7 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QWindow>
 #include <algorithm>
@@ -91,8 +94,10 @@ TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
 TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
-  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size()));
+  // The window pages plus the keyboard page, which comes right after the Introduction.
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 1));
   EXPECT_EQ(contents.front().page, "Introduction.htm");
+  EXPECT_EQ(contents[1], (HelpTopic{"Keyboard Shortcuts", "Shortcuts.htm"}));
   for (const auto& [window, page] : kTopics) {
     EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
                             [&](const HelpTopic& t) { return t.page == page; }),
@@ -141,6 +146,121 @@ TEST(HelpSystemTest, LinksAndContentsNavigateTogether) {
   emit list->itemClicked(items.front());
   EXPECT_EQ(help.currentPage(), "PhaseSpacePlot.htm");
   EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(HelpSystemTest, ArrowKeysInTheContentsShowThePage) {
+  RecordingPlatform platform;
+  HelpSystem help(platform, ShippedHelp());
+  help.Initialize();
+  help.ShowHelpTopic("Introduction.htm");
+  HelpViewer* viewer = help.viewer();
+  ASSERT_NE(viewer, nullptr);
+  QListWidget* list = viewer->contentsList();
+
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(help.currentPage(), "Shortcuts.htm");
+  EXPECT_EQ(SelectedPage(*viewer), "Shortcuts.htm");
+  EXPECT_EQ(viewer->windowTitle(), "Tesmar Help - Keyboard Shortcuts");
+  EXPECT_TRUE(viewer->pageView()->toPlainText().contains("F11"));
+
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(help.currentPage(), "AboutTesmar.htm");
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(help.currentPage(), "NoiseReduction.htm");
+  EXPECT_EQ(list->selectedItems().size(), 1);
+}
+
+TEST(HelpSystemTest, BackAndForwardRetraceThePagesWithTheContents) {
+  RecordingPlatform platform;
+  HelpSystem help(platform, ShippedHelp());
+  help.Initialize();
+  help.ShowHelpTopic("RQA.htm");
+  HelpViewer* viewer = help.viewer();
+  ASSERT_NE(viewer, nullptr);
+  QToolButton* back = viewer->findChild<QToolButton*>("HelpBack");
+  QToolButton* forward = viewer->findChild<QToolButton*>("HelpForward");
+  ASSERT_TRUE(back && forward);
+  EXPECT_FALSE(back->toolTip().isEmpty());
+  EXPECT_FALSE(forward->toolTip().isEmpty());
+  EXPECT_FALSE(back->isEnabled());
+  EXPECT_FALSE(forward->isEnabled());
+
+  QTextBrowser* browser = viewer->pageView();
+  browser->setSource(browser->source().resolved(QUrl("AMI.htm")));  // a link in the page
+  EXPECT_TRUE(back->isEnabled());
+  EXPECT_FALSE(forward->isEnabled());
+
+  struct Step {
+    QToolButton* button;
+    const char* page;
+    bool backAfter, forwardAfter;
+  };
+  const Step steps[] = {
+      {back, "RQA.htm", false, true},
+      {forward, "AMI.htm", true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.page);
+    step.button->click();
+    EXPECT_EQ(help.currentPage(), step.page);
+    EXPECT_EQ(SelectedPage(*viewer), step.page);
+    EXPECT_EQ(back->isEnabled(), step.backAfter);
+    EXPECT_EQ(forward->isEnabled(), step.forwardAfter);
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(HelpViewerTest, OpensBesideItsOwnerWhenTheScreenHasRoom) {
+  QList<HelpTopic> contents;
+  ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
+  struct Case {
+    const char* name;
+    int ownerLeft;
+    bool beside;
+  };
+  const Case cases[] = {{"room on the right", 20, true}, {"owner at the right edge", -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget owner;
+    const QRect screen = owner.screen()->availableGeometry();
+    owner.resize(200, 150);
+    const int left =
+        c.ownerLeft >= 0 ? screen.left() + c.ownerLeft : screen.right() + 1 - owner.width() - 10;
+    owner.move(left, screen.top() + 30);
+    owner.show();
+    HelpViewer viewer(ShippedHelp(), contents, &owner);
+    viewer.resize(std::min(300, screen.width() / 3), 200);
+    viewer.show();
+    const QRect placed = viewer.frameGeometry();
+    const bool besideOwner = placed.left() == owner.frameGeometry().right() + 1;
+    EXPECT_EQ(besideOwner, c.beside);
+    if (besideOwner) EXPECT_EQ(placed.top(), owner.frameGeometry().top());
+  }
+}
+
+TEST(HelpSystemTest, PagesSayWhichFeaturesAreNotBuiltYet) {
+  // Each description of a feature whose window is still a placeholder carries the note by the
+  // end of the paragraph it starts in.
+  const std::pair<const char*, const char*> places[] = {
+      {"Introduction.htm", "<h2>Movies</h2>"},
+      {"Introduction.htm", "Play Sound..."},
+      {"Introduction.htm", "General Statistics</b>"},
+      {"TimeSeriesChart.htm", "<h1"},
+      {"PhaseSpacePlot.htm", "<h1"},
+      {"AboutTesmar.htm", "sound playback"},
+  };
+  const QDir dir(ShippedHelp());
+  for (const auto& [page, marker] : places) {
+    SCOPED_TRACE(std::string(page) + " " + marker);
+    QFile file(dir.filePath(page));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    const qsizetype at = html.indexOf(marker);
+    ASSERT_GE(at, 0);
+    const qsizetype end = html.indexOf("</p>", at);
+    ASSERT_GT(end, at);
+    EXPECT_TRUE(html.mid(at, end - at).simplified().contains("not built yet"));
+  }
 }
 
 TEST(HelpSystemTest, MissingFolderReportsOnceThenEveryTopicSaysNotInitialized) {
