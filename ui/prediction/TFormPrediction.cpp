@@ -456,6 +456,7 @@ void TFormPrediction::BitPredictClick() {
   p::PredictionSettings s = ReadSettings();
   s.liveFixedSize = &fixedSizeNow_;
   const auto started = [this, &s] {
+    lastRun_ = nullptr;
     fixedSizeNow_ = fixedSize_.bar->value();
     ChartView* c = chart();
     c->clear();
@@ -475,7 +476,6 @@ void TFormPrediction::BitPredictClick() {
     }
     c->addPoint(1, step.t, step.predicted, label, kPredictedColor);
   };
-  lastRun_ = nullptr;
   const auto result = Execute<p::PredictionAnalysis>(signal_, s, started, step);
   if (!result) {
     if (cancelRequested) chart()->clear();  // Cancel closes the window with an empty chart

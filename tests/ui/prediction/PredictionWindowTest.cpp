@@ -241,6 +241,15 @@ TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
   window.saveDataButton()->click();
   EXPECT_EQ(ReadFile(path), file);
+  // A run the options refuse leaves the finished one to save.
+  c.bar("ScrollPredictingTo")->setValue(280);
+  platform.Expect(MessageKind::Error, p::kPredictToBeforeFromText, "Invalid options");
+  c.predict()->click();
+  EXPECT_EQ(chart->pointCount(1), 10);
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
+  window.saveDataButton()->click();
+  EXPECT_EQ(ReadFile(path), file);
   c.radio("RadioManySteps")->click();
 
   // The next run starts from an empty chart, hidden while it runs without the real-time
