@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
-#include "engine/prediction/NoiseReduction.h"
+#include "reference/prediction/PredictionReference.h"
 
 namespace tesmar::prediction {
 namespace {
@@ -32,10 +32,11 @@ const Signal& NoisyHenon() {
   return s;
 }
 
-void Denoise(benchmark::State& state, NoiseReductionSettings s, ScanKind scan, int threads) {
-  SilentPlatform platform;
+void Denoise(benchmark::State& state, NoiseReductionSettings s, bool reference, int threads) {
+  NullFeedback quiet;
   for (auto _ : state) {
-    const auto r = NoiseReductionRun(NoisyHenon(), s, platform, nullptr, {scan, threads});
+    const auto r = reference ? NoiseReductionRunReference(NoisyHenon(), s, quiet).result
+                             : NoiseReductionRun(NoisyHenon(), s, quiet, {}, {threads, {}}).result;
     state.counters["noise change %"] = r && r->change ? *r->change : 0;
   }
   state.counters["points/s"] =
@@ -44,12 +45,12 @@ void Denoise(benchmark::State& state, NoiseReductionSettings s, ScanKind scan, i
 
 const bool registered = [] {
   const auto add = [](const std::string& name, NoiseReductionSettings s) {
-    benchmark::RegisterBenchmark((name + "/fast").c_str(), Denoise, s, ScanKind::Fast, 0)
+    benchmark::RegisterBenchmark((name + "/fast").c_str(), Denoise, s, false, 0)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((name + " one thread/fast").c_str(), Denoise, s, ScanKind::Fast,
+    benchmark::RegisterBenchmark((name + " one thread/fast").c_str(), Denoise, s, false,
                                  1)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((name + "/reference").c_str(), Denoise, s, ScanKind::Plain, 1)
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), Denoise, s, true, 1)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
   };
   add("denoise N=20000 defaults", {});

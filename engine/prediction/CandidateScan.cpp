@@ -130,4 +130,35 @@ void OfferCandidates(std::span<NeighborSlot> table, int K, const double* dist, i
   }
 }
 
+namespace {
+
+class Fast : public CandidateSearch {
+ public:
+  explicit Fast(int threads) : threads_(threads) {}
+  void Reserve(int count) override { dist_.reserve(static_cast<std::size_t>(std::max(count, 1))); }
+  void Scan(const double* x, int first, int last, int tau, std::span<const double> q,
+            DistanceType type) override {
+    first_ = first;
+    if (last < first) return;
+    dist_.resize(static_cast<std::size_t>(last - first + 1));
+    CandidateDistances(x, first, last, tau, q, type, dist_.data(), threads_);
+  }
+  double Distance(int i) const override { return dist_[static_cast<std::size_t>(i - first_)]; }
+  void Offer(std::span<NeighborSlot> table, int K, int from, int to, Acceptance accept, int tau,
+             bool singleOrbit) override {
+    if (to >= from)
+      OfferCandidates(table, K, dist_.data() + (from - first_), from, to, accept, tau,
+                      singleOrbit);
+  }
+
+ private:
+  int threads_;
+  int first_ = 0;
+  std::vector<double> dist_;
+};
+
+}  // namespace
+
+std::unique_ptr<CandidateSearch> FastSearch(int threads) { return std::make_unique<Fast>(threads); }
+
 }  // namespace tesmar::prediction

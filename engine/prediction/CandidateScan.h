@@ -5,7 +5,10 @@
 // block of candidates at once (vectorised, spread over threads) and offers only those that can
 // change the table. Both leave the same neighbours in the same slots.
 
+#include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/prediction/NeighborTable.h"
 #include "engine/prediction/NumericalKernel.h"
@@ -35,5 +38,28 @@ struct Acceptance {
 // scan does with InsertNeighbor, leaving out only offers that cannot change the table.
 void OfferCandidates(std::span<NeighborSlot> table, int K, const double* dist, int from, int to,
                      Acceptance accept, int tau, bool singleOrbit);
+
+// How a run finds a query's neighbours: Scan takes the distances of the candidates
+// V(first..last) to q, Distance reads one back, Offer fills a table from V(from..to) (within
+// first..last) in increasing i. The runs use the fast search; the reference library supplies
+// the plain one, which forms each distance with CandidateDistance and offers every accepted
+// candidate to InsertNeighbor, so that both can be run through the same loop.
+class CandidateSearch {
+ public:
+  virtual ~CandidateSearch() = default;
+  // Storage for scans of up to count candidates, taken before a run starts.
+  virtual void Reserve(int count) { (void)count; }
+  virtual void Scan(const double* x, int first, int last, int tau, std::span<const double> q,
+                    DistanceType type) = 0;
+  virtual double Distance(int i) const = 0;
+  virtual void Offer(std::span<NeighborSlot> table, int K, int from, int to, Acceptance accept,
+                     int tau, bool singleOrbit) = 0;
+};
+
+// Makes the search of one thread of a run; threads is how many the search itself may use.
+using SearchFactory = std::function<std::unique_ptr<CandidateSearch>(int threads)>;
+
+// CandidateDistances and OfferCandidates; threads 0 leaves the count to OpenMP.
+std::unique_ptr<CandidateSearch> FastSearch(int threads);
 
 }  // namespace tesmar::prediction

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/input/Signal.h"
-#include "engine/platform/Platform.h"
 #include "engine/prediction/NumericalKernel.h"
 #include "engine/prediction/Predictors.h"
 
@@ -36,16 +35,15 @@ inline constexpr const char* kNoiseDistanceItems[] = {"Euclidean", "Manhattan (B
 // std::nullopt when there are fewer than two differences.
 std::optional<double> NoiseLevel(std::span<const double> z, int first, int last);
 
-// Receives the corrected points in increasing t, a few at a time, and carries the stop flag.
-class NoiseReductionSink {
- public:
-  virtual ~NoiseReductionSink() = default;
-  // Points t = firstT .. firstT + x.size() - 1: the series value and its corrected value.
-  virtual void OnPoints(int firstT, std::span<const double> x, std::span<const double> c) = 0;
-  virtual bool Cancelled() { return false; }
+// Corrected points t = firstT .. firstT + x.size() - 1, a few at a time in increasing t: the
+// series value and its corrected value.
+struct NoiseReductionStep {
+  int firstT = 0;
+  std::vector<double> x, c;
 };
 
 struct NoiseReductionResult {
+  std::vector<double> original;  // the series, indices 0..N (index 0 holds no sample)
   std::vector<double> clean;  // indices 0..N; c_i = x_i where nothing was corrected
   int first = 0;              // (m - 1) * tau + 1, the first index with a full vector before it
   int lastCorrected = 0;      // the last corrected index; first when none was corrected
@@ -54,33 +52,43 @@ struct NoiseReductionResult {
   std::optional<double> change;      // percent, after against before; none when not defined
 };
 
-// The run behind "&Reduce Noise". Indices first + 1 .. N are corrected; index first is not,
-// because its query would start at index 0, which holds no sample. Messages (too few
-// neighbours, out of memory, a failed solve), the cursor before a warning and the progress go
-// through platform. std::nullopt when cancelled or out of memory (after its box).
-std::optional<NoiseReductionResult> NoiseReductionRun(const Signal& signal,
-                                                      const NoiseReductionSettings& settings,
-                                                      Platform& platform,
-                                                      NoiseReductionSink* sink = nullptr,
-                                                      RunOptions options = {});
-
-// The texts of the window's option fields, as Save Data writes them.
-struct NoiseReductionFileOptions {
-  std::string dimension, delay, kernel, distance, neighbors;
-  bool singleOrbit = false;
+// The ranges of the window's bars: dimension and delay 1..100, the neighbours up to the number
+// of candidates plus one, N - (m - 1) * tau - 1 (at least 1), for the dimension and delay given.
+struct NoiseReductionRanges {
+  IntRange dimension, delay, neighbors;
 };
+NoiseReductionRanges NoiseReductionRangesFor(int count, int dimension, int delay);
+
+// The run behind "&Reduce Noise". Indices first + 1 .. N are corrected; index first is not,
+// because its query would start at index 0, which holds no sample. Progress counts the
+// corrected indices; too few neighbours for a point ends the run early with the warning as a
+// note, and a failed solve is reported through feedback while the run goes on.
+Outcome<NoiseReductionResult> NoiseReductionRun(const Signal& signal,
+                                                const NoiseReductionSettings& settings,
+                                                Feedback& feedback,
+                                                const OnStep<NoiseReductionStep>& onStep = {},
+                                                const RunOptions& options = {});
 
 // The result file of Save Data: a "Model Parameters" block and a "Model Results" table with
-// one row per index 1..N; the corrected value is written from firstCorrected on, before it the
-// series value repeats. Lines end with CR LF; numbers use a decimal point.
-std::string NoiseReductionResultFile(const NoiseReductionFileOptions& options,
-                                     const Signal& signal, std::span<const double> clean,
-                                     long long firstCorrected);
+// one row per index 1..N of the series (original, indices 0..N); the corrected value is
+// written from firstCorrected on, before it the series value repeats. Lines end with CR LF;
+// numbers use a decimal point.
+std::string NoiseReductionResultFile(const NoiseReductionSettings& settings,
+                                     std::span<const double> original,
+                                     std::span<const double> clean, long long firstCorrected);
 
-inline constexpr const char* kNoiseResultsSavedText =
-    "Noise reduction results have been saved successfully. It is recommended that you use MS "
-    "Excel or any other spreadsheet reader to view the results that you've just saved in a "
-    "file.";
-inline constexpr const char* kNoiseResultsSavedCaption = "Noise reduction results saved";
+// Noise reduction as an analysis module (see engine/analysis/Analysis.h).
+struct NoiseReductionAnalysis {
+  using Settings = NoiseReductionSettings;
+  using Result = NoiseReductionResult;
+  using Step = NoiseReductionStep;
+  static Settings Defaults(const Signal&) { return {}; }
+  // The neighbours' range follows the dimension and delay, so they are clamped first.
+  static Settings Clamp(Settings s, const Signal& signal);
+  static std::optional<Message> Validate(const Signal& signal, const Settings& s);
+  static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
+                             const OnStep<Step>& onStep = {});
+  static std::string ResultFile(const Settings& s, const Result& r);
+};
 
 }  // namespace tesmar::prediction

@@ -10,10 +10,6 @@ namespace tesmar::prediction {
 
 namespace {
 
-void ShowNoMemory(Platform& platform) {
-  platform.ShowMessage(MessageKind::Error, kKernelNoMemoryText, kKernelNoMemoryCaption);
-}
-
 bool IsConstant(std::span<const double> v) {
   return std::all_of(v.begin(), v.end(), [&](double c) { return c == v.front(); });
 }
@@ -23,17 +19,16 @@ double Formed(double distance) { return std::isfinite(distance) ? distance : NoD
 
 }  // namespace
 
-std::optional<Vector> AllocVector(std::size_t n, Platform& platform) {
+std::optional<Vector> AllocVector(std::size_t n) {
   try {
     return Vector(n);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  ShowNoMemory(platform);
   return std::nullopt;
 }
 
-std::optional<Matrix> AllocMatrix(std::size_t rows, std::size_t cols, Platform& platform) {
+std::optional<Matrix> AllocMatrix(std::size_t rows, std::size_t cols) {
   try {
     Matrix m;
     m.reserve(rows);  // the row pointers first, then each row in order
@@ -42,7 +37,6 @@ std::optional<Matrix> AllocMatrix(std::size_t rows, std::size_t cols, Platform& 
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  ShowNoMemory(platform);
   return std::nullopt;
 }
 
@@ -156,17 +150,17 @@ double RadialBasisValue(double r, RbfType type) {
 }
 
 SolveStatus CholeskySolve(Matrix& a, std::span<const double> b, std::span<double> x,
-                          Platform& platform) {
+                          Feedback& feedback) {
   const std::size_t n = b.size();
   assert(a.size() >= n && x.size() >= n);
   const auto zero = [&] { std::fill(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), 0.0); };
   const auto fail = [&] {
     zero();
-    platform.ShowMessage(MessageKind::Error, kCholeskyFailedText, kCholeskyFailedCaption);
+    feedback.Report(CholeskyFailed());
     return SolveStatus::Failed;
   };
 
-  std::optional<Vector> diagonal = AllocVector(n, platform);
+  std::optional<Vector> diagonal = AllocVector(n);
   if (!diagonal) {
     zero();
     return SolveStatus::OutOfMemory;
@@ -206,23 +200,23 @@ SolveStatus CholeskySolve(Matrix& a, std::span<const double> b, std::span<double
 std::optional<double> WeightedLinearFit(const Matrix& X, std::size_t p, std::size_t K,
                                         std::span<const double> y, std::span<const double> q,
                                         double h, KernelType kernelType,
-                                        DistanceType distanceType, Platform& platform) {
+                                        DistanceType distanceType, Feedback& feedback) {
   assert(X.size() >= K && y.size() >= K && q.size() >= p);
   const std::size_t cols = p + 1;
 
-  std::optional<Vector> w = AllocVector(K, platform);
+  std::optional<Vector> w = AllocVector(K);
   if (!w) return std::nullopt;
-  std::optional<Matrix> S = AllocMatrix(K, cols, platform);
+  std::optional<Matrix> S = AllocMatrix(K, cols);
   if (!S) return std::nullopt;
   for (std::size_t k = 0; k < K; ++k) {
     (*S)[k][0] = 1;
     for (std::size_t j = 1; j < cols; ++j) (*S)[k][j] = X[k][j - 1];
   }
-  std::optional<Vector> z = AllocVector(cols, platform);
+  std::optional<Vector> z = AllocVector(cols);
   if (!z) return std::nullopt;
   (*z)[0] = 1;
   for (std::size_t j = 1; j < cols; ++j) (*z)[j] = q[j - 1];
-  std::optional<Vector> beta = AllocVector(cols, platform);
+  std::optional<Vector> beta = AllocVector(cols);
   if (!beta) return std::nullopt;
 
   // With the Uniform kernel or a zero bandwidth every weight is 1 whatever the distance, so the
@@ -235,9 +229,9 @@ std::optional<double> WeightedLinearFit(const Matrix& X, std::size_t p, std::siz
                                      h, kernelType);
   }
 
-  std::optional<Matrix> A = AllocMatrix(cols, cols, platform);
+  std::optional<Matrix> A = AllocMatrix(cols, cols);
   if (!A) return std::nullopt;
-  std::optional<Vector> r = AllocVector(cols, platform);
+  std::optional<Vector> r = AllocVector(cols);
   if (!r) return std::nullopt;
   const Vector& wk = *w;
   const Matrix& s = *S;
@@ -255,7 +249,7 @@ std::optional<double> WeightedLinearFit(const Matrix& X, std::size_t p, std::siz
     (*r)[i] = sum;
   }
 
-  if (CholeskySolve(*A, *r, *beta, platform) == SolveStatus::OutOfMemory) return std::nullopt;
+  if (CholeskySolve(*A, *r, *beta, feedback) == SolveStatus::OutOfMemory) return std::nullopt;
   double result = 0;
   for (std::size_t i = 0; i < cols; ++i) result += (*beta)[i] * (*z)[i];
   return result;

@@ -2,8 +2,8 @@
 // The small numerical kernel shared by the nonparametric predictors and the noise reduction:
 // vector and matrix storage, distances between embedded vectors, kernel weights, radial basis
 // functions, a Cholesky solver and a kernel-weighted least-squares linear fit with intercept.
-// Everything is double precision and stateless; the only user interface is two error boxes,
-// shown through the Platform the caller passes.
+// Everything is double precision and stateless; a failed solve is reported through the
+// Feedback of the run, which goes on.
 
 #include <cstddef>
 #include <optional>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Platform.h"
+#include "engine/analysis/Feedback.h"
 
 namespace tesmar::prediction {
 
@@ -57,16 +57,23 @@ inline constexpr const char* kCholeskyFailedText =
     "this error.";
 inline constexpr const char* kCholeskyFailedCaption = "Internal Tesmar Error.";
 
+inline Message KernelNoMemory() {
+  return {MessageKind::Error, kKernelNoMemoryText, kKernelNoMemoryCaption};
+}
+inline Message CholeskyFailed() {
+  return {MessageKind::Error, kCholeskyFailedText, kCholeskyFailedCaption};
+}
+
 // n doubles in one contiguous block, addressed 0..n-1.
 using Vector = std::vector<double>;
 // Rows, each a separately allocated block of doubles; m[i][j] is row i, column j. In a fit,
 // row k belongs to the k-th neighbour. Storage is released when the object goes away.
 using Matrix = std::vector<Vector>;
 
-// n zeros, or std::nullopt after the out-of-memory box (kKernelNoMemoryText, error icon).
-std::optional<Vector> AllocVector(std::size_t n, Platform& platform);
-// rows x cols zeros, or std::nullopt after the out-of-memory box.
-std::optional<Matrix> AllocMatrix(std::size_t rows, std::size_t cols, Platform& platform);
+// n zeros, or std::nullopt when the storage cannot be had (the caller's KernelNoMemory).
+std::optional<Vector> AllocVector(std::size_t n);
+// rows x cols zeros, or std::nullopt when the storage cannot be had.
+std::optional<Matrix> AllocMatrix(std::size_t rows, std::size_t cols);
 
 // The distance between x and y (x.size() components each; y must have as many), with
 // d_c = y_c - x_c and every sum taken over c = 0..m-1 in order:
@@ -95,19 +102,19 @@ enum class SolveStatus { Solved, Failed, OutOfMemory };
 // least n rows of n columns and x at least n values). Only the upper triangle and diagonal of a
 // are read; the strict lower triangle receives the factor L. b is not changed.
 // A pivot that is not a positive finite number, or a solution that is not finite, fails the
-// solve: x becomes all zeros and the Cholesky error box is shown once. When the working
-// storage cannot be had, the out-of-memory box is shown and x becomes all zeros.
+// solve: x becomes all zeros and CholeskyFailed is reported once. When the working storage
+// cannot be had, x becomes all zeros.
 SolveStatus CholeskySolve(Matrix& a, std::span<const double> b, std::span<double> x,
-                          Platform& platform);
+                          Feedback& feedback);
 
 // Fits y ~ b0 + sum_j bj * X[k][j-1] over the rows k = 0..K-1 (the first p columns of each),
 // each equation scaled by the kernel weight of its row's distance to q, with 1e-10 added to
 // the whole diagonal of the normal equations, and returns b0 + sum_j bj * q[j-1].
-// A failed solve gives 0 (after its box); the caller goes on with that value.
-// std::nullopt only when working storage could not be had (after the out-of-memory box).
+// A failed solve gives 0 (after its report); the caller goes on with that value.
+// std::nullopt only when working storage could not be had.
 std::optional<double> WeightedLinearFit(const Matrix& X, std::size_t p, std::size_t K,
                                         std::span<const double> y, std::span<const double> q,
                                         double h, KernelType kernelType,
-                                        DistanceType distanceType, Platform& platform);
+                                        DistanceType distanceType, Feedback& feedback);
 
 }  // namespace tesmar::prediction

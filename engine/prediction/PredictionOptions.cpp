@@ -113,6 +113,10 @@ std::string Item(const std::vector<std::string>& names, int index) {
 }  // namespace
 
 PredictionFileParameters FileParameters(const PredictionSettings& s) {
+  return FileParameters(s, s.fixedSize);
+}
+
+PredictionFileParameters FileParameters(const PredictionSettings& s, int fixedSize) {
   PredictionFileParameters p;
   p.dimension = std::to_string(s.m);
   p.delay = std::to_string(s.tau);
@@ -127,7 +131,7 @@ PredictionFileParameters FileParameters(const PredictionSettings& s) {
   p.predictFrom = std::to_string(s.predictFrom);
   p.predictTo = std::to_string(s.predictTo);
   p.neighborhoodType = s.percentMode ? "Percent of mean size" : "Number of Neighbors";
-  p.fixedSize = s.percentMode ? std::to_string(s.fixedSize) : kNotApplicable;
+  p.fixedSize = s.percentMode ? std::to_string(fixedSize) : kNotApplicable;
   p.neighbors = s.percentMode ? kNotApplicable : std::to_string(s.K);
   p.adjustments = s.singleOrbit ? "single neighbor from each orbit" : "none";
   p.predictor = Item(PredictorNames(), static_cast<int>(s.predictor));
@@ -169,6 +173,85 @@ std::string PredictionResultsFile(const PredictionFileParameters& p, int firstIn
     crlf += c;
   }
   return crlf;
+}
+
+PredictionSettings PredictionAnalysis::Defaults(const Signal& signal) {
+  const IntervalBars bars = TrainingDefaults(signal.count());
+  const ModelBars model = ModelDefaults();
+  PredictionSettings s;
+  s.m = model.dimension.position;
+  s.tau = model.delay.position;
+  s.K = model.neighbors.position;
+  s.trainFrom = bars.trainFrom.position;
+  s.trainTo = bars.trainTo.position;
+  s.predictFrom = bars.predictFrom.position;
+  s.predictTo = bars.predictTo.position;
+  s.trail = bars.trail.position;
+  s.oneStep = false;
+  s.dynamic = false;
+  s.predictor = PredictorType::NearestNeighbor;
+  s.kernel = KernelType::Tricube;
+  s.rbf = RbfType::Multiquadric;
+  s.distance = DistanceType::Euclidean;
+  s.percentMode = false;
+  s.fixedSize = kDefaultFixedSize;
+  s.singleOrbit = true;
+  s.realTime = false;
+  return s;
+}
+
+PredictionSettings PredictionAnalysis::Clamp(PredictionSettings s, const Signal& signal) {
+  const int n = signal.count();
+  IntervalBars bars = TrainingDefaults(n);
+  const auto move = [](Bar& bar, int& value) {
+    bar.SetPosition(value);
+    value = bar.position;
+  };
+  move(bars.trainFrom, s.trainFrom);
+  move(bars.trainTo, s.trainTo);
+  move(bars.predictFrom, s.predictFrom);
+  move(bars.predictTo, s.predictTo);
+  move(bars.trail, s.trail);
+
+  ModelBars model = ModelDefaults();
+  model.dimension.SetMaximum(kMaxDimension);
+  model.delay.SetMaximum(std::max(n, 1));
+  const auto fit = [&] { FitModelBars(s.predictor, s.trainFrom, s.trainTo, model); };
+  fit();
+  move(model.dimension, s.m);
+  fit();
+  move(model.delay, s.tau);
+  fit();
+  // Nearest Neighbor keeps one neighbour, as the window's disabled bar does.
+  if (s.predictor == PredictorType::NearestNeighbor) s.K = model.neighbors.position;
+  move(model.neighbors, s.K);
+  fit();
+  s.m = model.dimension.position;
+  s.tau = model.delay.position;
+  s.K = model.neighbors.position;
+  s.fixedSize = kFixedSizeRange.Clamp(s.fixedSize);
+  return s;
+}
+
+std::optional<Message> PredictionAnalysis::Validate(const Signal& signal,
+                                                    const PredictionSettings& s) {
+  if (std::string text = ValidatePrediction(s, signal.count()); !text.empty())
+    return messages::InvalidOptions(std::move(text));
+  return std::nullopt;
+}
+
+Outcome<PredictionResult> PredictionAnalysis::Run(const Signal& signal,
+                                                  const PredictionSettings& s,
+                                                  Feedback& feedback,
+                                                  const OnStep<PredictionStep>& onStep) {
+  if (auto invalid = Validate(signal, s)) return Outcome<PredictionResult>::Failed(*invalid);
+  return PredictionRun(signal, s, feedback, onStep);
+}
+
+std::string PredictionAnalysis::ResultFile(const PredictionSettings& s,
+                                           const PredictionResult& r) {
+  return PredictionResultsFile(FileParameters(s, r.fixedSize), s.predictFrom, r.seriesLength,
+                               r.actual, r.predicted, r.error);
 }
 
 }  // namespace tesmar::prediction

@@ -1,8 +1,9 @@
 #pragma once
-// The option logic of the prediction window that the batch command shares: the defaults, the
-// ranges the scroll bars keep consistent with the series and with each other, the validation
-// that precedes a run, and the result file of Save Data.
+// Prediction as an analysis module: the defaults, the ranges the scroll bars keep consistent
+// with the series and with each other, the validation that precedes a run, and the result file
+// of Save Data. The window and the batch command both take them from here.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ inline constexpr int kDefaultDimension = 3;
 inline constexpr int kDefaultDelay = 1;
 inline constexpr double kPredictFromFraction = 0.8;  // S = int(N * fraction), at least 1
 inline constexpr int kDefaultFixedSize = 25;
-inline constexpr int kMaxFixedSize = 500;
+inline constexpr IntRange kFixedSizeRange{1, 500};
 inline constexpr int kMaxDimension = 200;
 
 // A scroll bar's range and position. Setting a maximum below the position moves the position
@@ -98,8 +99,9 @@ struct PredictionFileParameters {
 };
 
 // The parameter values for settings as the window shows them (Not Applicable where a control
-// is disabled).
+// is disabled). fixedSize is the percent of the mean size the run used last.
 PredictionFileParameters FileParameters(const PredictionSettings& s);
+PredictionFileParameters FileParameters(const PredictionSettings& s, int fixedSize);
 
 // The result file with CR LF line ends. Rows follow the predicted values; the time index
 // starts at firstIndex; rows up to n take the actual value and the error at the same position
@@ -108,6 +110,22 @@ std::string PredictionResultsFile(const PredictionFileParameters& p, int firstIn
                                   const std::vector<double>& actual,
                                   const std::vector<double>& predicted,
                                   const std::vector<double>& error);
+
+// Nonparametric prediction as an analysis module (see engine/analysis/Analysis.h).
+struct PredictionAnalysis {
+  using Settings = PredictionSettings;
+  using Result = PredictionResult;
+  using Step = PredictionStep;
+  // The window's options when it is first shown on the series.
+  static Settings Defaults(const Signal& signal);
+  // The bars moved to the settings as a user would: the intervals, then the dimension, the
+  // delay and the neighbours, each range fitted to the predictor and the previous moves.
+  static Settings Clamp(Settings s, const Signal& signal);
+  static std::optional<Message> Validate(const Signal& signal, const Settings& s);
+  static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
+                             const OnStep<Step>& onStep = {});
+  static std::string ResultFile(const Settings& s, const Result& r);
+};
 
 inline constexpr const char* kPredictionSavedText =
     "Predcition results have been saved successfully. It is recommended that you use MS Excel "

@@ -34,13 +34,14 @@ std::optional<const char*> Refusal(const Signal& signal, const PredictionSetting
 
 class Run {
  public:
-  Run(const Signal& signal, const PredictionSettings& s, PredictionSink& sink, Platform& platform,
-      RunOptions options)
-      : signal_(signal), s_(s), sink_(sink), platform_(platform), options_(options),
+  Run(const Signal& signal, const PredictionSettings& s, Feedback& feedback,
+      const OnStep<PredictionStep>& onStep, const RunOptions& options)
+      : signal_(signal), s_(s), feedback_(feedback), onStep_(onStep),
+        search_(options.search ? options.search(options.threads) : FastSearch(options.threads)),
         n_(signal.count()), f_((s.m - 1) * s.tau) {}
 
-  // Step 3 of the run: false after the out-of-memory box.
-  bool Allocate() {
+  // Step 3 of the run; throws std::bad_alloc when the storage cannot be had.
+  void Allocate() {
     int capacity = s_.K;
     if (s_.percentMode) capacity = std::max(s_.trainTo - s_.trainFrom + 1, s_.trail);
     capacity = std::max(capacity, 1);
@@ -52,22 +53,16 @@ class Run {
       // which the radial basis predictor reads from it, may lie there.
       w_.assign(static_cast<std::size_t>(std::max(s_.predictTo, n_)) + 1, 0.0);
       std::copy(x_.begin() + 1, x_.end(), w_.begin() + 1);
-      if (options_.scan == ScanKind::Fast) {
-        const int candidates =
-            s_.dynamic ? s_.trail : s_.trainTo - f_ - 1 - s_.trainFrom + 1;
-        dist_.resize(static_cast<std::size_t>(std::max(candidates, 1)));
-      }
+      search_->Reserve(s_.dynamic ? s_.trail : s_.trainTo - f_ - 1 - s_.trainFrom + 1);
       q_.resize(static_cast<std::size_t>(s_.m));
       other_.resize(static_cast<std::size_t>(s_.m));
-    } catch (const std::bad_alloc&) {
-      return false;
     } catch (const std::length_error&) {
-      return false;
+      throw std::bad_alloc();
     }
-    return true;
   }
 
-  void Loop() {
+  // The points; std::nullopt when cancelled. A warning that ends the run early becomes a note.
+  std::optional<Outcome<PredictionResult>> Loop() {
     const int pf = s_.predictFrom;
     double sum = 0;
     for (int i = 1; i < pf; ++i) sum += x_[i];
@@ -76,18 +71,25 @@ class Run {
     ErrorMeasures errors;
     int last = s_.trainTo - f_ - 1;
     int first = s_.trainFrom;
+    PredictionResult r;
+    r.seriesLength = n_;
+    r.fixedSize = s_.fixedSize;
+    const auto stop = [&r](Message m) {
+      auto outcome = Outcome<PredictionResult>::Done(std::move(r));
+      outcome.notes.push_back(std::move(m));
+      return outcome;
+    };
 
+    feedback_.Start(s_.predictTo - pf + 1);
     for (int t = pf; t <= s_.predictTo; ++t) {
-      if (sink_.cancelRequested) return;
+      if (feedback_.Canceled()) return std::nullopt;
       const int qs = t - f_ - 1;
       if (s_.dynamic) {
         last = t - f_ - 2;
         first = std::max(last - s_.trail + 1, 1);
       }
       GatherVector(w_.data(), qs, s_.tau, q_);
-      if (options_.scan == ScanKind::Fast && last >= first)
-        CandidateDistances(x_.data(), first, last, s_.tau, q_, s_.distance, dist_.data(),
-                           options_.threads);
+      search_->Scan(x_.data(), first, last, s_.tau, q_, s_.distance);
 
       int K = s_.K;
       Acceptance accept;
@@ -96,69 +98,47 @@ class Run {
         double total = 0;
         int counted = 0;
         for (int i = first; i <= last; ++i) {
-          const double d = Distance(i, first);
+          const double d = search_->Distance(i);
           if (d == NoDistance) continue;
           total += d;
           ++counted;
         }
         const double meanDistance = counted > 0 ? total / counted : 0;
-        const int P = sink_.FixedSize(s_.fixedSize);
-        accept = {true, 0.01 * meanDistance * P};
+        r.fixedSize = s_.liveFixedSize ? s_.liveFixedSize->load() : s_.fixedSize;
+        accept = {true, 0.01 * meanDistance * r.fixedSize};
       }
 
       EmptySlots(table_, K);
-      if (options_.scan == ScanKind::Fast) {
-        if (last >= first)
-          OfferCandidates(table_, K, dist_.data(), first, last, accept, s_.tau, s_.singleOrbit);
-      } else {
-        for (int i = first; i <= last; ++i) {
-          const double d = CandidateDistance(x_.data(), i, s_.tau, q_, s_.distance);
-          if (accept.Accepts(d)) InsertNeighbor(table_, K, d, i, s_.tau, s_.singleOrbit);
-        }
-      }
+      search_->Offer(table_, K, first, last, accept, s_.tau, s_.singleOrbit);
 
       if (s_.percentMode) {
         K = FilledSlots(table_, K);
-        if (K < 1) return Stop(kNoCloseNeighborsText);
+        if (K < 1) return stop(PredictionStopped(kNoCloseNeighborsText));
       }
-      if (HasEmptySlot(table_, K)) return Stop(kTooFewNeighborsText);
+      if (HasEmptySlot(table_, K)) return stop(PredictionStopped(kTooFewNeighborsText));
 
       const std::optional<double> forecast = Forecast(K, Bandwidth(table_, K));
-      if (!forecast) return;  // out of memory, after the kernel's box
-      const double p = *forecast;
-      if (!s_.oneStep) w_[t] = p;
+      if (!forecast) return stop(KernelNoMemory());
+      PredictionStep step{t, *forecast, true, *forecast};
+      if (!s_.oneStep) w_[t] = step.predicted;
       if (t <= n_) {
-        const double a = x_[t];
-        errors.Add(a, p, mean, s_.oneStep ? x_[t - 1] : lastKnown);
-        sink_.OnActual(t, a, false);
-        sink_.OnErrors(t, errors.normalizedError, errors.Rmse());
-      } else {
-        sink_.OnActual(t, p, true);
+        step.actual = x_[t];
+        step.placeholder = false;
+        errors.Add(step.actual, step.predicted, mean, s_.oneStep ? x_[t - 1] : lastKnown);
+        step.hasErrors = true;
+        step.normalizedError = r.normalizedError = errors.normalizedError;
+        step.rmse = r.rmse = errors.Rmse();
+        r.error.push_back(step.normalizedError);
       }
-      sink_.OnPredicted(t, p);
-      platform_.ProcessPendingMessages();
+      r.actual.push_back(step.actual);
+      r.predicted.push_back(step.predicted);
+      if (onStep_) onStep_(step);
+      feedback_.SetProgress(t - pf + 1);
     }
-  }
-
-  void Release() {
-    table_ = {};
-    x_ = {};
-    w_ = {};
-    dist_ = {};
+    return Outcome<PredictionResult>::Done(std::move(r));
   }
 
  private:
-  // The distance of candidate i of the current scan (from `first` on) to the query.
-  double Distance(int i, int first) {
-    if (options_.scan == ScanKind::Fast) return dist_[static_cast<std::size_t>(i - first)];
-    return CandidateDistance(x_.data(), i, s_.tau, q_, s_.distance);
-  }
-
-  void Stop(const char* text) {
-    platform_.SetCursor(CursorKind::Default);
-    platform_.ShowMessage(MessageKind::Warning, text, kPredictionStoppedCaption);
-  }
-
   double Image(int k) const { return x_[table_[k].timeIndex + f_ + 1]; }
 
   std::optional<double> Forecast(int K, double h) {
@@ -180,8 +160,8 @@ class Run {
       }
       case PredictorType::LocallyLinear:
       case PredictorType::LocallyWeightedLinear: {
-        auto X = AllocMatrix(K, s_.m, platform_);
-        auto y = AllocVector(K, platform_);
+        auto X = AllocMatrix(K, s_.m);
+        auto y = AllocVector(K);
         if (!X || !y) return std::nullopt;
         for (int k = 0; k < K; ++k) {
           GatherVector(x_.data(), table_[k].timeIndex, s_.tau, (*X)[k]);
@@ -189,7 +169,7 @@ class Run {
         }
         const KernelType kernel =
             s_.predictor == PredictorType::LocallyLinear ? KernelType::Uniform : s_.kernel;
-        return WeightedLinearFit(*X, s_.m, K, *y, q_, h, kernel, s_.distance, platform_);
+        return WeightedLinearFit(*X, s_.m, K, *y, q_, h, kernel, s_.distance, feedback_);
       }
       case PredictorType::RadialBasis:
         return RadialBasisForecast(K, h);
@@ -198,9 +178,9 @@ class Run {
   }
 
   std::optional<double> RadialBasisForecast(int K, double h) {
-    auto phi = AllocMatrix(K, K, platform_);
-    auto y = AllocVector(K, platform_);
-    auto features = AllocVector(K, platform_);
+    auto phi = AllocMatrix(K, K);
+    auto y = AllocVector(K);
+    auto features = AllocVector(K);
     if (!phi || !y || !features) return std::nullopt;
     // Pairwise distances between neighbours: the first from the series, the second from the
     // working series, as every candidate distance is formed.
@@ -222,18 +202,18 @@ class Run {
       (*features)[a] = RadialBasisValue(normalised(table_[a].distance), s_.rbf);
     }
     return WeightedLinearFit(*phi, K, K, *y, *features, h, KernelType::Uniform, s_.distance,
-                             platform_);
+                             feedback_);
   }
 
   const Signal& signal_;
   const PredictionSettings& s_;
-  PredictionSink& sink_;
-  Platform& platform_;
-  RunOptions options_;
+  Feedback& feedback_;
+  const OnStep<PredictionStep>& onStep_;
+  std::unique_ptr<CandidateSearch> search_;
   const int n_;
   const int f_;
   std::vector<NeighborSlot> table_;
-  std::vector<double> x_, w_, dist_, q_, other_;
+  std::vector<double> x_, w_, q_, other_;
 };
 
 }  // namespace
@@ -250,25 +230,21 @@ void ErrorMeasures::Add(double actual, double forecast, double mean, double pers
 
 double ErrorMeasures::Rmse() const { return points > 0 ? std::sqrt(sse / points) : 0; }
 
-void PredictionRun(const Signal& signal, const PredictionSettings& settings, PredictionSink& sink,
-                   Platform& platform, RunOptions options) {
-  sink.cancelRequested = false;
-  if (const auto refusal = Refusal(signal, settings)) {
-    platform.ShowMessage(MessageKind::Error, *refusal, kInvalidOptionsCaption);
-    return;
+Outcome<PredictionResult> PredictionRun(const Signal& signal, const PredictionSettings& settings,
+                                        Feedback& feedback,
+                                        const OnStep<PredictionStep>& onStep,
+                                        const RunOptions& options) {
+  using Result = Outcome<PredictionResult>;
+  if (const auto refusal = Refusal(signal, settings))
+    return Result::Failed(messages::InvalidOptions(*refusal));
+  try {
+    Run run(signal, settings, feedback, onStep, options);
+    run.Allocate();
+    if (auto outcome = run.Loop()) return std::move(*outcome);
+    return Result::Canceled();
+  } catch (const std::bad_alloc&) {
+    return Result::Failed(RunNoMemory());
   }
-  Run run(signal, settings, sink, platform, options);
-  if (!run.Allocate()) {
-    platform.SetCursor(CursorKind::Default);
-    platform.ShowMessage(MessageKind::Error, kRunNoMemoryText, kRunNoMemoryCaption);
-    return;
-  }
-  sink.OnRunBegins();
-  run.Loop();
-  sink.OnRunEnds();
-  run.Release();
-  platform.SetCursor(CursorKind::Default);
-  platform.ProcessPendingMessages();
 }
 
 }  // namespace tesmar::prediction

@@ -2,12 +2,14 @@
 // The nonparametric predictors: for each time index of the prediction interval the delay
 // vector ending just before it is the query, its nearest training vectors are found, and one of
 // six predictors turns their images into a forecast. One step ahead from the actual past, or
-// multi-step from earlier forecasts; every point is handed to a sink as it is made.
+// multi-step from earlier forecasts; every point is reported as it is made.
 
 #include <atomic>
+#include <vector>
 
+#include "engine/analysis/Analysis.h"
 #include "engine/input/Signal.h"
-#include "engine/platform/Platform.h"
+#include "engine/prediction/CandidateScan.h"
 #include "engine/prediction/NeighborTable.h"
 #include "engine/prediction/NumericalKernel.h"
 
@@ -40,24 +42,32 @@ struct PredictionSettings {
   bool percentMode = false;  // neighbourhood by "% of mean size"
   bool dynamic = false;      // trailing training window instead of the static interval
   int fixedSize = 100;       // percent of the mean distance (1..500) at the start of the run
+  // The window's Fixed size bar, read again at every point when set: the user may move it
+  // while a run goes on. Not an option of its own; fixedSize is the value at the start.
+  const std::atomic<int>* liveFixedSize = nullptr;
 };
 
-// Receives a run's results point by point, and carries its stop flag.
-class PredictionSink {
- public:
-  virtual ~PredictionSink() = default;
-  virtual void OnRunBegins() {}
-  // x_t (placeholder false) or, beyond the end of the series, the forecast (placeholder true).
-  virtual void OnActual(int t, double value, bool placeholder) = 0;
-  virtual void OnPredicted(int t, double value) = 0;
-  // The normalized error and the RMSE after t.
-  virtual void OnErrors(int t, double normalizedError, double rmse) = 0;
-  virtual void OnRunEnds() {}
-  // The fixed size in percent mode, read again at every point (the window's box may change).
-  virtual int FixedSize(int atStart) { return atStart; }
+// One point of a run, reported as soon as it is made.
+struct PredictionStep {
+  int t = 0;
+  // x_t or, beyond the end of the series (placeholder), the forecast standing in for it.
+  double actual = 0;
+  bool placeholder = false;
+  double predicted = 0;
+  bool hasErrors = false;  // t lies within the series: the errors after t follow
+  double normalizedError = 0, rmse = 0;
+  bool operator==(const PredictionStep&) const = default;
+};
 
-  // Cleared when a run starts and tested before every point; set by whoever stops the run.
-  std::atomic<bool> cancelRequested{false};
+// What a run made: the chart's three series, in the order of the points, and its boxes.
+struct PredictionResult {
+  std::vector<double> actual;     // one per point, placeholders included
+  std::vector<double> predicted;  // one per point
+  std::vector<double> error;      // the normalized error after each point within the series
+  double rmse = 0, normalizedError = 0;  // after the last point within the series
+  int fixedSize = 0;  // the percent of the mean size the last point used (percent mode)
+  int seriesLength = 0;  // N: the points after it have no actual value and no error
+  bool operator==(const PredictionResult&) const = default;
 };
 
 // The run's error accumulators: forecast, mean forecast and persistence forecast.
@@ -70,16 +80,15 @@ struct ErrorMeasures {
   double Rmse() const;
 };
 
-enum class ScanKind { Fast, Plain };
-
 struct RunOptions {
-  ScanKind scan = ScanKind::Fast;
   int threads = 0;  // 0: as many as OpenMP offers; results do not depend on it
+  SearchFactory search;  // empty: FastSearch
 };
 
 inline constexpr const char* kRunNoMemoryText =
     "There is not enough memory available for the use by Tesmar.";
 inline constexpr const char* kRunNoMemoryCaption = "Not enough memory";
+inline Message RunNoMemory() { return {MessageKind::Error, kRunNoMemoryText, kRunNoMemoryCaption}; }
 inline constexpr const char* kNoCloseNeighborsText =
     "Couldn't find any close neighbors. Increase the neighborhood size.";
 inline constexpr const char* kTooFewNeighborsText =
@@ -89,6 +98,10 @@ inline constexpr const char* kTooFewNeighborsText =
     "decrease the number of neighbors to search. Please refer to Tesmar help for more "
     "information.";
 inline constexpr const char* kPredictionStoppedCaption = "Prediction stopped";
+// The warning that ends a run early; the points made so far are its result.
+inline Message PredictionStopped(const char* text) {
+  return {MessageKind::Warning, text, kPredictionStoppedCaption};
+}
 // Our own refusals, for settings under which the first query or a candidate would fall
 // outside the series.
 inline constexpr const char* kPredictFromTooEarlyText =
@@ -97,11 +110,15 @@ inline constexpr const char* kPredictFromTooEarlyText =
     "delay.";
 inline constexpr const char* kSettingsOutsideSeriesText =
     "The training or prediction interval does not fit the loaded series.";
-inline constexpr const char* kInvalidOptionsCaption = "Invalid options";
 
-// The run behind "&Start Predictions". Messages, the cursor and the message pump go through
-// platform; results go to sink.
-void PredictionRun(const Signal& signal, const PredictionSettings& settings, PredictionSink& sink,
-                   Platform& platform, RunOptions options = {});
+// The run behind "&Start Predictions": every point goes to onStep as it is made and progress
+// counts the points. Settings under which a query or a candidate would leave the series fail
+// the run (messages::InvalidOptions); a point without enough neighbours, or a fit without
+// storage, ends it early with the points made so far and the warning as a note. Failed solves
+// are reported through feedback and the run goes on.
+Outcome<PredictionResult> PredictionRun(const Signal& signal, const PredictionSettings& settings,
+                                        Feedback& feedback,
+                                        const OnStep<PredictionStep>& onStep = {},
+                                        const RunOptions& options = {});
 
 }  // namespace tesmar::prediction

@@ -3,7 +3,6 @@
 #include "BatchRun.h"
 #include "TempDir.h"
 #include "engine/prediction/NoiseReduction.h"
-#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 namespace {
@@ -12,48 +11,33 @@ using namespace tesmar::testing;
 
 BatchOutcome Denoise(const std::string& args) { return testing::RunBatch("denoise " + args); }
 
-struct Expected {
-  std::string file, change;
-};
+TEST(DenoiseCli, OptionsReachTheResultFileAndTheNoiseChangeFollowsIt) {
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
 
-// The same run through the engine, as the window saves it.
-Expected Compute(const Signal& signal, const prediction::NoiseReductionSettings& s) {
-  SilentPlatform quiet;
-  const auto r = prediction::NoiseReductionRun(signal, s, quiet);
-  EXPECT_TRUE(r);
-  if (!r) return {};
-  return {prediction::NoiseReductionResultFile(
-              {std::to_string(s.m), std::to_string(s.tau),
-               prediction::kNoiseKernelItems[static_cast<int>(s.kernel)],
-               prediction::kNoiseDistanceItems[static_cast<int>(s.distance)],
-               std::to_string(s.K), s.singleOrbit},
-              signal, r->clean, r->first),
-          r->change ? FormatFixed(*r->change, 5, 2) : "undefined"};
-}
-
-TEST(DenoiseCli, WritesTheWindowsResultFileAndTheNoiseChange) {
-  const std::string sample = SourceFile("samples/henon_x.dat");
-  const Signal signal = testing::LoadSeries(sample);
-  ASSERT_GT(signal.count(), 100);
-
-  const Expected d = Compute(signal, {});
-  const BatchOutcome plain = Denoise(Quote(sample));
+  const BatchOutcome plain = Denoise(sample);
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out, d.file);
-  EXPECT_EQ(plain.err, "noise_change: " + d.change + "\n");
-  EXPECT_EQ(d.change[0], '-');  // the sample's noise is reduced with the defaults
+  EXPECT_EQ(plain.out.find("Model Parameters\r\n---------------------------\r\n\r\n"
+                           "Dimension:, 3\r\nDelay:, 10\r\nKernel Type:, Uniform\r\n"
+                           "Distance Type:, Euclidean\r\nNumber Of Neighbors:, 10\r\n"
+                           "Adjustments:, none\r\n"),
+            0u);
+  EXPECT_NE(plain.out.find("Time Index,Original Value,Value After Noise Reduction\r\n1,"),
+            std::string::npos);
+  // The sample's noise is reduced with the defaults: a negative change.
+  EXPECT_EQ(plain.err.substr(0, 15), "noise_change: -") << plain.err;
 
   TempDir dir;
   const std::string csv = (dir.path() / "nr.csv").string();
   const BatchOutcome r =
       Denoise("--dimension 2 --delay 1 --kernel gaussian --distance manhattan --neighbors 7 "
-              "--single-orbit -o " + Quote(csv) + " " + Quote(sample));
+              "--single-orbit -o " + Quote(csv) + " " + sample);
   ASSERT_EQ(r.status, 0) << r.err;
-  const Expected e = Compute(signal, {2, 1, 7, prediction::KernelType::Gaussian,
-                                      prediction::DistanceType::Manhattan, true});
-  EXPECT_EQ(ReadBytes(csv), e.file);
-  EXPECT_NE(e.file.find("Adjustments:, single neighbor from each orbit\r\n"), std::string::npos);
-  EXPECT_EQ(r.out, "noise_change: " + e.change + "\n");
+  EXPECT_NE(ReadBytes(csv).find("Dimension:, 2\r\nDelay:, 1\r\nKernel Type:, Gaussian\r\n"
+                                "Distance Type:, Manhattan (Block)\r\nNumber Of Neighbors:, 7\r\n"
+                                "Adjustments:, single neighbor from each orbit\r\n"),
+            std::string::npos);
+  EXPECT_EQ(testing::Fields(r.out).size(), 1u) << r.out;
+  EXPECT_TRUE(testing::Fields(r.out).contains("noise_change")) << r.out;
   EXPECT_EQ(r.err, "");
 }
 

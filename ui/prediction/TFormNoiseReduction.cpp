@@ -8,7 +8,6 @@
 #include "ui/common/ChartView.h"
 #include "engine/prediction/NoiseReduction.h"
 #include "engine/views/NumberFormat.h"
-#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 
@@ -24,29 +23,6 @@ void NameRowLabel(QGridLayout* grid, int row, const QString& name, const QString
   }
 }
 
-// Hands the corrected points to the chart on the GUI thread, a block at a time.
-class ChartSink : public prediction::NoiseReductionSink {
- public:
-  ChartSink(RunContext& run, ChartView* chart) : run_(run), chart_(chart) {}
-  void OnPoints(int firstT, std::span<const double> x, std::span<const double> c) override {
-    std::vector<double> xs(x.begin(), x.end()), cs(c.begin(), c.end());
-    ChartView* chart = chart_;
-    run_.post([chart, firstT, xs = std::move(xs), cs = std::move(cs)] {
-      for (std::size_t k = 0; k < xs.size(); ++k) {
-        const int t = firstT + static_cast<int>(k);
-        const QString label = QString::number(t);
-        chart->addPoint(0, t, xs[k], label, ChartView::kNavy);
-        chart->addPoint(1, t, cs[k], label, kRed);
-      }
-    });
-  }
-  bool Cancelled() override { return run_.cancelled(); }
-
- private:
-  RunContext& run_;
-  ChartView* chart_;
-};
-
 }  // namespace
 
 TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platform,
@@ -56,6 +32,9 @@ TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platfor
   setWindowTitle("Noise Reduction");
   setHelpTopic("NoiseReduction.htm");
   setChartFileDialog("Save Chart", "NoiseReductionChart");
+  setDataFile({"Save Noise Reduction Results", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
+               "NoiseReductionResults", "csv"},
+              "Noise reduction");
   helpButton()->setToolTip("Help on nonlinear noise reduction");
   progressBar()->setObjectName("ProgressBar");
   progressBar()->setToolTip("Progress bar");
@@ -83,8 +62,10 @@ TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platfor
   delay_ = AddScrollEdit(sg, 1, "Delay", "ScrollDelay", "EDelay", "Change time delay", true);
   delay_.edit->setToolTip("Time delay for phase space reconstruction");
   NameRowLabel(sg, 1, "LDelay", "Time delay for state space reconstruction");
+  const auto ranges = prediction::NoiseReductionRangesFor(signal.count(), 1, 1);
+  dimension_.bar->setRange(ranges.dimension.min, ranges.dimension.max);
+  delay_.bar->setRange(ranges.delay.min, ranges.delay.max);
   for (const ScrollEdit& c : {dimension_, delay_}) {
-    c.bar->setRange(1, 100);
     c.bar->setPageStep(10);
     c.bar->setMinimumWidth(100);
   }
@@ -118,7 +99,7 @@ TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platfor
                              true);
   neighbors_.edit->setToolTip("Number of nearest neighbors to determine the neighborhood");
   NameRowLabel(mg, 2, "LNumberOfNeighbors", "");
-  neighbors_.bar->setRange(1, 1000);
+  neighbors_.bar->setRange(ranges.neighbors.min, ranges.neighbors.max);
   neighbors_.bar->setPageStep(10);
   neighbors_.bar->setValue(10);
   neighbors_.bar->setMinimumWidth(100);
@@ -186,12 +167,9 @@ void TFormNoiseReduction::showEvent(QShowEvent* event) {
 void TFormNoiseReduction::FormShow() { ApplyDefaults(); }
 
 void TFormNoiseReduction::UpdateNeighborsMaximum() {
-  const long long n = signal_.count();
-  const long long f = static_cast<long long>(dimension_.bar->value() - 1) * delay_.bar->value();
-  // The bar keeps its minimum 1 on series too short for any neighbour, so that a run never
-  // asks for an empty table.
-  const long long top = std::max(1LL, n - f - 1);
-  neighbors_.bar->setMaximum(static_cast<int>(std::min<long long>(top, INT32_MAX)));
+  neighbors_.bar->setMaximum(prediction::NoiseReductionRangesFor(
+                                 signal_.count(), dimension_.bar->value(), delay_.bar->value())
+                                 .neighbors.max);
   neighbors_.edit->setText(QString::number(neighbors_.bar->value()));
 }
 
@@ -205,18 +183,20 @@ void TFormNoiseReduction::BitDefaultsClick() {
 }
 
 void TFormNoiseReduction::ApplyDefaults() {
-  SetScrollValue(dimension_, 3);
-  SetScrollValue(delay_, 10);
+  const auto d = prediction::NoiseReductionAnalysis::Defaults(signal_);
+  SetScrollValue(dimension_, d.m);
+  SetScrollValue(delay_, d.tau);
   UpdateNeighborsMaximum();
-  SetScrollValue(neighbors_, 10);
-  comboKernel_->setCurrentIndex(7);
-  comboDistance_->setCurrentIndex(0);
-  checkSingleOrbit_->setChecked(false);
+  SetScrollValue(neighbors_, d.K);
+  comboKernel_->setCurrentIndex(static_cast<int>(d.kernel));
+  comboDistance_->setCurrentIndex(static_cast<int>(d.distance));
+  checkSingleOrbit_->setChecked(d.singleOrbit);
   progressBar()->setValue(0);
   setExportsEnabled(false);
   eNoiseReduced_->clear();
   labelNoise_->setText("Noise reduced by");
   labelNoise_->setStyleSheet("color: black;");
+  clearResult();
   reduce_->setEnabled(true);
   reduce_->setFocus();
   chart()->clear();
@@ -224,7 +204,6 @@ void TFormNoiseReduction::ApplyDefaults() {
 }
 
 void TFormNoiseReduction::BitReduceNoiseClick() {
-  if (running()) return;  // a second click during a run is ignored
   prediction::NoiseReductionSettings s;
   s.tau = EditInteger(delay_.edit).value_or(delay_.bar->value());
   s.m = EditInteger(dimension_.edit).value_or(dimension_.bar->value());
@@ -233,25 +212,24 @@ void TFormNoiseReduction::BitReduceNoiseClick() {
   s.distance = static_cast<prediction::DistanceType>(comboDistance_->currentIndex());
   s.singleOrbit = checkSingleOrbit_->isChecked();
 
-  progressBar()->setValue(0);
-  chart()->clear();
-  eNoiseReduced_->clear();
-  setExportsEnabled(false);
-
-  std::optional<prediction::NoiseReductionResult> result;
-  const bool done = RunCalculation([&](RunContext& run) {
-    ChartSink sink(run, chart());
-    result = prediction::NoiseReductionRun(signal_, s, run.platform(), &sink);
-  });
-  if (!done) {
-    chart()->clear();  // Cancel clears both series
+  const auto started = [this] {
+    progressBar()->setValue(0);
+    chart()->clear();
+    eNoiseReduced_->clear();
+  };
+  const auto step = [this](const prediction::NoiseReductionStep& step) {
+    for (std::size_t k = 0; k < step.x.size(); ++k) {
+      const int t = step.firstT + static_cast<int>(k);
+      const QString label = QString::number(t);
+      chart()->addPoint(0, t, step.x[k], label, ChartView::kNavy);
+      chart()->addPoint(1, t, step.c[k], label, kRed);
+    }
+  };
+  const auto result = Execute<prediction::NoiseReductionAnalysis>(signal_, s, started, step);
+  if (!result) {
+    if (cancelRequested) chart()->clear();  // Cancel clears both series
     return;
   }
-  if (!result) {  // out of memory, after its box
-    setExportsEnabled(false);
-    return;
-  }
-  cleanSeries_ = std::move(result->clean);
   const double change = result->change.value_or(0);
   if (change > 0) {
     labelNoise_->setText("Noise increased by");
@@ -269,39 +247,6 @@ void TFormNoiseReduction::BitReduceNoiseClick() {
 void TFormNoiseReduction::reject() {
   AnalysisWindow::reject();
   chart()->clear();
-}
-
-void TFormNoiseReduction::SaveData() {
-  FileDialogSpec spec;
-  spec.title = "Save Noise Reduction Results";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "NoiseReductionResults";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
-  // The options as the boxes show them now; the boundary of the corrected column follows them.
-  prediction::NoiseReductionFileOptions o;
-  o.dimension = dimension_.edit->text().toStdString();
-  o.delay = delay_.edit->text().toStdString();
-  o.kernel = comboKernel_->isEnabled() ? comboKernel_->currentText().toStdString()
-                                       : "Not Applicable";
-  o.distance = comboDistance_->isEnabled() ? comboDistance_->currentText().toStdString()
-                                           : "Not Applicable";
-  o.neighbors = neighbors_.edit->isEnabled() ? neighbors_.edit->text().toStdString()
-                                             : "Not Applicable";
-  o.singleOrbit = checkSingleOrbit_->isChecked();
-  const long long firstCorrected =
-      static_cast<long long>(EditInteger(dimension_.edit).value_or(1) - 1) *
-          EditInteger(delay_.edit).value_or(1) +
-      1;
-  const std::string text =
-      prediction::NoiseReductionResultFile(o, signal_, cleanSeries_, firstCorrected);
-  if (const auto error = WriteTextFile(*path, text)) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information, prediction::kNoiseResultsSavedText,
-                        prediction::kNoiseResultsSavedCaption);
 }
 
 }  // namespace tesmar::ui

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <vector>
 
 #include "ui/common/AnalysisWindow.h"
 #include "ui/common/OptionControls.h"
@@ -21,9 +20,6 @@ class TFormNoiseReduction : public AnalysisWindow {
   TFormNoiseReduction(const Signal& signal, Platform& platform, HelpSystem* help,
                       QWidget* parent = nullptr);
 
-  // The corrected series of the last run (indices 0..N), read by Save Data.
-  const std::vector<double>& CleanSeries() const { return cleanSeries_; }
-
  public slots:
   void FormShow();
   void BitDefaultsClick();
@@ -34,7 +30,6 @@ class TFormNoiseReduction : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   void ApplyDefaults();
@@ -49,7 +44,6 @@ class TFormNoiseReduction : public AnalysisWindow {
   QLineEdit* eNoiseReduced_;
   QPushButton* reduce_;
   QPushButton* defaults_;
-  std::vector<double> cleanSeries_;
 };
 
 }  // namespace tesmar::ui

@@ -192,7 +192,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpS
   r = AddRow(hg, 2, "Fixed size", "LFixedSize", "ScrollFixedSize", "EFixedSize", nHint,
              nBarHint);
   fixedSize_ = r.control, lFixedSize_ = r.label;
-  fixedSize_.bar->setMaximum(p::kMaxFixedSize);
+  fixedSize_.bar->setRange(p::kFixedSizeRange.min, p::kFixedSizeRange.max);
   for (const ScrollEdit& c : {trainFrom_, trainTo_, trail_, predictFrom_, predictTo_,
                               dimension_, delay_, neighbors_, fixedSize_}) {
     c.bar->setMinimumWidth(50);
@@ -337,45 +337,46 @@ void TFormPrediction::FormShow() {
 }
 
 void TFormPrediction::SetDefaults() {
+  const p::PredictionSettings d = p::PredictionAnalysis::Defaults(signal_);
   optionsReady_ = false;
-  radioStatic_->setChecked(true);
+  (d.dynamic ? radioDynamic_ : radioStatic_)->setChecked(true);
   SetEnabled({lTrainFrom_, trainFrom_.edit, trainFrom_.bar, lTrainTo_, trainTo_.edit,
               trainTo_.bar},
-             true);
-  SetEnabled({lTrail_, trail_.edit, trail_.bar}, false);
+             !d.dynamic);
+  SetEnabled({lTrail_, trail_.edit, trail_.bar}, d.dynamic);
   ResetTrainingDefaults();
-  const p::ModelBars model = p::ModelDefaults();
   dimension_.bar->setRange(1, p::kMaxDimension);
-  dimension_.bar->setValue(model.dimension.position);
+  dimension_.bar->setValue(d.m);
   dimension_.edit->setText(QString::number(dimension_.bar->value()));
-  delay_.bar->setMaximum(std::max(delay_.bar->maximum(), model.delay.position));
-  delay_.bar->setValue(model.delay.position);
+  delay_.bar->setMaximum(std::max(delay_.bar->maximum(), d.tau));
+  delay_.bar->setValue(d.tau);
   delay_.edit->setText(QString::number(delay_.bar->value()));
   delay_.bar->setEnabled(dimension_.bar->value() != 1);
-  radioManySteps_->setChecked(true);
-  kernelIndex_ = static_cast<int>(p::KernelType::Tricube);
+  (d.oneStep ? radioOneStep_ : radioManySteps_)->setChecked(true);
+  kernelIndex_ = static_cast<int>(d.kernel);
   comboKernel_->setCurrentIndex(kernelIndex_);
-  comboDistance_->setCurrentIndex(static_cast<int>(p::DistanceType::Euclidean));
-  rbfIndex_ = static_cast<int>(p::RbfType::Multiquadric);
+  comboDistance_->setCurrentIndex(static_cast<int>(d.distance));
+  rbfIndex_ = static_cast<int>(d.rbf);
   comboRbf_->setCurrentIndex(rbfIndex_);
   checkShowNMSE_->setChecked(false);
   chart()->setSeriesVisible(2, false);
-  fixedSize_.bar->setValue(p::kDefaultFixedSize);
+  fixedSize_.bar->setValue(d.fixedSize);
   fixedSize_.edit->setText(QString::number(fixedSize_.bar->value()));
-  radioNumber_->setChecked(true);
-  SetEnabled({lFixedSize_, fixedSize_.edit, fixedSize_.bar}, false);
+  (d.percentMode ? radioPercent_ : radioNumber_)->setChecked(true);
+  SetEnabled({lFixedSize_, fixedSize_.edit, fixedSize_.bar}, d.percentMode);
   {
     const QSignalBlocker block(comboPredictor_);
-    comboPredictor_->setCurrentIndex(static_cast<int>(p::PredictorType::NearestNeighbor));
+    comboPredictor_->setCurrentIndex(static_cast<int>(d.predictor));
   }
   neighbors_.bar->setMinimum(1);
-  neighbors_.bar->setValue(1);
+  neighbors_.bar->setValue(d.K);
   neighbors_.edit->setText(QString::number(neighbors_.bar->value()));
-  checkExclude_->setChecked(true);
+  checkExclude_->setChecked(d.singleOrbit);
   eRmse_->clear();
   eNormalizedError_->clear();
-  checkRealTime_->setChecked(false);
+  checkRealTime_->setChecked(d.realTime);
   setExportsEnabled(false);
+  clearResult();
   optionsReady_ = true;
   SetValidOptions();
   chart()->clear();
@@ -451,91 +452,41 @@ p::PredictionSettings TFormPrediction::ReadSettings() const {
   return s;
 }
 
-namespace {
-
-// Receives the run's points on the worker thread and hands them to the window's chart and
-// boxes on the GUI thread.
-class ChartSink : public p::PredictionSink {
- public:
-  ChartSink(RunContext& run, ChartView* chart, QLineEdit* rmse, QLineEdit* error,
-            std::atomic<int>& fixedSize, const p::PredictionSettings& s,
-            std::function<void()> onEnd)
-      : run_(run), chart_(chart), rmse_(rmse), error_(error), fixedSize_(fixedSize), s_(s),
-        onEnd_(std::move(onEnd)) {}
-
-  bool begun = false;
-
-  void OnRunBegins() override { begun = true; }
-  void OnActual(int t, double value, bool placeholder) override {
-    run_.post([c = chart_, t, value, placeholder] {
-      c->addPoint(0, t, value, QString::number(t),
-                  placeholder ? kPlaceholderColor : kActualColor);
-    });
-  }
-  void OnPredicted(int t, double value) override {
-    run_.post([c = chart_, t, value] {
-      c->addPoint(1, t, value, QString::number(t), kPredictedColor);
-    });
-    const long long done = static_cast<long long>(t - s_.predictFrom + 1);
-    run_.setProgress(static_cast<int>(done * 100 / (s_.predictTo - s_.predictFrom + 1)));
-    // The run tests its own flag before every point; the window's Cancel sets the runner's.
-    if (run_.cancelled()) cancelRequested = true;
-  }
-  void OnErrors(int t, double normalizedError, double rmse) override {
-    // Posted work may run after the sink is gone: capture the widgets, not the sink.
-    run_.post([c = chart_, r = rmse_, e = error_, t, normalizedError, rmse] {
-      c->addPoint(2, t, normalizedError, QString::number(t), kErrorColor);
-      r->setText(QString::fromStdString(FormatFixed(rmse, 15, 6)));
-      e->setText(QString::fromStdString(FormatFixed(normalizedError, 15, 6)));
-    });
-  }
-  void OnRunEnds() override { run_.post(onEnd_); }
-  int FixedSize(int) override { return fixedSize_.load(); }
-
- private:
-  RunContext& run_;
-  ChartView* chart_;
-  QLineEdit *rmse_, *error_;
-  std::atomic<int>& fixedSize_;
-  p::PredictionSettings s_;
-  std::function<void()> onEnd_;
-};
-
-}  // namespace
-
 void TFormPrediction::BitPredictClick() {
-  if (running()) return;
-  const p::PredictionSettings s = ReadSettings();
-  if (const std::string invalid = p::ValidatePrediction(s, signal_.count()); !invalid.empty()) {
-    platform_.ShowMessage(MessageKind::Error, invalid, p::kInvalidOptionsCaption);
-    return;
-  }
-  ChartView* c = chart();
-  c->clear();
-  c->undoZoom();
-  for (int k = 0; k < 3; ++k) c->setSeriesVisible(k, s.realTime && (k < 2 || checkShowNMSE_->isChecked()));
-  setExportsEnabled(false);
-  fixedSizeNow_ = fixedSize_.bar->value();
-
-  bool begun = false;
-  const auto onEnd = [this, realTime = s.realTime] {
-    if (!realTime) {
-      chart()->setSeriesVisible(0, true);
-      chart()->setSeriesVisible(1, true);
-    }
-    chart()->setSeriesVisible(2, checkShowNMSE_->isChecked());
+  p::PredictionSettings s = ReadSettings();
+  s.liveFixedSize = &fixedSizeNow_;
+  const auto started = [this, &s] {
+    lastRun_ = nullptr;
+    fixedSizeNow_ = fixedSize_.bar->value();
+    ChartView* c = chart();
+    c->clear();
+    c->undoZoom();
+    for (int k = 0; k < 3; ++k)
+      c->setSeriesVisible(k, s.realTime && (k < 2 || checkShowNMSE_->isChecked()));
   };
-  const bool done = RunCalculation([&](RunContext& run) {
-    ChartSink sink(run, c, eRmse_, eNormalizedError_, fixedSizeNow_, s, onEnd);
-    p::PredictionRun(signal_, s, sink, run.platform());
-    begun = sink.begun;
-  });
-  if (!done) {
-    c->clear();  // Cancel closes the window with an empty chart
+  const auto step = [this](const p::PredictionStep& step) {
+    ChartView* c = chart();
+    const QString label = QString::number(step.t);
+    c->addPoint(0, step.t, step.actual, label,
+                step.placeholder ? kPlaceholderColor : kActualColor);
+    if (step.hasErrors) {
+      c->addPoint(2, step.t, step.normalizedError, label, kErrorColor);
+      eRmse_->setText(QString::fromStdString(FormatFixed(step.rmse, 15, 6)));
+      eNormalizedError_->setText(QString::fromStdString(FormatFixed(step.normalizedError, 15, 6)));
+    }
+    c->addPoint(1, step.t, step.predicted, label, kPredictedColor);
+  };
+  const auto result = Execute<p::PredictionAnalysis>(signal_, s, started, step);
+  if (!result) {
+    if (cancelRequested) chart()->clear();  // Cancel closes the window with an empty chart
     return;
   }
-  // A run the engine refused never began: there is nothing to export.
-  if (!begun) setExportsEnabled(false);
+  if (!s.realTime) {
+    chart()->setSeriesVisible(0, true);
+    chart()->setSeriesVisible(1, true);
+  }
+  chart()->setSeriesVisible(2, checkShowNMSE_->isChecked());
+  lastRun_ = [s, r = *result] { return p::PredictionAnalysis::ResultFile(s, r); };
 }
 
 void TFormPrediction::reject() {
@@ -544,49 +495,14 @@ void TFormPrediction::reject() {
   QApplication::processEvents();
 }
 
+// The base's Save Data names the analysis in its success box; this window's box has a text of
+// its own ("Predcition results ...") that the analysis name cannot give.
 void TFormPrediction::SaveData() {
-  FileDialogSpec spec;
-  spec.title = "Save Predictions";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "PredictionResults";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
+  if (!lastRun_) return;
+  const auto path = platform_.ChooseSaveFile(
+      {"Save Predictions", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "PredictionResults", "csv"});
   if (!path) return;
-  // Parameters as the controls show them now, rows as the chart holds them.
-  const auto text = [](const QLineEdit* e) { return e->text().toStdString(); };
-  const auto item = [](const QComboBox* c) {
-    return c->isEnabled() ? c->currentText().toStdString() : std::string(p::kNotApplicable);
-  };
-  const auto ifEnabled = [](const QLineEdit* e) {
-    return e->isEnabled() ? e->text().toStdString() : std::string(p::kNotApplicable);
-  };
-  p::PredictionFileParameters f;
-  f.dimension = text(dimension_.edit);
-  f.delay = text(delay_.edit);
-  f.predictionType = radioOneStep_->isChecked() ? "one step" : "multi-step";
-  f.kernel = item(comboKernel_);
-  f.distance = item(comboDistance_);
-  f.trainingSet = radioStatic_->isChecked() ? "Static" : "Dynamic";
-  f.trainFrom = text(trainFrom_.edit);
-  f.trainTo = text(trainTo_.edit);
-  f.trail = ifEnabled(trail_.edit);
-  f.predictFrom = text(predictFrom_.edit);
-  f.predictTo = text(predictTo_.edit);
-  f.neighborhoodType =
-      radioNumber_->isChecked() ? "Number of Neighbors" : "Percent of mean size";
-  f.fixedSize = ifEnabled(fixedSize_.edit);
-  f.neighbors = ifEnabled(neighbors_.edit);
-  f.adjustments = checkExclude_->isChecked() ? "single neighbor from each orbit" : "none";
-  f.predictor = comboPredictor_->currentText().toStdString();
-  f.rbf = item(comboRbf_);
-  ChartView* c = chart();
-  std::vector<double> series[3];
-  for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < c->pointCount(k); ++i) series[k].push_back(c->point(k, i).y);
-  const std::string file =
-      p::PredictionResultsFile(f, predictFrom_.edit->text().toInt(), signal_.count(), series[0],
-                               series[1], series[2]);
-  if (const auto error = WriteTextFile(*path, file)) {
+  if (const auto error = WriteTextFile(*path, lastRun_())) {
     platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
     return;
   }

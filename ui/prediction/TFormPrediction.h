@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <atomic>
+#include <functional>
+#include <string>
 
 #include "ui/common/AnalysisWindow.h"
 #include "ui/common/OptionControls.h"
@@ -61,6 +63,8 @@ class TFormPrediction : public AnalysisWindow {
   bool defaultsApplied_ = false;
   // The fixed size, read by the running prediction at every point.
   std::atomic<int> fixedSizeNow_{25};
+  // The result file of the last finished run, for Save Data.
+  std::function<std::string()> lastRun_;
 };
 
 }  // namespace tesmar::ui

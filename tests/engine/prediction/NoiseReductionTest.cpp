@@ -8,14 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "RecordingPlatform.h"
+#include "RecordingFeedback.h"
 #include "Series.h"
-#include "engine/views/NumberFormat.h"
+#include "reference/prediction/PredictionReference.h"
 
 namespace tesmar::prediction {
 namespace {
 
-using tesmar::testing::RecordingPlatform;
+using tesmar::testing::RecordingFeedback;
 using tesmar::testing::Series;
 
 std::vector<double> HenonX(int n) {
@@ -42,21 +42,31 @@ Signal WithNoise(const std::vector<double>& clean, double fraction, unsigned see
   return Series(v);
 }
 
-class Collect : public NoiseReductionSink {
- public:
-  void OnPoints(int firstT, std::span<const double> x, std::span<const double> c) override {
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      t.push_back(firstT + static_cast<int>(k));
-      xs.push_back(x[k]);
-      cs.push_back(c[k]);
+// The points a run reports, in order.
+struct Collect {
+  void operator()(const NoiseReductionStep& step) {
+    for (std::size_t k = 0; k < step.x.size(); ++k) {
+      t.push_back(step.firstT + static_cast<int>(k));
+      xs.push_back(step.x[k]);
+      cs.push_back(step.c[k]);
     }
     ++batches;
   }
-  bool Cancelled() override { return cancelAfter > 0 && batches >= cancelAfter; }
   std::vector<int> t;
   std::vector<double> xs, cs;
-  int batches = 0, cancelAfter = 0;
+  int batches = 0;
 };
+
+// A run with its points collected.
+Outcome<NoiseReductionResult> Record(const Signal& signal, const NoiseReductionSettings& s,
+                                  Collect* collect = nullptr, Feedback* feedback = nullptr) {
+  RecordingFeedback own;
+  OnStep<NoiseReductionStep> onStep;
+  if (collect) onStep = [collect](const NoiseReductionStep& step) { (*collect)(step); };
+  return NoiseReductionRun(signal, s, feedback ? *feedback : own, onStep);
+}
+
+const Message kTooFew{MessageKind::Warning, kTooFewNeighborsText, "Prediction stopped"};
 
 TEST(NoiseReductionTest, NoiseLevelIsTheSampleVarianceOfTheDifferences) {
   // z_1..z_5 = 1, 3, 2, 6, 6: differences from first = 1 are 2, -1, 4, 0.
@@ -87,7 +97,7 @@ double Reference(const std::vector<double>& x, const NoiseReductionSettings& s, 
     for (int l = 0; l < s.m; ++l) X[k][l] = x[d[k].second + l * s.tau];
     y[k] = x[d[k].second + f + 1];
   }
-  SilentPlatform quiet;
+  NullFeedback quiet;
   return *WeightedLinearFit(X, s.m, s.K, y, q, d[s.K - 1].first, s.kernel, s.distance, quiet);
 }
 
@@ -96,10 +106,12 @@ TEST(NoiseReductionTest, CorrectsEveryIndexAfterTheFirstFromTheOtherVectors) {
   std::vector<double> x(401);
   for (int i = 1; i <= 400; ++i) x[i] = signal[i];
   const NoiseReductionSettings s;  // m 3, delay 10, 10 neighbours, uniform, Euclidean
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   Collect sink;
-  const auto r = NoiseReductionRun(signal, s, platform, &sink);
-  ASSERT_TRUE(r);
+  const auto outcome = Record(signal, s, &sink, &feedback);
+  ASSERT_TRUE(outcome.result);
+  EXPECT_TRUE(outcome.notes.empty());
+  const auto& r = outcome.result;
   EXPECT_EQ(r->first, 21);
   EXPECT_EQ(r->lastCorrected, 400);
   EXPECT_FALSE(r->stopped);
@@ -118,8 +130,8 @@ TEST(NoiseReductionTest, CorrectsEveryIndexAfterTheFirstFromTheOtherVectors) {
   EXPECT_EQ(r->before, *NoiseLevel(x, 21, 400));
   EXPECT_EQ(r->after, *NoiseLevel(r->clean, 21, 400));
   EXPECT_DOUBLE_EQ(*r->change, (r->after - r->before) * 100 / r->before);
-  ASSERT_FALSE(platform.progress.empty());
-  EXPECT_EQ(platform.progress.back(), (std::pair<int, int>{100, 100}));
+  EXPECT_EQ(feedback.totals, (std::vector<double>{379}));
+  EXPECT_EQ(feedback.positions.back(), 379);
 }
 
 TEST(NoiseReductionTest, FastScanEqualsThePlainScanForAnyNumberOfThreads) {
@@ -135,12 +147,11 @@ TEST(NoiseReductionTest, FastScanEqualsThePlainScanForAnyNumberOfThreads) {
       {{2, 4, 1, KernelType::Uniform, DistanceType::Euclidean, true}},
   };
   for (const auto& c : cases) {
-    SilentPlatform quiet;
-    const auto plain = NoiseReductionRun(signal, c.s, quiet, nullptr, {ScanKind::Plain, 1});
+    NullFeedback quiet;
+    const auto plain = NoiseReductionRunReference(signal, c.s, quiet).result;
     ASSERT_TRUE(plain);
     for (int threads : {1, 2, 3}) {
-      const auto fast =
-          NoiseReductionRun(signal, c.s, quiet, nullptr, {ScanKind::Fast, threads});
+      const auto fast = NoiseReductionRun(signal, c.s, quiet, {}, {threads, {}}).result;
       ASSERT_TRUE(fast);
       EXPECT_EQ(fast->clean, plain->clean) << c.s.m << " " << c.s.tau << " " << threads;
       EXPECT_EQ(fast->change, plain->change);
@@ -155,8 +166,7 @@ TEST(NoiseReductionTest, HenonWithFivePercentNoiseHasALowerNoiseLevel) {
   s.m = 3;  // Hénon's own delay is 1; the default delay 10 does not unfold it
   s.tau = 1;
   s.K = 20;
-  SilentPlatform quiet;
-  const auto r = NoiseReductionRun(noisy, s, quiet);
+  const auto r = Record(noisy, s).result;
   ASSERT_TRUE(r && r->change);
   EXPECT_LT(*r->change, 0);
   double before = 0, after = 0;
@@ -183,20 +193,18 @@ TEST(NoiseReductionTest, TooFewNeighboursStopsWithTheWarningAndReportsWhatWasDon
       {{1, 10, 5, KernelType::Uniform, DistanceType::Correlation, false}},  // no distance
   };
   for (const auto& c : cases) {
-    RecordingPlatform platform;
-    platform.Expect(MessageKind::Warning, kTooFewNeighborsText, kPredictionStoppedCaption);
     Collect sink;
-    const auto r = NoiseReductionRun(signal, c.s, platform, &sink);
+    const auto outcome = Record(signal, c.s, &sink);
+    const auto& r = outcome.result;
     ASSERT_TRUE(r);
+    EXPECT_EQ(outcome.notes, std::vector<Message>{kTooFew});
     EXPECT_TRUE(r->stopped);
     EXPECT_TRUE(sink.t.empty());
     EXPECT_EQ(r->lastCorrected, r->first);
     EXPECT_EQ(*r->change, 0.0);  // nothing corrected
-    EXPECT_EQ(platform.cursors.back(), CursorKind::Default);
   }
   // One neighbour fewer than there are candidates: the run ends normally.
-  RecordingPlatform platform;
-  const auto r = NoiseReductionRun(signal, {3, 10, 78}, platform);
+  const auto r = Record(signal, {3, 10, 78}).result;
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->stopped);
   EXPECT_EQ(r->lastCorrected, 100);
@@ -207,12 +215,11 @@ TEST(NoiseReductionTest, SingleOrbitRuleCanLeaveTooFewNeighbours) {
   // give 6 orbits' worth of neighbours.
   std::vector<float> v;
   for (int k = 0; k < 200; ++k) v.push_back(static_cast<float>(std::sin(k * 0.37) + k * 0.01));
-  RecordingPlatform platform;
-  platform.Expect(MessageKind::Warning, kTooFewNeighborsText, kPredictionStoppedCaption);
   Collect sink;
-  const auto r = NoiseReductionRun(Series(v), {2, 30, 6, KernelType::Uniform,
-                                               DistanceType::Euclidean, true},
-                                   platform, &sink);
+  const auto outcome =
+      Record(Series(v), {2, 30, 6, KernelType::Uniform, DistanceType::Euclidean, true}, &sink);
+  EXPECT_EQ(outcome.notes, std::vector<Message>{kTooFew});
+  const auto& r = outcome.result;
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->stopped);
   EXPECT_TRUE(sink.t.empty());
@@ -222,36 +229,37 @@ TEST(NoiseReductionTest, SingleOrbitRuleCanLeaveTooFewNeighbours) {
 
 TEST(NoiseReductionTest, CancelStopsTheRunAndShortSeriesHaveNoPercentage) {
   const Signal signal = WithNoise(HenonX(2000), 0.05, 5);
-  RecordingPlatform platform;
+  // Progress counts the corrected points, 32 to a block: cancel at the end of the second block
+  // stops the run before the third.
+  RecordingFeedback feedback(64);
   Collect sink;
-  sink.cancelAfter = 2;
-  EXPECT_FALSE(NoiseReductionRun(signal, {}, platform, &sink));
+  EXPECT_TRUE(Record(signal, {}, &sink, &feedback).canceled());
   EXPECT_EQ(sink.batches, 2);
+  EXPECT_EQ(feedback.totals, (std::vector<double>{2000 - 21}));
+  EXPECT_EQ(feedback.positions.back(), 64);
 
   // N = first + 1: one difference, no noise level; m x delay beyond the series: nothing at all.
-  RecordingPlatform quiet;
-  quiet.Expect(MessageKind::Warning, kTooFewNeighborsText, kPredictionStoppedCaption);
-  const auto shortRun = NoiseReductionRun(Series({1, 2, 4, 3, 5}), {2, 3, 1}, quiet);
-  ASSERT_TRUE(shortRun);
-  EXPECT_FALSE(shortRun->change);
-  const auto none = NoiseReductionRun(Series({1, 2, 4, 3, 5}), {3, 10, 1}, quiet);
+  const auto shortRun = Record(Series({1, 2, 4, 3, 5}), {2, 3, 1});
+  EXPECT_EQ(shortRun.notes, std::vector<Message>{kTooFew});
+  ASSERT_TRUE(shortRun.result);
+  EXPECT_FALSE(shortRun.result->change);
+  const auto none = Record(Series({1, 2, 4, 3, 5}), {3, 10, 1}).result;
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->change);
   EXPECT_EQ(none->clean, (std::vector<double>{0, 1, 2, 4, 3, 5}));
   // Constant differences: the level before is 0 and no percentage is defined.
   std::vector<float> ramp;
   for (int k = 0; k < 60; ++k) ramp.push_back(static_cast<float>(k));
-  SilentPlatform silent;
-  const auto r = NoiseReductionRun(Series(ramp), {2, 1, 3}, silent);
+  const auto r = Record(Series(ramp), {2, 1, 3}).result;
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->change);
 }
 
 TEST(NoiseReductionTest, ResultFileRepeatsTheSeriesBeforeTheFirstCorrectedIndex) {
-  const Signal signal = Series({1.5f, -2.25f, 3.0f, 4.125f});
+  const std::vector<double> original = {0, 1.5, -2.25, 3.0, 4.125};
   const std::vector<double> clean = {0, 1.5, -2.25, 3.0000004, 1.0 / 3};
   const std::string text = NoiseReductionResultFile(
-      {"2", "1", "Uniform", "Euclidean", "10", false}, signal, clean, 3);
+      {2, 1, 10, KernelType::Uniform, DistanceType::Euclidean, false}, original, clean, 3);
   EXPECT_EQ(text,
             "Model Parameters\r\n---------------------------\r\n\r\n"
             "Dimension:, 2\r\nDelay:, 1\r\nKernel Type:, Uniform\r\nDistance Type:, Euclidean\r\n"
@@ -261,7 +269,7 @@ TEST(NoiseReductionTest, ResultFileRepeatsTheSeriesBeforeTheFirstCorrectedIndex)
             "1,1.500000,1.500000\r\n2,-2.250000,-2.250000\r\n3,3.000000,3.000000\r\n"
             "4,4.125000,0.333333\r\n");
   const std::string orbit = NoiseReductionResultFile(
-      {"3", "10", "Gaussian", "By Cosine", "7", true}, signal, clean, 5);
+      {3, 10, 7, KernelType::Gaussian, DistanceType::Cosine, true}, original, clean, 5);
   EXPECT_NE(orbit.find("Adjustments:, single neighbor from each orbit\r\n"), std::string::npos);
   EXPECT_NE(orbit.find("4,4.125000,4.125000\r\n"), std::string::npos);
 }

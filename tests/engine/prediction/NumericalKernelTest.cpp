@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RecordingPlatform.h"
+#include "RecordingFeedback.h"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +11,7 @@
 namespace tesmar::prediction {
 namespace {
 
-using tesmar::testing::RecordingPlatform;
+using tesmar::testing::RecordingFeedback;
 
 double Distance(std::vector<double> x, std::vector<double> y, DistanceType type) {
   return NeighborDistance(x, y, type);
@@ -21,25 +21,24 @@ TEST(NumericalKernel, NoDistanceIsTheLargestFloat) {
   EXPECT_EQ(NoDistance, static_cast<double>(std::numeric_limits<float>::max()));
 }
 
-TEST(NumericalKernel, AllocationFailureShowsTheMessageOnce) {
-  RecordingPlatform platform;
-  const auto v = AllocVector(3, platform);
+TEST(NumericalKernel, AllocationFailureGivesNothing) {
+  const auto v = AllocVector(3);
   ASSERT_TRUE(v);
   EXPECT_EQ(*v, Vector(3, 0.0));
-  const auto m = AllocMatrix(2, 4, platform);
+  const auto m = AllocMatrix(2, 4);
   ASSERT_TRUE(m);
   ASSERT_EQ(m->size(), 2u);
   EXPECT_EQ((*m)[1].size(), 4u);
 
   const std::size_t huge = std::numeric_limits<std::size_t>::max();
-  platform.Expect(MessageKind::Error,
-                  "Not enough memory. Please close all running programs and restart Tesmar.",
-                  "Not enough memory.");
-  EXPECT_FALSE(AllocVector(huge, platform));
-  // A matrix whose second row cannot be had: one box, and nothing returned.
-  platform.Expect(MessageKind::Error, kKernelNoMemoryText, kKernelNoMemoryCaption);
-  EXPECT_FALSE(AllocMatrix(2, huge, platform));
-  EXPECT_EQ(platform.messages.size(), 2u);
+  EXPECT_FALSE(AllocVector(huge));
+  // A matrix whose second row cannot be had: nothing returned.
+  EXPECT_FALSE(AllocMatrix(2, huge));
+  // What the callers then say.
+  EXPECT_EQ(KernelNoMemory(),
+            (Message{MessageKind::Error,
+                     "Not enough memory. Please close all running programs and restart Tesmar.",
+                     "Not enough memory."}));
 }
 
 TEST(DistanceType, SmallVectors) {
@@ -151,31 +150,33 @@ TEST(RbfType, Values) {
 }
 
 TEST(CholeskySolve, OneByOne) {
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   Matrix a = {{4}};
   std::vector<double> x(1, 9);
-  EXPECT_EQ(CholeskySolve(a, std::vector<double>{2}, x, platform), SolveStatus::Solved);
+  EXPECT_EQ(CholeskySolve(a, std::vector<double>{2}, x, feedback), SolveStatus::Solved);
   EXPECT_EQ(x[0], 0.5);
+  EXPECT_TRUE(feedback.messages.empty());
 
+  const Message failed{MessageKind::Error,
+                       "Cholesky decomposition failed while trying to solve A x = b matrix "
+                       "equation. Please report this error.",
+                       "Internal Tesmar Error."};
   for (double pivot : {0.0, -4.0, std::nan("")}) {
-    platform.Expect(MessageKind::Error,
-                    "Cholesky decomposition failed while trying to solve A x = b matrix equation. "
-                    "Please report this error.",
-                    "Internal Tesmar Error.");
     a = {{pivot}};
     x[0] = 9;
-    EXPECT_EQ(CholeskySolve(a, std::vector<double>{2}, x, platform), SolveStatus::Failed) << pivot;
+    EXPECT_EQ(CholeskySolve(a, std::vector<double>{2}, x, feedback), SolveStatus::Failed) << pivot;
     EXPECT_EQ(x[0], 0) << pivot;
   }
+  EXPECT_EQ(feedback.messages, std::vector<Message>(3, failed));
 }
 
 TEST(CholeskySolve, ReadsTheUpperTriangleAndLeavesTheFactorBelow) {
   // A = L L^T with L = [[2, 0, 0], [1, 3, 0], [-1, 2, 1]]; every step is exact.
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   Matrix a = {{4, 2, -2}, {99, 10, 5}, {99, 99, 6}};
   const std::vector<double> b = {2, 37, 26};  // A (1, 2, 3)
   std::vector<double> x(3);
-  ASSERT_EQ(CholeskySolve(a, b, x, platform), SolveStatus::Solved);
+  ASSERT_EQ(CholeskySolve(a, b, x, feedback), SolveStatus::Solved);
   EXPECT_EQ(x, (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(b, (std::vector<double>{2, 37, 26}));
   EXPECT_EQ(a[1][0], 1);
@@ -184,16 +185,15 @@ TEST(CholeskySolve, ReadsTheUpperTriangleAndLeavesTheFactorBelow) {
 }
 
 TEST(CholeskySolve, FailedPivotShowsOneMessagePerSolve) {
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   // The first pivot is fine, the second is 1 - 4 < 0.
   for (int solve = 0; solve < 2; ++solve) {
-    platform.Expect(MessageKind::Error, kCholeskyFailedText, kCholeskyFailedCaption);
     Matrix a = {{1, 2}, {0, 1}};
     std::vector<double> x = {7, 7};
-    EXPECT_EQ(CholeskySolve(a, std::vector<double>{1, 1}, x, platform), SolveStatus::Failed);
+    EXPECT_EQ(CholeskySolve(a, std::vector<double>{1, 1}, x, feedback), SolveStatus::Failed);
     EXPECT_EQ(x, (std::vector<double>{0, 0}));
   }
-  EXPECT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(feedback.messages, std::vector<Message>(2, CholeskyFailed()));
 }
 
 TEST(WeightedLinearFit, SquaredWeightsHandComputed) {
@@ -201,42 +201,42 @@ TEST(WeightedLinearFit, SquaredWeightsHandComputed) {
   // squares weigh the equations 9 : 9 : 1. The weighted normal equations
   // [[19, 11], [11, 13]] b = [14, 19] give b = (-3/14, 23/14) and the forecast 17/28.
   // (Unsquared weights would give 33/48.)
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   const Matrix X = {{0}, {1}, {2}};
   const std::vector<double> y = {0, 1, 5};
   const auto fit = WeightedLinearFit(X, 1, 3, y, std::vector<double>{0.5}, 2,
-                                     KernelType::Triangular, DistanceType::Manhattan, platform);
+                                     KernelType::Triangular, DistanceType::Manhattan, feedback);
   ASSERT_TRUE(fit);
   EXPECT_NEAR(*fit, 17.0 / 28, 1e-8);
 }
 
 TEST(WeightedLinearFit, UsesOnlyTheFirstPColumnsAndKRows) {
   // An exact plane y = 1 + 2 a - b; the third column and the fourth row must be ignored.
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   const Matrix X = {{0, 0, 50}, {1, 0, -8}, {0, 1, 3}, {1, 1, 1e6}};
   const std::vector<double> y = {1, 3, 0, -1e6};
   const auto fit = WeightedLinearFit(X, 2, 3, y, std::vector<double>{2, 3}, 0,
-                                     KernelType::Epanechnikov, DistanceType::Euclidean, platform);
+                                     KernelType::Epanechnikov, DistanceType::Euclidean, feedback);
   ASSERT_TRUE(fit);
   EXPECT_NEAR(*fit, 2, 1e-8);
 }
 
 TEST(WeightedLinearFit, RidgeSolvesUnderdeterminedFits) {
   // One neighbour, two coefficients: without the ridge the system is singular.
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   const auto fit = WeightedLinearFit(Matrix{{3}}, 1, 1, std::vector<double>{5},
                                      std::vector<double>{3}, 1, KernelType::Uniform,
-                                     DistanceType::Euclidean, platform);
+                                     DistanceType::Euclidean, feedback);
   ASSERT_TRUE(fit);
   EXPECT_NEAR(*fit, 5, 1e-8);
 }
 
 TEST(WeightedLinearFit, AllZeroWeightsGiveZero) {
   // Both neighbours lie at v = 1, where Epanechnikov weighs 0: A = 1e-10 I, r = 0.
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   const auto fit = WeightedLinearFit(Matrix{{1}, {-1}}, 1, 2, std::vector<double>{5, 7},
                                      std::vector<double>{0}, 1, KernelType::Epanechnikov,
-                                     DistanceType::Euclidean, platform);
+                                     DistanceType::Euclidean, feedback);
   ASSERT_TRUE(fit);
   EXPECT_EQ(*fit, 0);
 }
@@ -244,15 +244,16 @@ TEST(WeightedLinearFit, AllZeroWeightsGiveZero) {
 TEST(WeightedLinearFit, FailedSolveGivesZeroAndTheRunGoesOn) {
   // The squares of 1e200 overflow the normal equations: the solve fails instead of letting
   // infinity through, the box comes once per fit, and each fit gives 0.
-  RecordingPlatform platform;
+  RecordingFeedback feedback;
   for (int point = 0; point < 2; ++point) {
-    platform.Expect(MessageKind::Error, kCholeskyFailedText, kCholeskyFailedCaption);
     const auto fit = WeightedLinearFit(Matrix{{1e200}, {1}}, 1, 2, std::vector<double>{5, 7},
                                        std::vector<double>{1}, 0, KernelType::Uniform,
-                                       DistanceType::Euclidean, platform);
+                                       DistanceType::Euclidean, feedback);
     ASSERT_TRUE(fit);
     EXPECT_EQ(*fit, 0);
+    EXPECT_EQ(feedback.messages.size(), static_cast<std::size_t>(point + 1));
   }
+  EXPECT_EQ(feedback.messages.back(), CholeskyFailed());
 }
 
 }  // namespace

@@ -6,57 +6,32 @@
 #include <string>
 #include <vector>
 
-#include "RecordingPlatform.h"
+#include "RecordingFeedback.h"
 #include "Series.h"
+#include "engine/prediction/PredictionOptions.h"
+#include "reference/prediction/PredictionReference.h"
 
 namespace tesmar::prediction {
 namespace {
 
-using tesmar::testing::RecordingPlatform;
+using tesmar::testing::Henon;
+using tesmar::testing::RecordingFeedback;
 using tesmar::testing::Series;
 
-struct Event {
-  char kind;  // 'A' actual, 'P' predicted, 'E' errors, 'B' begins, 'Z' ends
-  int t = 0;
-  double a = 0, b = 0;
-  bool placeholder = false;
-  bool operator==(const Event&) const = default;
+// A run with its steps recorded.
+struct Recorded {
+  Outcome<PredictionResult> outcome;
+  std::vector<PredictionStep> steps;
+  std::vector<Message> messages;
 };
 
-class RecordingSink : public PredictionSink {
- public:
-  void OnRunBegins() override { events.push_back({'B'}); }
-  void OnActual(int t, double v, bool placeholder) override {
-    events.push_back({'A', t, v, 0, placeholder});
-  }
-  void OnPredicted(int t, double v) override {
-    events.push_back({'P', t, v});
-    if (cancelAfterFirst) cancelRequested = true;
-  }
-  void OnErrors(int t, double e, double rmse) override { events.push_back({'E', t, e, rmse}); }
-  void OnRunEnds() override { events.push_back({'Z'}); }
-
-  std::vector<Event> Of(char kind) const {
-    std::vector<Event> r;
-    for (const auto& e : events)
-      if (e.kind == kind) r.push_back(e);
-    return r;
-  }
-
-  std::vector<Event> events;
-  bool cancelAfterFirst = false;
-};
-
-Signal Henon(int n) {
-  std::vector<float> v(static_cast<std::size_t>(n));
-  double x = 0.1, y = 0.1;
-  for (int k = 0; k < 100 + n; ++k) {
-    const double nx = 1 - 1.4 * x * x + y;
-    y = 0.3 * x;
-    x = nx;
-    if (k >= 100) v[static_cast<std::size_t>(k - 100)] = static_cast<float>(x);
-  }
-  return Series(v);
+Recorded Record(const Signal& signal, const PredictionSettings& s, RunOptions options = {}) {
+  Recorded r;
+  RecordingFeedback feedback;
+  r.outcome = PredictionRun(
+      signal, s, feedback, [&](const PredictionStep& st) { r.steps.push_back(st); }, options);
+  r.messages = feedback.messages;
+  return r;
 }
 
 PredictionSettings Static(int trainTo, int predictFrom, int predictTo) {
@@ -88,16 +63,21 @@ TEST(PredictorsTest, OneStepRunHandWorked) {
   set.m = 1;
   set.K = 1;
   set.predictor = PredictorType::NearestNeighbor;
-  RecordingSink sink;
-  RecordingPlatform platform;
-  PredictionRun(s, set, sink, platform);
-  const std::vector<Event> expected = {
-      {'B'},
-      {'A', 7, 1}, {'E', 7, 0, 0}, {'P', 7, 1},
-      {'A', 8, 2}, {'E', 8, 0, 0}, {'P', 8, 2},
-      {'A', 9, 4}, {'E', 9, 0.2, std::sqrt(1.0 / 3)}, {'P', 9, 3},
-      {'Z'}};
-  EXPECT_EQ(sink.events, expected);
+  const Recorded r = Record(s, set);
+  const std::vector<PredictionStep> expected = {
+      {7, 1, false, 1, true, 0, 0},
+      {8, 2, false, 2, true, 0, 0},
+      {9, 4, false, 3, true, 0.2, std::sqrt(1.0 / 3)}};
+  EXPECT_EQ(r.steps, expected);
+  ASSERT_TRUE(r.outcome.result);
+  const PredictionResult& result = *r.outcome.result;
+  EXPECT_EQ(result.actual, (std::vector<double>{1, 2, 4}));
+  EXPECT_EQ(result.predicted, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(result.error, (std::vector<double>{0, 0, 0.2}));
+  EXPECT_EQ(result.rmse, std::sqrt(1.0 / 3));
+  EXPECT_EQ(result.normalizedError, 0.2);
+  EXPECT_EQ(result.seriesLength, 9);
+  EXPECT_TRUE(r.outcome.notes.empty());
 }
 
 // Real dynamics: the Hénon map is locally almost linear in a 2-dimensional embedding, so a
@@ -108,19 +88,16 @@ TEST(PredictorsTest, LocallyLinearPredictsHenonOneStep) {
   set.m = 2;
   set.K = 8;
   set.predictor = PredictorType::LocallyLinear;
-  RecordingSink sink;
-  RecordingPlatform platform;
-  PredictionRun(s, set, sink, platform);
-  const auto errors = sink.Of('E');
-  ASSERT_EQ(errors.size(), 400u);
-  EXPECT_LT(errors.back().a, 1e-3);
+  const Recorded linear = Record(s, set);
+  ASSERT_TRUE(linear.outcome.result);
+  ASSERT_EQ(linear.outcome.result->error.size(), 400u);
+  EXPECT_LT(linear.outcome.result->normalizedError, 1e-3);
   // The nearest neighbour alone is much worse, yet still better than the trivial forecasts.
   set.predictor = PredictorType::NearestNeighbor;
   set.K = 1;
-  RecordingSink nearest;
-  PredictionRun(s, set, nearest, platform);
-  EXPECT_GT(nearest.Of('E').back().a, 100 * errors.back().a);
-  EXPECT_LT(nearest.Of('E').back().a, 0.5);
+  const Recorded nearest = Record(s, set);
+  EXPECT_GT(nearest.outcome.result->normalizedError, 100 * linear.outcome.result->normalizedError);
+  EXPECT_LT(nearest.outcome.result->normalizedError, 0.5);
 }
 
 // A period-4 pattern continued four points past the end: the queries beyond N are built from
@@ -134,64 +111,70 @@ TEST(PredictorsTest, MultiStepPastTheEndUsesPlaceholders) {
   set.K = 1;
   set.oneStep = false;
   set.predictor = PredictorType::NearestNeighbor;
-  RecordingSink sink;
-  RecordingPlatform platform;
-  PredictionRun(s, set, sink, platform);
-  const auto predicted = sink.Of('P');
-  const auto actual = sink.Of('A');
-  ASSERT_EQ(predicted.size(), 8u);
-  ASSERT_EQ(actual.size(), 8u);
+  const Recorded r = Record(s, set);
+  ASSERT_EQ(r.steps.size(), 8u);
   for (int k = 0; k < 8; ++k) {
     const int t = 37 + k;
-    EXPECT_EQ(predicted[k].a, 1 + (t - 1) % 4) << t;
-    EXPECT_EQ(actual[k].placeholder, t > 40) << t;
-    EXPECT_EQ(actual[k].a, 1 + (t - 1) % 4) << t;
+    EXPECT_EQ(r.steps[k].t, t);
+    EXPECT_EQ(r.steps[k].predicted, 1 + (t - 1) % 4) << t;
+    EXPECT_EQ(r.steps[k].placeholder, t > 40) << t;
+    EXPECT_EQ(r.steps[k].hasErrors, t <= 40) << t;
+    EXPECT_EQ(r.steps[k].actual, 1 + (t - 1) % 4) << t;
   }
-  const auto errors = sink.Of('E');
-  ASSERT_EQ(errors.size(), 4u);
-  EXPECT_EQ(errors.back().t, 40);
-  EXPECT_EQ(errors.back().b, 0);
+  ASSERT_TRUE(r.outcome.result);
+  EXPECT_EQ(r.outcome.result->actual.size(), 8u);
+  EXPECT_EQ(r.outcome.result->error.size(), 4u);
+  EXPECT_EQ(r.outcome.result->rmse, 0);
 }
 
 TEST(PredictorsTest, WarningsAndRefusalsEndTheRun) {
   const Signal s = Henon(200);
   {
     // With the orbit rule, 60 candidates at delay 10 hold at most two orbits' worth of
-    // neighbours within 30 of each other: twenty separate orbits cannot be found.
+    // neighbours within 30 of each other: twenty separate orbits cannot be found. The run
+    // keeps what it made (nothing) and says why it stopped.
     PredictionSettings set = Static(100, 150, 160);
     set.K = 40;
     set.tau = 10;
     set.m = 2;
     set.singleOrbit = true;
-    RecordingSink sink;
-    RecordingPlatform platform;
-    platform.Expect(MessageKind::Warning, kTooFewNeighborsText, kPredictionStoppedCaption);
-    PredictionRun(s, set, sink, platform);
-    EXPECT_EQ(sink.events, (std::vector<Event>{{'B'}, {'Z'}}));
+    const Recorded r = Record(s, set);
+    EXPECT_TRUE(r.steps.empty());
+    ASSERT_TRUE(r.outcome.result);
+    EXPECT_TRUE(r.outcome.result->predicted.empty());
+    EXPECT_EQ(r.outcome.notes,
+              (std::vector<Message>{
+                  {MessageKind::Warning, kTooFewNeighborsText, "Prediction stopped"}}));
   }
   {
     // m = 3, delay 5: the first query needs ten earlier values, so 11 is the earliest start.
     PredictionSettings set = Static(100, 11, 20);
     set.tau = 5;
-    RecordingSink sink;
-    RecordingPlatform platform;
-    platform.Expect(MessageKind::Error, kPredictFromTooEarlyText, kInvalidOptionsCaption);
-    PredictionRun(s, set, sink, platform);
-    EXPECT_TRUE(sink.events.empty());
+    const Recorded refused = Record(s, set);
+    EXPECT_TRUE(refused.steps.empty());
+    EXPECT_FALSE(refused.outcome.result);
+    EXPECT_EQ(refused.outcome.error,
+              (Message{MessageKind::Error, kPredictFromTooEarlyText, "Invalid options"}));
     set.predictFrom = 12;
-    PredictionRun(s, set, sink, platform);
-    EXPECT_EQ(sink.Of('P').size(), 9u);
+    EXPECT_EQ(Record(s, set).steps.size(), 9u);
   }
-  {
-    // The flag is cleared at the start and tested before every point.
-    RecordingSink sink;
-    sink.cancelRequested = true;
-    sink.cancelAfterFirst = true;
-    RecordingPlatform platform;
-    PredictionRun(s, Static(100, 150, 160), sink, platform);
-    EXPECT_EQ(sink.Of('P').size(), 1u);
-    EXPECT_EQ(sink.events.back().kind, 'Z');
-  }
+}
+
+// Progress counts the points, never moves back nor past them, and cancel stops the run
+// before its next point with no result.
+TEST(PredictorsTest, ProgressCountsThePointsAndCancelStopsTheRun) {
+  const Signal s = Henon(400);
+  const PredictionSettings set = Static(200, 250, 300);
+  RecordingFeedback all;
+  ASSERT_TRUE(PredictionRun(s, set, all).result);
+  EXPECT_EQ(all.totals, (std::vector<double>{51}));
+  EXPECT_EQ(all.positions.back(), 51);
+
+  RecordingFeedback feedback(3);
+  int seen = 0;
+  const auto canceled = PredictionRun(s, set, feedback, [&](const PredictionStep&) { ++seen; });
+  EXPECT_TRUE(canceled.canceled());
+  EXPECT_EQ(seen, 3);
 }
 
 struct ScanCase {
@@ -252,14 +235,17 @@ std::vector<ScanCase> ScanCases() {
 TEST(PredictorsTest, FastScanEqualsPlainScan) {
   const Signal s = Henon(12000);
   for (const auto& c : ScanCases()) {
-    RecordingPlatform platform;
-    RecordingSink plain, one, two;
-    PredictionRun(s, c.settings, plain, platform, {ScanKind::Plain, 1});
-    PredictionRun(s, c.settings, one, platform, {ScanKind::Fast, 1});
-    PredictionRun(s, c.settings, two, platform, {ScanKind::Fast, 2});
-    EXPECT_GT(plain.Of('P').size(), 10u) << c.name;
-    EXPECT_EQ(one.events, plain.events) << c.name;
-    EXPECT_EQ(two.events, plain.events) << c.name;
+    Recorded plain;
+    RecordingFeedback feedback;
+    plain.outcome = PredictionRunReference(s, c.settings, feedback,
+                                           [&](const PredictionStep& st) { plain.steps.push_back(st); });
+    EXPECT_GT(plain.steps.size(), 10u) << c.name;
+    for (int threads : {1, 2}) {
+      const Recorded fast = Record(s, c.settings, {threads, {}});
+      EXPECT_EQ(fast.steps, plain.steps) << c.name << " " << threads;
+      EXPECT_EQ(fast.outcome.result, plain.outcome.result) << c.name << " " << threads;
+      EXPECT_EQ(fast.outcome.notes, plain.outcome.notes) << c.name << " " << threads;
+    }
   }
 }
 

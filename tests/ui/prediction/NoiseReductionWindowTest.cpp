@@ -84,12 +84,6 @@ struct Controls {
   QPushButton *reduce, *defaults;
 };
 
-prediction::NoiseReductionFileOptions FileOptions(const Controls& c) {
-  return {c.eDimension->text().toStdString(), c.eDelay->text().toStdString(),
-          c.kernel->currentText().toStdString(), c.distance->currentText().toStdString(),
-          c.eNeighbors->text().toStdString(), c.orbit->isChecked()};
-}
-
 TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
   const Signal signal = NoisyHenon(600);
   RecordingPlatform platform;
@@ -126,8 +120,8 @@ TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
   EXPECT_FALSE(c.orbit->isChecked());
 
   c.reduce->click();
-  SilentPlatform quiet;
-  const auto expected = prediction::NoiseReductionRun(signal, {}, quiet);
+  NullFeedback quiet;
+  const auto expected = prediction::NoiseReductionRun(signal, {}, quiet).result;
   ASSERT_TRUE(expected && expected->change);
   ChartView* chart = window.chart();
   ASSERT_EQ(chart->pointCount(0), 600 - 21);  // t = 22..600: index 21 has no query
@@ -141,7 +135,6 @@ TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
     EXPECT_EQ(chart->point(1, k).color, QColor(Qt::red));
     EXPECT_EQ(chart->point(0, k).color, ChartView::kNavy);
   }
-  EXPECT_EQ(window.CleanSeries(), expected->clean);
   EXPECT_LT(*expected->change, 0);
   EXPECT_EQ(c.labelNoise->text(), "Noise reduced by");
   EXPECT_EQ(c.labelNoise->palette().color(QPalette::WindowText), QColor(Qt::black));
@@ -149,23 +142,24 @@ TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
   EXPECT_TRUE(window.saveDataButton()->isEnabled());
   EXPECT_EQ(window.progressBar()->value(), 0);
 
-  // Save Data byte for byte; a larger dimension moves the boundary of the corrected column.
+  // Save Data byte for byte: the finished run's options and series, whatever the controls show
+  // now (a larger dimension set afterwards does not move the corrected column).
   TempDir dir;
   for (int dimension : {3, 4}) {
     c.dimension->setValue(dimension);
     const std::string path = (dir.path() / ("nr" + std::to_string(dimension) + ".csv")).string();
     platform.AnswerSaveFile(path);
-    platform.Expect(MessageKind::Information, prediction::kNoiseResultsSavedText,
+    platform.Expect(MessageKind::Information,
+                    "Noise reduction results have been saved successfully. It is recommended "
+                    "that you use MS Excel or any other spreadsheet reader to view the results "
+                    "that you've just saved in a file.",
                     "Noise reduction results saved");
     window.saveDataButton()->click();
     const QByteArray text = ReadFile(path);
-    EXPECT_EQ(text.toStdString(),
-              prediction::NoiseReductionResultFile(FileOptions(c), signal, expected->clean,
-                                                   (dimension - 1) * 10 + 1));
-    const std::string x25 = FormatFixed(signal[25], 15, 6);
-    const std::string row25 = "\r\n25," + x25 + "," +
-                              (dimension == 3 ? FormatFixed(expected->clean[25], 15, 6) : x25) +
-                              "\r\n";
+    EXPECT_EQ(text.toStdString(), prediction::NoiseReductionAnalysis::ResultFile({}, *expected));
+    EXPECT_TRUE(text.contains("Dimension:, 3\r\nDelay:, 10\r\n")) << dimension;
+    const std::string row25 = "\r\n25," + FormatFixed(signal[25], 15, 6) + "," +
+                              FormatFixed(expected->clean[25], 15, 6) + "\r\n";
     EXPECT_TRUE(text.contains(QByteArray::fromStdString(row25))) << dimension;
   }
   ASSERT_EQ(platform.dialogs.size(), 2u);
@@ -189,8 +183,8 @@ TEST(NoiseReductionWindow, RougherResultAndTooFewNeighbours) {
   Controls c(window);
   c.delay->setValue(1);
   c.reduce->click();
-  SilentPlatform quiet;
-  const auto rough = prediction::NoiseReductionRun(signal, {3, 1, 10}, quiet);
+  NullFeedback quiet;
+  const auto rough = prediction::NoiseReductionRun(signal, {3, 1, 10}, quiet).result;
   ASSERT_TRUE(rough && rough->change);
   ASSERT_GT(*rough->change, 0);
   EXPECT_EQ(c.labelNoise->text(), "Noise increased by");

@@ -39,23 +39,6 @@ struct Controls {
   TFormPrediction& w;
 };
 
-// The engine's own record of a run, for comparison with the chart.
-struct Recorder : p::PredictionSink {
-  std::vector<double> actual, predicted, error;
-  std::vector<bool> placeholder;
-  double rmse = 0, lastError = 0;
-  void OnActual(int, double v, bool ph) override {
-    actual.push_back(v);
-    placeholder.push_back(ph);
-  }
-  void OnPredicted(int, double v) override { predicted.push_back(v); }
-  void OnErrors(int, double e, double r) override {
-    error.push_back(e);
-    lastError = e;
-    rmse = r;
-  }
-};
-
 TEST(PredictionWindow, DefaultsAndDependentRanges) {
   const Signal signal = tesmar::testing::Logistic(500);
   RecordingPlatform platform;
@@ -206,9 +189,12 @@ TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   EXPECT_FALSE(s.oneStep);
 
   c.predict()->click();
-  Recorder expected;
-  SilentPlatform quiet;
-  p::PredictionRun(signal, s, expected, quiet);
+  NullFeedback quiet;
+  std::vector<bool> placeholder;
+  const auto outcome = p::PredictionRun(
+      signal, s, quiet, [&](const p::PredictionStep& st) { placeholder.push_back(st.placeholder); });
+  ASSERT_TRUE(outcome.result);
+  const p::PredictionResult& expected = *outcome.result;
   ChartView* chart = window.chart();
   ASSERT_EQ(chart->pointCount(0), 10);
   ASSERT_EQ(chart->pointCount(1), 10);
@@ -218,14 +204,14 @@ TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
     EXPECT_EQ(chart->point(1, k).y, expected.predicted[k]);
     EXPECT_EQ(chart->point(1, k).label, QString::number(295 + k));
     EXPECT_EQ(chart->point(0, k).color,
-              expected.placeholder[k] ? QColor(255, 255, 255) : QColor(0, 0, 128));
+              placeholder[k] ? QColor(255, 255, 255) : QColor(0, 0, 128));
     EXPECT_EQ(chart->point(1, k).color, QColor(255, 0, 0));
   }
   for (int k = 0; k < 6; ++k) EXPECT_EQ(chart->point(2, k).y, expected.error[k]);
   EXPECT_EQ(chart->point(2, 0).color, QColor(0, 128, 128));
   EXPECT_EQ(c.edit("ERMSE")->text().toStdString(), FormatFixed(expected.rmse, 15, 6));
   EXPECT_EQ(c.edit("ENormalizedError")->text().toStdString(),
-            FormatFixed(expected.lastError, 15, 6));
+            FormatFixed(expected.normalizedError, 15, 6));
   EXPECT_TRUE(chart->seriesVisible(0) && chart->seriesVisible(1) && chart->seriesVisible(2));
   EXPECT_TRUE(window.saveDataButton()->isEnabled());
   EXPECT_TRUE(window.printButton()->isEnabled());
@@ -241,24 +227,30 @@ TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   const std::string file = ReadFile(path);
   EXPECT_EQ(file, p::PredictionResultsFile(p::FileParameters(s), 295, 300, expected.actual,
                                            expected.predicted, expected.error));
+  EXPECT_EQ(file, p::PredictionAnalysis::ResultFile(s, expected));
   EXPECT_NE(file.find("Kernel Type:, Tricube\r\n"), std::string::npos);
   EXPECT_NE(file.find("\r\n300," + FormatFixed(expected.actual[5], 15, 7) + ","),
             std::string::npos);
   EXPECT_NE(file.find("\r\n301, ," + FormatFixed(expected.predicted[6], 15, 7) + ", \r\n"),
             std::string::npos);
 
-  // Predict From moved down after the run: the time index shifts, positions the error series
-  // does not reach are left blank rather than read past its end.
+  // Save Data writes the finished run: its options and its rows, whatever the controls show now.
   c.bar("ScrollPredictingFrom")->setValue(290);
+  c.radio("RadioOneStep")->click();
   platform.AnswerSaveFile(path);
   platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
   window.saveDataButton()->click();
-  const std::string shifted = ReadFile(path);
-  EXPECT_NE(shifted.find("\r\n290," + FormatFixed(expected.actual[0], 15, 7)),
-            std::string::npos);
-  EXPECT_NE(shifted.find("\r\n296," + FormatFixed(expected.actual[6], 15, 7) + "," +
-                         FormatFixed(expected.predicted[6], 15, 7) + ", \r\n"),
-            std::string::npos);
+  EXPECT_EQ(ReadFile(path), file);
+  // A run the options refuse leaves the finished one to save.
+  c.bar("ScrollPredictingTo")->setValue(280);
+  platform.Expect(MessageKind::Error, p::kPredictToBeforeFromText, "Invalid options");
+  c.predict()->click();
+  EXPECT_EQ(chart->pointCount(1), 10);
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
+  window.saveDataButton()->click();
+  EXPECT_EQ(ReadFile(path), file);
+  c.radio("RadioManySteps")->click();
 
   // The next run starts from an empty chart, hidden while it runs without the real-time
   // option, and the boxes show the new run's values.
