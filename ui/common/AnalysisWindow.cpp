@@ -125,8 +125,13 @@ void AnalysisWindow::PrintChart() {
 }
 
 void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const std::string& analysisName) {
+  setDataFile(dialog, {MessageKind::Information, ResultsSavedText(analysisName),
+                       ResultsSavedCaption(analysisName)});
+}
+
+void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const Message& savedBox) {
   dataDialog_ = dialog;
-  dataAnalysisName_ = analysisName;
+  dataSaved_ = savedBox;
 }
 
 void AnalysisWindow::SaveData() {
@@ -137,8 +142,7 @@ void AnalysisWindow::SaveData() {
     platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
     return;
   }
-  platform_.ShowMessage(MessageKind::Information, ResultsSavedText(dataAnalysisName_),
-                        ResultsSavedCaption(dataAnalysisName_));
+  platform_.ShowMessage(dataSaved_.kind, dataSaved_.text, dataSaved_.caption);
 }
 
 void AnalysisWindow::BtnHelpClick() {

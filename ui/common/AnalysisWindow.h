@@ -93,6 +93,8 @@ class AnalysisWindow : public QDialog {
   // Save Data's dialog and the analysis named in its success box; Save Data then writes the
   // result file of the last finished run.
   void setDataFile(const FileDialogSpec& dialog, const std::string& analysisName);
+  // The same with a success box of the window's own.
+  void setDataFile(const FileDialogSpec& dialog, const Message& savedBox);
   // Forgets the last result: Save Data has nothing to write until the next run ends.
   void clearResult() { resultFile_ = nullptr; }
 
@@ -124,7 +126,7 @@ class AnalysisWindow : public QDialog {
   QString chartSavedText_ = kChartSavedText;
   AnalysisRunner runner_;
   FileDialogSpec dataDialog_;
-  std::string dataAnalysisName_;
+  Message dataSaved_;
   std::function<std::string()> resultFile_;
 };
 

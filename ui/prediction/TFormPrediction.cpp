@@ -87,6 +87,8 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpS
   setWindowTitle("Nonparametric Time Series Prediction");
   setHelpTopic("Prediction.htm");
   setChartFileDialog("Save Chart", "PredictionChart");
+  setDataFile({"Save Predictions", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "PredictionResults", "csv"},
+              {MessageKind::Information, p::kPredictionSavedText, p::kPredictionSavedCaption});
   helpButton()->setToolTip("Help on nonparametric time series prediction");
   saveChartButton()->setToolTip("Save Chart");
   printButton()->setToolTip("Print Chart");
@@ -456,7 +458,6 @@ void TFormPrediction::BitPredictClick() {
   p::PredictionSettings s = ReadSettings();
   s.liveFixedSize = &fixedSizeNow_;
   const auto started = [this, &s] {
-    lastRun_ = nullptr;
     fixedSizeNow_ = fixedSize_.bar->value();
     ChartView* c = chart();
     c->clear();
@@ -486,28 +487,12 @@ void TFormPrediction::BitPredictClick() {
     chart()->setSeriesVisible(1, true);
   }
   chart()->setSeriesVisible(2, checkShowNMSE_->isChecked());
-  lastRun_ = [s, r = *result] { return p::PredictionAnalysis::ResultFile(s, r); };
 }
 
 void TFormPrediction::reject() {
   AnalysisWindow::reject();
   chart()->clear();
   QApplication::processEvents();
-}
-
-// The base's Save Data names the analysis in its success box; this window's box has a text of
-// its own ("Predcition results ...") that the analysis name cannot give.
-void TFormPrediction::SaveData() {
-  if (!lastRun_) return;
-  const auto path = platform_.ChooseSaveFile(
-      {"Save Predictions", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "PredictionResults", "csv"});
-  if (!path) return;
-  if (const auto error = WriteTextFile(*path, lastRun_())) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information, p::kPredictionSavedText,
-                        p::kPredictionSavedCaption);
 }
 
 }  // namespace tesmar::ui

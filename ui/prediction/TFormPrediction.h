@@ -40,7 +40,6 @@ class TFormPrediction : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   QGroupBox* Group(const QString& title);
@@ -64,7 +63,6 @@ class TFormPrediction : public AnalysisWindow {
   // The fixed size, read by the running prediction at every point.
   std::atomic<int> fixedSizeNow_{25};
   // The result file of the last finished run, for Save Data.
-  std::function<std::string()> lastRun_;
 };
 
 }  // namespace tesmar::ui
