@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <thread>
+
 #include "RecordingFeedback.h"
 #include "engine/rqa/PairScan.h"
 #include "engine/rqa/RecurrenceHistogram.h"
@@ -185,6 +187,21 @@ TEST(RecurrenceHistogram, SameResultOnAnyNumberOfThreads) {
   EXPECT_EQ(one.radius, five.radius);
 }
 
+// Records whether every report came from the thread that started the run.
+class CallerFeedback : public RecordingFeedback {
+ public:
+  bool onCaller = true;
+
+ protected:
+  void OnProgress(double done, double total) override {
+    onCaller = onCaller && std::this_thread::get_id() == caller_;
+    RecordingFeedback::OnProgress(done, total);
+  }
+
+ private:
+  std::thread::id caller_ = std::this_thread::get_id();
+};
+
 // One total for both passes: every pair of the scale pass, then every pair of every lag. The scale
 // pass moves the progress too, and a cancel stops the run in either pass.
 TEST(RecurrenceHistogram, ProgressThroughBothPassesAndCancel) {
@@ -193,8 +210,9 @@ TEST(RecurrenceHistogram, ProgressThroughBothPassesAndCancel) {
   const double scan = PairCount(1, 580);
   const double lags = 300.0 * 580 - 300.0 * 301 / 2;
   EXPECT_EQ(HistogramWork(settings), scan + lags);
-  RecordingFeedback feedback;
+  CallerFeedback feedback;
   ASSERT_TRUE(ComputeRecurrenceHistogram(s, settings, feedback).has_value());
+  EXPECT_TRUE(feedback.onCaller);
   EXPECT_EQ(feedback.totals, std::vector<double>{scan + lags});
   EXPECT_EQ(feedback.positions.back(), scan + lags);
   const auto& p = feedback.positions;
