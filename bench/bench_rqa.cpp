@@ -47,7 +47,7 @@ const Signal& Noise() {
   return s;
 }
 
-RqaSettings Epoch(int length, int rescaling, float radius) {
+RqaSettings Epoch(int length, Rescaling rescaling, float radius) {
   RqaSettings s;
   s.firstStart = 1;
   s.firstEnd = length;
@@ -91,27 +91,29 @@ void RunEpoch(benchmark::State& state, const Signal& signal, RqaSettings setting
 }
 
 void Huge(benchmark::State& state) {
-  RunEpoch<true>(state, Noise(), Epoch(100000, RescaleMean, 1.5f));
+  RunEpoch<true>(state, Noise(), Epoch(100000, Rescaling::Mean, 1.5f));
 }
 
 template <bool Fast>
 void SineMean(benchmark::State& state) {
-  RunEpoch<Fast>(state, Sine(), Epoch(static_cast<int>(state.range(0)), RescaleMean, 1.5f));
+  RunEpoch<Fast>(state, Sine(), Epoch(static_cast<int>(state.range(0)), Rescaling::Mean, 1.5f));
 }
 
 template <bool Fast>
 void SineAbsolute(benchmark::State& state) {
-  RunEpoch<Fast>(state, Sine(), Epoch(static_cast<int>(state.range(0)), RescaleAbsolute, 0.05f));
+  RunEpoch<Fast>(state, Sine(),
+                 Epoch(static_cast<int>(state.range(0)), Rescaling::Absolute, 0.05f));
 }
 
 template <bool Fast>
 void NoiseAbsolute(benchmark::State& state) {
-  RunEpoch<Fast>(state, Noise(), Epoch(static_cast<int>(state.range(0)), RescaleAbsolute, 5.0f));
+  RunEpoch<Fast>(state, Noise(),
+                 Epoch(static_cast<int>(state.range(0)), Rescaling::Absolute, 5.0f));
 }
 
 template <bool Fast>
 void NoiseMean(benchmark::State& state) {
-  RunEpoch<Fast>(state, Noise(), Epoch(static_cast<int>(state.range(0)), RescaleMean, 1.5f));
+  RunEpoch<Fast>(state, Noise(), Epoch(static_cast<int>(state.range(0)), Rescaling::Mean, 1.5f));
 }
 
 // 1000 epochs of 1000 points along the million-value series, the window's other defaults.
@@ -135,7 +137,7 @@ void Pairs(benchmark::State& state) {
   double sink = 0;
   for (auto _ : state) {
     if constexpr (Fast) {
-      sink += ScanPairs(Noise(), 1, last, 0, 3, 10)->sum;
+      sink += ScanPairs(Noise(), 1, last, Embedding{3, 10, Norm::Euclidean})->sum;
     } else {
       // The rescaling pass as written: one VectorDistance per pair.
       PairScanResult r;

@@ -43,16 +43,46 @@ Option<Settings> IntOption(std::string name, std::string value, std::string help
           [name, field](const Arguments& a, Settings& s) { s.*field = a.integer(name, 0); }};
 }
 
+// "a|b|c": the value text of a choice in the help.
+inline std::string ChoiceWords(const std::vector<std::string>& words) {
+  std::string value;
+  for (const auto& w : words) value += (value.empty() ? "" : "|") + w;
+  return value;
+}
+
 // One of words, stored as its position (an int or an enum with those codes).
 template <class Settings, class Field>
 Option<Settings> ChoiceOption(std::string name, std::string help, std::vector<std::string> words,
                               Field Settings::*field) {
-  std::string value;
-  for (const auto& w : words) value += (value.empty() ? "" : "|") + w;
-  return {{name, value, std::move(help)},
+  return {{name, ChoiceWords(words), std::move(help)},
           [name, words, field](const Arguments& a, Settings& s) {
             s.*field = static_cast<Field>(a.choice(name, words, 0));
           }};
+}
+
+// The same two kinds for a field of a member struct of the settings (an embedding's dimension).
+template <class Settings, class Inner, class Field>
+Option<Settings> IntOption(std::string name, std::string value, std::string help,
+                           Inner Settings::*inner, Field Inner::*field) {
+  return {{name, std::move(value), std::move(help)},
+          [name, inner, field](const Arguments& a, Settings& s) {
+            s.*inner.*field = a.integer(name, 0);
+          }};
+}
+template <class Settings, class Inner, class Field>
+Option<Settings> ChoiceOption(std::string name, std::string help, std::vector<std::string> words,
+                              Inner Settings::*inner, Field Inner::*field) {
+  return {{name, ChoiceWords(words), std::move(help)},
+          [name, words, inner, field](const Arguments& a, Settings& s) {
+            s.*inner.*field = static_cast<Field>(a.choice(name, words, 0));
+          }};
+}
+
+// The option under another value name in the help ("NAME" rather than a list of words).
+template <class Settings>
+Option<Settings> Named(Option<Settings> option, std::string valueName) {
+  option.spec.valueName = std::move(valueName);
+  return option;
 }
 
 // --name sets the flag, --no-name clears it: two entries of the table.

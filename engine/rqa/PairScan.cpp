@@ -12,10 +12,11 @@ namespace tesmar::rqa {
 
 namespace {
 
-using detail::HookProgress;
 using detail::kBlockRows;
 using detail::kChunk;
+using detail::PassProgress;
 using detail::RawAlong;
+using detail::RowBlockUnits;
 using detail::SumRowsInBlock;
 
 // The sums of rows i0 .. i0 + count - 1 and the largest distance, starting from `most`.
@@ -43,7 +44,7 @@ TESMAR_RQA_CLONES float ScanBlock(const float* x, int i0, int count, int last, i
 // Rows first .. last - 1 in blocks, long rows first; the row sums are added in order afterwards.
 template <int Norm>
 void ScanRows(const float* x, int first, int last, int dimension, int delay, double* rowSums,
-              float& maximum, HookProgress& progress) {
+              float& maximum, PassProgress& progress) {
   const int rows = last - first;
   const int blocks = (rows + kBlockRows - 1) / kBlockRows;
 #pragma omp parallel
@@ -52,14 +53,14 @@ void ScanRows(const float* x, int first, int last, int dimension, int delay, dou
     const bool caller = omp_get_thread_num() == 0;
 #pragma omp for schedule(dynamic, 1) nowait
     for (int b = 0; b < blocks; ++b) {
-      if (progress.cancelled()) continue;
+      if (progress.stopped()) continue;
       const int i0 = first + b * kBlockRows;
       const int count = std::min(kBlockRows, last - i0);
       double sums[kBlockRows];
       most = ScanBlock<Norm>(x, i0, count, last, dimension, delay, sums, most);
       for (int r = 0; r < count; ++r) rowSums[i0 - first + r] = sums[r];
-      progress.Add(static_cast<long long>(count) * (last - i0));
-      if (caller) progress.Poll();
+      progress.Add(RowBlockUnits(i0, count, last));
+      if (caller) progress.Report();
     }
 #pragma omp critical(tesmar_pair_scan_maximum)
     maximum = std::max(maximum, most);
@@ -68,17 +69,26 @@ void ScanRows(const float* x, int first, int last, int dimension, int delay, dou
 
 }  // namespace
 
-std::optional<PairScanResult> ScanPairs(const Signal& signal, int first, int last, int norm,
-                                        int dimension, int delay, const RowHook& hook) {
+long long PairCount(int first, int last) {
+  if (last <= first) return 0;
+  const long long rows = last - first;
+  return rows * (rows + 1) / 2;
+}
+
+std::optional<PairScanResult> ScanPairs(const Signal& signal, int first, int last,
+                                        const Embedding& embedding, Feedback& feedback,
+                                        double progressBefore) {
   PairScanResult result;
   if (last <= first) return result;
   const int rows = last - first;
-  result.pairs = static_cast<long long>(rows) * (rows + 1) / 2;
+  const int norm = NormCode(embedding.norm), dimension = embedding.dimension,
+            delay = embedding.delay;
+  result.pairs = PairCount(first, last);
   const float* x = signal.values();
   // The running maximum starts at the first pair.
   float maximum = static_cast<float>(VectorDistance(x, first, first + 1, norm, dimension, delay));
   std::vector<double> rowSums(static_cast<std::size_t>(rows));
-  HookProgress progress(hook, result.pairs, rows);
+  PassProgress progress(feedback, progressBefore);
   switch (norm) {
     case Euclidean:
       ScanRows<Euclidean>(x, first, last, dimension, delay, rowSums.data(), maximum, progress);
@@ -90,7 +100,8 @@ std::optional<PairScanResult> ScanPairs(const Signal& signal, int first, int las
       ScanRows<Maximum>(x, first, last, dimension, delay, rowSums.data(), maximum, progress);
       break;
     default:
-      break;  // any other code: every distance is 0
+      progress.Add(result.pairs);  // any other code: every distance is 0
+      break;
   }
   if (!progress.Finish()) return std::nullopt;
   for (const double s : rowSums) result.sum += s;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include "engine/plot/VectorDistance.h"
@@ -21,8 +22,16 @@ constexpr int kMaxRadiusStep = 51;
 // The last vector start whose vector still ends at or before `last`; 64-bit so that a typed
 // dimension and delay cannot overflow.
 long long LastStart(const HistogramSettings& s) {
-  return static_cast<long long>(s.last) -
-         static_cast<long long>(s.dimension - 1LL) * static_cast<long long>(s.delay);
+  return static_cast<long long>(s.last) - EmbeddingSpan(s.embedding);
+}
+
+// The pairs (j, j + k) of lags k0..k1 among the starts first..e.
+double LagPairs(int first, int e, long long k0, long long k1) {
+  const long long starts = static_cast<long long>(e) - first + 1;
+  k1 = std::min(k1, starts - 1);  // later lags have no pair
+  if (k1 < k0) return 0;
+  const long long lags = k1 - k0 + 1;
+  return static_cast<double>(lags * starts - (k0 + k1) * lags / 2);
 }
 
 }  // namespace
@@ -34,11 +43,14 @@ std::string ValidateHistogram(const HistogramSettings& s, int count) {
   if (s.last > count)
     return "Last data point must not be greater than the number of data points (" +
            std::to_string(count) + ").";
-  if (s.dimension < 1) return "Dimension must be at least 1.";
-  if (s.delay < 1) return "Delay must be at least 1.";
+  if (s.embedding.dimension < 1) return "Dimension must be at least 1.";
+  if (s.embedding.delay < 1) return "Delay must be at least 1.";
   if (s.maxLag < 1) return "Max lag must be at least 1.";
-  if (s.norm < 0 || s.norm > 2) return "Unknown distance method.";
-  if (s.rescaling < RescaleAbsolute || s.rescaling > RescaleMaximum) return "Unknown rescaling.";
+  if (NormCode(s.embedding.norm) < 0 || NormCode(s.embedding.norm) > 2)
+    return "Unknown distance method.";
+  if (RescalingCode(s.rescaling) < RescalingCode(Rescaling::Absolute) ||
+      RescalingCode(s.rescaling) > RescalingCode(Rescaling::Maximum))
+    return "Unknown rescaling.";
   if (s.radiusStep < 1 || s.radiusStep > kMaxRadiusStep) return "Radius must be between 1 and 51.";
   if (s.last < s.first) return "Last data point must be greater or equal to first data point.";
   if (LastStart(s) - s.first < kMinimumStarts - 1)
@@ -56,27 +68,34 @@ HistogramSettings DefaultHistogramSettings(int count) {
   return s;
 }
 
-std::optional<HistogramResult> ComputeRecurrenceHistogram(
-    const Signal& signal, const HistogramSettings& s,
-    const std::function<bool(int, int)>& progress) {
+double HistogramWork(const HistogramSettings& s) {
+  const int e = static_cast<int>(LastStart(s));
+  return static_cast<double>(PairCount(s.first, e)) + LagPairs(s.first, e, 1, s.maxLag);
+}
+
+std::optional<HistogramResult> ComputeRecurrenceHistogram(const Signal& signal,
+                                                          const HistogramSettings& s,
+                                                          Feedback& feedback) {
   if (const std::string error = ValidateHistogram(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
-  const int f = s.first, m = s.dimension, tau = s.delay, lags = s.maxLag;
+  const int f = s.first, lags = s.maxLag;
+  const int m = s.embedding.dimension, tau = s.embedding.delay, norm = NormCode(s.embedding.norm);
   const int e = static_cast<int>(LastStart(s));
-  const auto report = [&](int done) { return !progress || progress(done, lags); };
+  feedback.Start(HistogramWork(s));
 
   HistogramResult result;
   result.percent.assign(static_cast<std::size_t>(lags), 0.0f);
 
   // The scale pass runs whatever the rescaling: the radius is a share of the largest distance.
   // Its sum is kept in double (a float sum stops growing long before the last pair).
-  const auto scan = ScanPairs(signal, f, e, s.norm, m, tau, [&](int) { return report(0); });
+  const auto scan = ScanPairs(signal, f, e, s.embedding, feedback);
   if (!scan) return std::nullopt;
+  const double scanned = static_cast<double>(scan->pairs);
 
   long double c = 1;
-  if (s.rescaling != RescaleAbsolute) {
+  if (s.rescaling != Rescaling::Absolute) {
     const long double k = e - f;
-    const long double scale = s.rescaling == RescaleMean
+    const long double scale = s.rescaling == Rescaling::Mean
                                   ? static_cast<long double>(scan->sum) / ((k + 1) * 0.5L * k)
                                   : static_cast<long double>(scan->maximum);
     // All distances 0: 100 / 0 has no meaning, so the distances stay unscaled.
@@ -104,13 +123,14 @@ std::optional<HistogramResult> ComputeRecurrenceHistogram(
       long long count = 0;
       for (int j = f; j <= e - k; ++j) {
         const float d = static_cast<float>(
-            static_cast<long double>(VectorDistance(x, j, j + k, s.norm, m, tau)) * c);
+            static_cast<long double>(VectorDistance(x, j, j + k, norm, m, tau)) * c);
         if (d <= r) ++count;
       }
       result.percent[static_cast<std::size_t>(k - 1)] =
           static_cast<float>(100.0 * static_cast<double>(count) / pairs);
     }
-    if (!report(k1)) return std::nullopt;
+    feedback.SetProgress(scanned + LagPairs(f, e, 1, k1));
+    if (feedback.Canceled()) return std::nullopt;
   }
   return result;
 }
@@ -126,6 +146,53 @@ std::string HistogramResultFile(const std::string& dimensionText, const std::str
   for (std::size_t k = 0; k < percent.size(); ++k)
     rows.push_back(std::to_string(k + 1) + ',' + FormatFixed(percent[k], 15, 2, decimalPoint));
   return ResultsFileText(parameters, {"Time Lag", "Percent Recurrence"}, rows);
+}
+
+HistogramRanges HistogramRangesFor(int count) {
+  const int n = std::max(count, 1);
+  return {{1, 50}, {1, 100}, {1, n}, {1, n}, {1, kMaxRadiusStep}, {2, std::min(n / 2, 500)}};
+}
+
+HistogramSettings HistogramAnalysis::Clamp(HistogramSettings s, const Signal& signal) {
+  const HistogramRanges r = HistogramRangesFor(signal.count());
+  s.embedding.dimension = r.dimension.Clamp(s.embedding.dimension);
+  s.embedding.delay = r.delay.Clamp(s.embedding.delay);
+  s.first = r.first.Clamp(s.first);
+  s.last = r.last.Clamp(s.last);
+  s.radiusStep = r.radiusStep.Clamp(s.radiusStep);
+  s.maxLag = r.maxLag.Clamp(s.maxLag);
+  return s;
+}
+
+std::optional<Message> HistogramAnalysis::Validate(const Signal& signal,
+                                                   const HistogramSettings& s) {
+  if (std::string text = ValidateHistogram(s, signal.count()); !text.empty())
+    return messages::InvalidOptionsTitle(std::move(text));
+  return std::nullopt;
+}
+
+Outcome<HistogramResult> HistogramAnalysis::Run(const Signal& signal, const HistogramSettings& s,
+                                                Feedback& feedback, const OnStep<Step>&) {
+  if (auto invalid = Validate(signal, s)) return Outcome<HistogramResult>::Failed(*invalid);
+  try {
+    auto r = ComputeRecurrenceHistogram(signal, s, feedback);
+    if (!r) return Outcome<HistogramResult>::Canceled();
+    const bool unscaled = r->unscaled;
+    auto outcome = Outcome<HistogramResult>::Done(std::move(*r));
+    if (unscaled)
+      outcome.notes.push_back({MessageKind::Information, kHistogramUnscaledText, "Tesmar"});
+    return outcome;
+  } catch (const std::bad_alloc&) {
+    return Outcome<HistogramResult>::Failed(messages::NoMemory());
+  } catch (const std::invalid_argument& e) {
+    return Outcome<HistogramResult>::Failed(messages::InvalidOptionsTitle(e.what()));
+  }
+}
+
+std::string HistogramAnalysis::ResultFile(const HistogramSettings& s, const HistogramResult& r) {
+  return HistogramResultFile(std::to_string(s.embedding.dimension),
+                             std::to_string(s.embedding.delay), std::to_string(s.first),
+                             std::to_string(s.last), r.percent);
 }
 
 }  // namespace tesmar::rqa

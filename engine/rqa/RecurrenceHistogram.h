@@ -3,11 +3,12 @@
 // (j, j + k) inside the chosen range that lie closer than the radius, i.e. the recurrence rate of
 // each diagonal of the recurrence plot. Peaks show the lags at which the trajectory returns.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/Embedding.h"
 #include "engine/input/Signal.h"
 #include "engine/rqa/Rescaling.h"
 
@@ -15,10 +16,9 @@ namespace tesmar::rqa {
 
 struct HistogramSettings {
   int first = 1, last = 0;  // data points, 1-based, both inside the series
-  int dimension = 3, delay = 10;
-  int norm = 0;                     // DistanceNorm: 0 Euclidean, 1 Min, 2 Max
-  int rescaling = RescaleAbsolute;  // Rescaling
-  int radiusStep = 5;               // 1..51, each step 2 % of the largest rescaled distance
+  Embedding embedding{3, 10, Norm::Euclidean};
+  Rescaling rescaling = Rescaling::Absolute;
+  int radiusStep = 5;  // 1..51, each step 2 % of the largest rescaled distance
   int maxLag = 0;
 };
 
@@ -29,31 +29,33 @@ struct HistogramResult {
   bool unscaled = false;
 };
 
-inline constexpr const char* kInvalidOptionsCaption = "Invalid Options";
-inline constexpr const char* kHistogramNoMemoryText =
-    "There is not enough memory available for the use by Tesmar. Close all running applications "
-    "and restart Tesmar.";
-inline constexpr const char* kHistogramNoMemoryCaption = "Not enough memory";
 inline constexpr const char* kHistogramUnscaledText =
     "All distances between the vectors are 0, so they cannot be rescaled; the absolute distances "
     "are used.";
 
 // The error box text for settings that cannot be run on a series of `count` points (caption
-// kInvalidOptionsCaption), or an empty string. Besides the window's own two checks (last before
+// "Invalid Options"), or an empty string. Besides the window's own two checks (last before
 // first; fewer than 101 vector starts), values no scroll bar can give but a typed text can (a
 // first point below 1, a last point past the series, dimension, delay or maximum lag below 1) are
 // refused here, so that no index ever leaves the series.
 std::string ValidateHistogram(const HistogramSettings& settings, int count);
 
-// Runs the distance scale pass over all pairs of vector starts first..e (e = last - (dimension -
-// 1) delay) and then the lags. progress(done, total) is called from the calling thread now and
-// then: with done = 0 during the scale pass, then with the number of lags finished out of maxLag;
-// returning false cancels and gives std::nullopt. Throws std::invalid_argument (with the
-// ValidateHistogram text) for settings that do not validate, and std::bad_alloc when the maxLag
-// results cannot be held (the caller shows kHistogramNoMemoryText).
-std::optional<HistogramResult> ComputeRecurrenceHistogram(
-    const Signal& signal, const HistogramSettings& settings,
-    const std::function<bool(int, int)>& progress = {});
+// The progress units of a run: one per pair of the distance scale pass over the vector starts
+// first..e (e = last - (dimension - 1) delay), then one per pair of each lag.
+double HistogramWork(const HistogramSettings& settings);
+
+// Runs the distance scale pass and then the lags. Progress starts at 0 of HistogramWork units
+// and moves through both passes from the calling thread; the run stops (std::nullopt) when the
+// feedback is cancelled. Throws std::invalid_argument (with the ValidateHistogram text) for
+// settings that do not validate, and std::bad_alloc when the maxLag results cannot be held.
+std::optional<HistogramResult> ComputeRecurrenceHistogram(const Signal& signal,
+                                                          const HistogramSettings& settings,
+                                                          Feedback& feedback);
+inline std::optional<HistogramResult> ComputeRecurrenceHistogram(
+    const Signal& signal, const HistogramSettings& settings) {
+  NullFeedback quiet;
+  return ComputeRecurrenceHistogram(signal, settings, quiet);
+}
 
 // What the window shows when opened on a series of `count` points: points 1..count, dimension 3,
 // delay 10, Euclidean, Absolute, radius step 5, maximum lag count div 2 but at most 500.
@@ -64,5 +66,27 @@ HistogramSettings DefaultHistogramSettings(int count);
 std::string HistogramResultFile(const std::string& dimensionText, const std::string& delayText,
                                 const std::string& firstText, const std::string& lastText,
                                 const std::vector<float>& percent, char decimalPoint = '.');
+
+// The ranges of the window's controls on a series of `count` points.
+struct HistogramRanges {
+  IntRange dimension, delay, first, last, radiusStep, maxLag;
+};
+HistogramRanges HistogramRangesFor(int count);
+
+// The recurrence histogram as an analysis module (see engine/analysis/Analysis.h).
+struct HistogramAnalysis {
+  using Settings = HistogramSettings;
+  using Result = HistogramResult;
+  struct Step {};  // the chart is drawn when the run is over
+  static Settings Defaults(const Signal& signal) {
+    return DefaultHistogramSettings(signal.count());
+  }
+  static Settings Clamp(Settings s, const Signal& signal);
+  static std::optional<Message> Validate(const Signal& signal, const Settings& s);
+  // A run that could not rescale its distances has a note.
+  static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
+                             const OnStep<Step>& onStep = {});
+  static std::string ResultFile(const Settings& s, const Result& r);
+};
 
 }  // namespace tesmar::rqa

@@ -4,6 +4,11 @@
 
 namespace tesmar::rqa {
 
-enum Rescaling : int { RescaleAbsolute = 0, RescaleMean = 1, RescaleMaximum = 2 };
+// The codes are the windows' choice positions.
+enum class Rescaling : int { Absolute = 0, Mean = 1, Maximum = 2 };
+
+inline constexpr int RescalingCode(Rescaling r) {
+  return static_cast<int>(r);
+}
 
 }  // namespace tesmar::rqa

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
@@ -235,7 +234,7 @@ TESMAR_RQA_CLONES PackCount DiagonalMasks(const Sweep& w, int k, float* raw, std
 
 // Diagonals k = 1 .. L - 1: R, the per-diagonal counts and the diagonal lines.
 template <int Norm>
-void SweepDiagonals(const Sweep& w, EpochTally& tally, HookProgress& progress) {
+void SweepDiagonals(const Sweep& w, EpochTally& tally, PassProgress& progress) {
   const int length = w.length;
   const int words = (length + 63) / 64;
 #pragma omp parallel
@@ -248,14 +247,14 @@ void SweepDiagonals(const Sweep& w, EpochTally& tally, HookProgress& progress) {
     const bool caller = omp_get_thread_num() == 0;
 #pragma omp for schedule(dynamic, Grain(length)) nowait
     for (int k = 1; k < length; ++k) {
-      if (progress.cancelled()) continue;
+      if (progress.stopped()) continue;
       const int len = length - k;
       const PackCount line = DiagonalMasks<Norm>(w, k, raw, walk.data(), main.data());
       tally.density[static_cast<std::size_t>(k - 1)] = line.recurrent;
       recurrent += line.recurrent;
       onLines += ScanLine(walk.data(), main.data(), len, line.edge, w.minLine, histogram.data());
       progress.Add(len);
-      if (caller) progress.Poll();
+      if (caller) progress.Report();
     }
 #pragma omp critical(tesmar_rqa_merge)
     {
@@ -284,7 +283,7 @@ TESMAR_RQA_CLONES void ColumnBlock(const Sweep& w, int i0, int count, int words,
 // Columns i = first .. last - 1: the vertical lines and the row sums of the rescaled distances.
 template <int Norm>
 void SweepColumns(const Sweep& w, EpochTally& tally, std::vector<double>& rowSums,
-                  HookProgress& progress) {
+                  PassProgress& progress) {
   const int length = w.length;
   const int words = (length + 63) / 64;
   const int blocks = (length - 1 + kBlockRows - 1) / kBlockRows;
@@ -298,7 +297,7 @@ void SweepColumns(const Sweep& w, EpochTally& tally, std::vector<double>& rowSum
     const bool caller = omp_get_thread_num() == 0;
 #pragma omp for schedule(dynamic, std::max(1, Grain(length) / kBlockRows)) nowait
     for (int b = 0; b < blocks; ++b) {
-      if (progress.cancelled()) continue;
+      if (progress.stopped()) continue;
       const int i0 = w.first + b * kBlockRows;
       const int count = std::min(kBlockRows, w.last - i0);
       double sums[kBlockRows];
@@ -310,8 +309,8 @@ void SweepColumns(const Sweep& w, EpochTally& tally, std::vector<double>& rowSum
         onLines +=
             ScanLine(&walk[at], &main[at], w.last - (i0 + r), edge[r], w.minLine, histogram.data());
       }
-      progress.Add(static_cast<long long>(count) * (w.last - i0));
-      if (caller) progress.Poll();
+      progress.Add(RowBlockUnits(i0, count, w.last));
+      if (caller) progress.Report();
     }
 #pragma omp critical(tesmar_rqa_merge)
     {
@@ -323,27 +322,9 @@ void SweepColumns(const Sweep& w, EpochTally& tally, std::vector<double>& rowSum
 
 template <int Norm>
 void SweepEpoch(const Sweep& w, EpochTally& tally, std::vector<double>& rowSums,
-                HookProgress& progress) {
+                PassProgress& progress) {
   SweepDiagonals<Norm>(w, tally, progress);
   SweepColumns<Norm>(w, tally, rowSums, progress);
-}
-
-// ---- Result file -----------------------------------------------------------------------------
-
-// printf's "%.Nf" in the C locale, whatever the process locale is.
-std::string Fixed(double value, int decimals) {
-  char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return std::string(buffer, result.ptr);
-}
-
-const char* NormName(int norm) {
-  return norm == Minimum ? "Min" : norm == Maximum ? "Max" : "Euclidean";
-}
-
-const char* RescalingName(int rescaling) {
-  return rescaling == RescaleMean ? "Mean" : rescaling == RescaleMaximum ? "Max" : "Absolute";
 }
 
 }  // namespace
@@ -441,25 +422,32 @@ RqaEpochResult FinishEpoch(const Signal& signal, const RqaSettings& s, int first
 }  // namespace detail
 
 std::string ValidateRqaSettings(const RqaSettings& s, int count) {
-  if (s.norm < Euclidean || s.norm > Maximum) return "Unknown distance method.";
-  if (s.rescaling < RescaleAbsolute || s.rescaling > RescaleMaximum) return "Unknown rescaling.";
-  if (s.dimension < 1 || s.delay < 1) return "Dimension and delay must be at least 1.";
+  const Embedding& e = s.embedding;
+  if (NormCode(e.norm) < Euclidean || NormCode(e.norm) > Maximum) return "Unknown distance method.";
+  if (RescalingCode(s.rescaling) < RescalingCode(Rescaling::Absolute) ||
+      RescalingCode(s.rescaling) > RescalingCode(Rescaling::Maximum))
+    return "Unknown rescaling.";
+  if (e.dimension < 1 || e.delay < 1) return "Dimension and delay must be at least 1.";
   if (s.minLine < 2) return "A line must have at least 2 points.";
   if (s.shift < 0 || s.epochs < 1) return "Data shift must be 0 or more, and epochs at least 1.";
   if (s.firstStart < 1) return "The first epoch must start at sample 1 or later.";
   if (static_cast<long long>(s.firstEnd) - s.firstStart < 4)
     return "An epoch needs at least 5 points.";
   const long long lastSample = static_cast<long long>(s.firstEnd) +
-                               static_cast<long long>(s.epochs - 1) * s.shift +
-                               static_cast<long long>(s.dimension - 1) * s.delay;
+                               static_cast<long long>(s.epochs - 1) * s.shift + EmbeddingSpan(e);
   if (lastSample > count)
     return "The vectors of the last epoch reach past the end of the series (sample " +
            std::to_string(lastSample) + " of " + std::to_string(count) + ").";
   return {};
 }
 
+double RqaEpochWork(const RqaSettings& s) {
+  const double pairs = PairCount(s.firstStart, s.firstEnd);
+  return (s.rescaling == Rescaling::Absolute ? 2 : 3) * pairs;
+}
+
 std::optional<RqaEpochResult> ComputeRqaEpoch(const Signal& signal, const RqaSettings& s, int epoch,
-                                              const RowHook& hook) {
+                                              Feedback& feedback, double progressBefore) {
   if (const std::string error = ValidateEpoch(s, signal.count(), epoch); !error.empty())
     throw std::invalid_argument(error);
   const int first = s.firstStart + epoch * s.shift;
@@ -468,21 +456,27 @@ std::optional<RqaEpochResult> ComputeRqaEpoch(const Signal& signal, const RqaSet
   const double pairs = length * (length - 1.0) * 0.5;
 
   RescaleFactor factor;
-  if (s.rescaling != RescaleAbsolute) {
-    // This pass moves no progress, but it still lets the caller cancel.
-    const auto scan = ScanPairs(signal, first, last, s.norm, s.dimension, s.delay,
-                                [&hook](int) { return !hook || hook(0); });
+  if (s.rescaling != Rescaling::Absolute) {
+    const auto scan = ScanPairs(signal, first, last, s.embedding, feedback, progressBefore);
     if (!scan) return std::nullopt;
     factor = MakeRescaleFactor(s.rescaling, scan->sum, scan->maximum, pairs);
+    progressBefore += pairs;
   }
 
-  const Sweep sweep{signal.values(), first,       last,
-                    length,          s.dimension, s.delay,
-                    s.minLine,       factor.c,    MakeThresholds(s.norm, factor.c, s.radius)};
+  const int norm = NormCode(s.embedding.norm);
+  const Sweep sweep{signal.values(),
+                    first,
+                    last,
+                    length,
+                    s.embedding.dimension,
+                    s.embedding.delay,
+                    s.minLine,
+                    factor.c,
+                    MakeThresholds(norm, factor.c, s.radius)};
   EpochTally tally(length);
   std::vector<double> rowSums(static_cast<std::size_t>(length - 1));
-  HookProgress progress(hook, 2 * static_cast<long long>(pairs), length - 1);
-  switch (s.norm) {
+  PassProgress progress(feedback, progressBefore);
+  switch (norm) {
     case Euclidean:
       SweepEpoch<Euclidean>(sweep, tally, rowSums, progress);
       break;
@@ -496,91 +490,6 @@ std::optional<RqaEpochResult> ComputeRqaEpoch(const Signal& signal, const RqaSet
   if (!progress.Finish()) return std::nullopt;
   for (const double row : rowSums) tally.distanceSum += row;
   return FinishEpoch(signal, s, first, last, tally, factor.unscaled);
-}
-
-// ---- The window's range rules, defaults and result file ---------------------------------------
-
-RqaRanges ApplyRqaConstraints(RqaSettings& s, int count, char fromRule) {
-  RqaRanges r;
-  const auto fitted = [](int value, int least, int most) {
-    return std::max(least, std::min(value, most));
-  };
-  if (fromRule <= 'A') {
-    s.dimension = fitted(s.dimension, 1, std::min(100, count - 4));
-    if (s.dimension == 1) s.delay = 1;
-  }
-  // A: the delay bar, enabled while m > 1.
-  r.delayMax = s.dimension > 1 ? std::min(100, (count - 4) / (s.dimension - 1)) : 1;
-  if (fromRule <= 'A') s.delay = fitted(s.delay, 1, r.delayMax);
-  const int f = (s.dimension - 1) * s.delay;
-  // B: first start.
-  r.firstStartMax = count - f - 4;
-  if (fromRule <= 'B') s.firstStart = fitted(s.firstStart, 1, r.firstStartMax);
-  // C: first end, at least 5 points.
-  r.firstEndMax = count - f;
-  if (fromRule <= 'C') {
-    s.firstEnd = fitted(s.firstEnd, 1, r.firstEndMax);
-    if (s.firstEnd - s.firstStart < 4) s.firstEnd = s.firstStart + 4;
-  }
-  // D: shift; 0 means one epoch and disables the epochs bar.
-  r.shiftMax = count - s.firstEnd - f;
-  if (fromRule <= 'D') {
-    s.shift = fitted(s.shift, 0, r.shiftMax);
-    if (s.shift == 0) s.epochs = 1;
-  }
-  r.epochsEnabled = s.shift != 0;
-  // E: epochs, keeping the last epoch's last vector inside the series.
-  r.epochsMax = s.shift > 0 ? (count - s.firstEnd - f) / s.shift + 1 : 1;
-  if (fromRule <= 'E' && r.epochsEnabled) s.epochs = fitted(s.epochs, 1, r.epochsMax);
-  // F: the minimum line.
-  r.lineMax = s.firstEnd - s.firstStart;
-  s.minLine = fitted(s.minLine, 2, r.lineMax);
-  return r;
-}
-
-RqaSettings DefaultRqaSettings(int count) {
-  RqaSettings s;    // dimension 3, delay 10, 1 .. 100, shift 100, line 10, Euclidean, 1.5, Mean
-  s.epochs = 1000;  // the epochs bar's maximum, but at most 1000
-  ApplyRqaConstraints(s, count, 'A');
-  return s;
-}
-
-std::string RqaResultFile(const RqaSettings& s, const std::vector<RqaEpochResult>& results) {
-  std::string out;
-  const auto line = [&out](const std::string& text) {
-    out += text;
-    out += "\r\n";
-  };
-  line("Dimension:, " + std::to_string(s.dimension));
-  line("Delay:, " + std::to_string(s.delay));
-  line("First epoch start:, " + std::to_string(s.firstStart));
-  line("First epoch end:, " + std::to_string(s.firstEnd));
-  line("Data shift:, " + std::to_string(s.shift));
-  line("Epochs:, " + std::to_string(s.epochs));
-  line(std::string("Method:, ") + NormName(s.norm));
-  line("Radius:, " + Fixed(s.radius, 6));
-  line(std::string("Rescaling:, ") + RescalingName(s.rescaling));
-  line("Line:, " + std::to_string(s.minLine));
-  line("");
-  line(
-      "Epoch,Start,Mean,StDev,MeanDist,Recurrence,Determinism,Laminarity,Trapping Time,Ratio,"
-      "Entropy,MaxLine,Trend");
-  for (std::size_t e = 0; e < results.size(); ++e) {
-    const RqaEpochResult& m = results[e];
-    std::string text = std::to_string(e + 1) + "," +
-                       std::to_string(s.firstStart + static_cast<long long>(e) * s.shift);
-    const auto field = [&text](float v, int decimals) {
-      text += ',';
-      text += Fixed(v, decimals);
-    };
-    for (const float v : {m.mean, m.stdev, m.meanDist, m.recurrence, m.determinism, m.laminarity,
-                          m.trappingTime, m.ratio, m.entropy})
-      field(v, 3);
-    field(m.maxLine, 0);
-    field(m.trend, 3);
-    line(text);
-  }
-  return out;
 }
 
 }  // namespace tesmar::rqa

@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "engine/analysis/Feedback.h"
 #include "engine/plot/PlotParameters.h"
 #include "engine/rqa/Rqa.h"
 
@@ -56,9 +56,10 @@ struct RescaleFactor {
 // the 32-bit quotient 100 / mean (or 100 / maximum); the double quotient rounded to float is
 // that quotient. A mean or maximum of 0, or one so small that the quotient would overflow a
 // float, leaves c = 1 and marks the epoch unscaled: no division by zero, no infinity.
-inline RescaleFactor MakeRescaleFactor(int rescaling, double sum, float maximum, double pairs) {
-  if (rescaling == RescaleAbsolute) return {};
-  const float base = rescaling == RescaleMean ? static_cast<float>(sum / pairs) : maximum;
+inline RescaleFactor MakeRescaleFactor(Rescaling rescaling, double sum, float maximum,
+                                       double pairs) {
+  if (rescaling == Rescaling::Absolute) return {};
+  const float base = rescaling == Rescaling::Mean ? static_cast<float>(sum / pairs) : maximum;
   if (!(base > 0)) return {1.0f, true};
   const double quotient = 100.0 / base;
   if (quotient >= 0x1.ffffffp127) return {1.0f, true};  // rounds to infinity as a float
@@ -159,51 +160,47 @@ TESMAR_RQA_INLINE void SumRowsInBlock(int i0, int count, int last, double* sums,
   }
 }
 
-// Progress and cancelling of a parallel pass: every thread adds the work it finished, the
-// calling thread (OpenMP thread 0) calls the hook when a few milliseconds have passed, and the
-// pass ends with one last call. A hook that throws cancels the pass; Finish rethrows.
-class HookProgress {
+// Progress and cancelling of a parallel pass: every thread adds the units it finished and
+// polls the feedback's cancel flag between its blocks; the calling thread (OpenMP thread 0)
+// reports the units finished by all threads after each of its blocks, and the pass ends with one
+// report of what it did. The counts are exact, so the position never passes the pass's end and
+// never moves back. A feedback that throws while reporting stops the pass; Finish rethrows.
+class PassProgress {
  public:
-  HookProgress(const RowHook& hook, long long totalWork, int rows)
-      : hook_(hook), total_(totalWork > 0 ? totalWork : 1), rows_(rows) {}
+  PassProgress(Feedback& feedback, double before) : feedback_(feedback), before_(before) {}
 
-  bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
-  void Add(long long work) { done_.fetch_add(work, std::memory_order_relaxed); }
+  bool stopped() const { return failed_.load(std::memory_order_relaxed) || feedback_.Canceled(); }
+  void Add(long long units) { done_.fetch_add(units, std::memory_order_relaxed); }
 
   // Thread 0 only.
-  void Poll() {
-    if (!hook_ || cancelled()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(2)) return;
-    last_ = now;
-    Call(static_cast<int>(rows_ * done_.load(std::memory_order_relaxed) / total_));
+  void Report() {
+    try {
+      feedback_.SetProgress(before_ + static_cast<double>(done_.load(std::memory_order_relaxed)));
+    } catch (...) {
+      error_ = std::current_exception();
+      failed_ = true;
+    }
   }
 
   // After the pass, on the calling thread: false when cancelled.
   bool Finish() {
+    if (!failed_) Report();
     if (error_) std::rethrow_exception(error_);
-    if (!cancelled() && hook_) Call(rows_);
-    if (error_) std::rethrow_exception(error_);
-    return !cancelled();
+    return !feedback_.Canceled();
   }
 
  private:
-  void Call(int rowsDone) {
-    try {
-      if (!hook_(rowsDone)) cancelled_ = true;
-    } catch (...) {
-      error_ = std::current_exception();
-      cancelled_ = true;
-    }
-  }
-
-  const RowHook& hook_;
-  const long long total_;
-  const long long rows_;
+  Feedback& feedback_;
+  const double before_;
   std::atomic<long long> done_{0};
-  std::atomic<bool> cancelled_{false};
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::atomic<bool> failed_{false};
   std::exception_ptr error_;
 };
+
+// The units of rows i0 .. i0 + count - 1 of the pairs (i, j), i < j <= last.
+inline long long RowBlockUnits(int i0, int count, int last) {
+  return static_cast<long long>(count) * (last - i0) -
+         static_cast<long long>(count) * (count - 1) / 2;
+}
 
 }  // namespace tesmar::rqa::detail

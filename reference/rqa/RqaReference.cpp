@@ -10,7 +10,7 @@ namespace tesmar::rqa {
 using namespace detail;
 
 std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, const RqaSettings& s,
-                                                     int epoch, const RowHook& hook) {
+                                                       int epoch, Feedback& feedback) {
   if (const std::string error = ValidateEpoch(s, signal.count(), epoch); !error.empty())
     throw std::invalid_argument(error);
   const int first = s.firstStart + epoch * s.shift;
@@ -18,13 +18,14 @@ std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, con
   const int length = last - first + 1;
   const double pairs = length * (length - 1.0) * 0.5;
   const float* x = signal.values();
+  const Embedding& e = s.embedding;
   const auto distance = [&](int i, int j) {
-    return VectorDistance(x, i, j, s.norm, s.dimension, s.delay);
+    return VectorDistance(x, i, j, NormCode(e.norm), e.dimension, e.delay);
   };
 
   // 1. The rescaling factor.
   RescaleFactor factor;
-  if (s.rescaling != RescaleAbsolute) {
+  if (s.rescaling != Rescaling::Absolute) {
     double sum = 0;
     float maximum = static_cast<float>(distance(first, first + 1));
     for (int i = first; i < last; ++i) {
@@ -43,6 +44,7 @@ std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, con
   const auto walkRecurrent = [&](int i, int j) { return WalkRecurrent(distance(i, j), c, radius); };
 
   // 4. The main pass over the upper triangle.
+  feedback.Start(length - 1);
   EpochTally tally(length);
   for (int i = first; i < last; ++i) {
     double row = 0;
@@ -70,7 +72,8 @@ std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, con
       }
     }
     tally.distanceSum += row;
-    if (hook && !hook(i - first + 1)) return std::nullopt;
+    feedback.SetProgress(i - first + 1);
+    if (feedback.Canceled()) return std::nullopt;
   }
   return FinishEpoch(signal, s, first, last, tally, factor.unscaled);
 }

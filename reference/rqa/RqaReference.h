@@ -10,8 +10,14 @@
 
 namespace tesmar::rqa {
 
-// Same contract as ComputeRqaEpoch; the hook is called after every row of the main pass.
+// Same contract as ComputeRqaEpoch, but progress counts the rows of the main pass: it starts
+// 0 .. L - 1 (L the epoch's length), moves after every row and stops when cancelled.
 std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal, const RqaSettings& s,
-                                                     int epoch, const RowHook& hook = {});
+                                                       int epoch, Feedback& feedback);
+inline std::optional<RqaEpochResult> ComputeRqaEpochReference(const Signal& signal,
+                                                              const RqaSettings& s, int epoch) {
+  NullFeedback quiet;
+  return ComputeRqaEpochReference(signal, s, epoch, quiet);
+}
 
 }  // namespace tesmar::rqa

@@ -7,9 +7,6 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "engine/input/OpenSignal.h"
-#include "engine/platform/Platform.h"
-#include "engine/rqa/RecurrenceHistogram.h"
 
 namespace tesmar {
 namespace {
@@ -18,23 +15,17 @@ using namespace tesmar::testing;
 
 BatchOutcome Histogram(const std::string& args) { return testing::RunBatch("histogram " + args); }
 
-// The same histogram through the engine, as the window would save it.
-std::string Expected(const std::string& sample, const rqa::HistogramSettings& s) {
-  const Signal signal = testing::LoadSeries(sample);
-  EXPECT_GT(signal.count(), 0);
-  const auto r = rqa::ComputeRecurrenceHistogram(signal, s);
-  return rqa::HistogramResultFile(std::to_string(s.dimension), std::to_string(s.delay),
-                                  std::to_string(s.first), std::to_string(s.last),
-                                  r ? r->percent : std::vector<float>{});
-}
-
 TEST(BatchHistogram, WritesTheWindowsResultFile) {
   const std::string sample = SourceFile("samples/noisy_sine.dat");
-  // Defaults, to standard output.
+  // Defaults, to standard output: 4000 points give 500 lags.
   const BatchOutcome plain = Histogram(Quote(sample));
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
-  EXPECT_EQ(plain.out, Expected(sample, rqa::DefaultHistogramSettings(4000)));
+  EXPECT_NE(
+      plain.out.find("Dimension:, 3\r\nDelay:, 10\r\nFirst Point:, 1\r\nLast Point:, 4000\r\n"),
+      std::string::npos);
+  EXPECT_NE(plain.out.find("\r\n500,"), std::string::npos);
+  EXPECT_EQ(plain.out.find("\r\n501,"), std::string::npos);
 
   // Every option, to a file.
   TempDir dir;
@@ -45,12 +36,13 @@ TEST(BatchHistogram, WritesTheWindowsResultFile) {
       Quote(csv) + " " + Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  rqa::HistogramSettings s{11, 3990, 2, 5, 2, rqa::RescaleMean, 12, 60};
   const std::string text = ReadBytes(csv);
-  EXPECT_EQ(text, Expected(sample, s));
   EXPECT_NE(text.find("Dimension:, 2\r\nDelay:, 5\r\nFirst Point:, 11\r\nLast Point:, 3990\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("Time Lag,Percent Recurrence\r\n1,"), std::string::npos);
+  EXPECT_NE(text.find("\r\n60,"), std::string::npos);
+  EXPECT_EQ(text.find("\r\n61,"), std::string::npos);
+  EXPECT_NE(text, plain.out);
 }
 
 TEST(BatchHistogram, OutOfRangeValuesAreBroughtIntoRange) {

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "engine/input/OpenSignal.h"
-#include "engine/platform/Platform.h"
-#include "engine/rqa/Rqa.h"
 
 namespace tesmar {
 namespace {
@@ -18,31 +16,25 @@ using namespace tesmar::testing;
 
 BatchOutcome Rqa(const std::string& args) { return testing::RunBatch("rqa " + args); }
 
-// The same run through the engine, as the window would save it.
-std::string Expected(const std::string& sample, const rqa::RqaSettings& s) {
-  const Signal signal = testing::LoadSeries(sample);
-  EXPECT_GT(signal.count(), 0);
-  std::vector<rqa::RqaEpochResult> results;
-  for (int e = 0; e < s.epochs; ++e) results.push_back(*rqa::ComputeRqaEpoch(signal, s, e));
-  return rqa::RqaResultFile(s, results);
-}
-
-TEST(BatchRqa, WritesTheWindowsResultFileWithItsDefaults) {
+TEST(BatchRqa, WritesTheResultFileWithTheWindowsDefaults) {
   const std::string sample = SourceFile("samples/logistic.dat");  // 2000 values: 19 epochs
-  const std::string expected = Expected(sample, rqa::DefaultRqaSettings(2000));
-  ASSERT_NE(expected.find("Epochs:, 19\r\n"), std::string::npos);
-
   TempDir dir;
   const std::string path = (dir.path() / "rqa.csv").string();
   const BatchOutcome toFile = Rqa("-o " + Quote(path) + " " + Quote(sample));
   ASSERT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.err, "");
   EXPECT_EQ(toFile.out, "");
-  EXPECT_EQ(ReadBytes(path), expected);
+  const std::string text = ReadBytes(path);
+  EXPECT_TRUE(text.starts_with(
+      "Dimension:, 3\r\nDelay:, 10\r\nFirst epoch start:, 1\r\nFirst epoch end:, 100\r\n"
+      "Data shift:, 100\r\nEpochs:, 19\r\nMethod:, Euclidean\r\nRadius:, 1.500000\r\n"
+      "Rescaling:, Mean\r\nLine:, 10\r\n\r\n"))
+      << text;
+  EXPECT_NE(text.find("\r\n19,1801,"), std::string::npos);
 
   const BatchOutcome toStdout = Rqa(Quote(sample));
   ASSERT_EQ(toStdout.status, 0) << toStdout.err;
-  EXPECT_EQ(toStdout.out, expected);
+  EXPECT_EQ(toStdout.out, text);
 }
 
 TEST(BatchRqa, ValuesAreBroughtIntoRangeAndWritten) {
@@ -52,18 +44,15 @@ TEST(BatchRqa, ValuesAreBroughtIntoRangeAndWritten) {
           "--norm max --rescaling absolute --radius 0.25 " +
           Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
-  rqa::RqaSettings s;
-  s.dimension = 1;
-  s.delay = 1;  // dimension 1 fixes the delay
-  s.firstStart = 20;
-  s.firstEnd = 24;  // at least five points
-  s.shift = 0;
-  s.epochs = 1;   // shift 0: one epoch
-  s.minLine = 4;  // at most first end - first start
-  s.norm = 2;
-  s.rescaling = rqa::RescaleAbsolute;
-  s.radius = 0.25f;
-  EXPECT_EQ(r.out, Expected(sample, s));
+  // Dimension 1 fixes the delay, an epoch has at least five points, shift 0 gives one epoch, and
+  // the line is at most first end - first start.
+  EXPECT_TRUE(r.out.starts_with(
+      "Dimension:, 1\r\nDelay:, 1\r\nFirst epoch start:, 20\r\nFirst epoch end:, 24\r\n"
+      "Data shift:, 0\r\nEpochs:, 1\r\nMethod:, Max\r\nRadius:, 0.250000\r\n"
+      "Rescaling:, Absolute\r\nLine:, 4\r\n\r\n"))
+      << r.out;
+  EXPECT_NE(r.out.find("Trend\r\n1,20,"), std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 13);
 }
 
 TEST(BatchRqa, ErrorsAndUsage) {

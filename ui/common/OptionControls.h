@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <optional>
+
+#include "engine/analysis/Analysis.h"
 
 namespace tesmar::ui {
 
@@ -28,6 +31,11 @@ QRadioButton* AddRadio(QWidget* parent, const QString& name, const QString& text
 std::optional<int> EditInteger(const QLineEdit* edit);
 // The error text for an edit that holds no integer.
 QString NotAnIntegerText(const QLineEdit* edit);
+
+// Gives a bar or a slider a module's range; a range whose max is below its min holds only min.
+inline void SetControlRange(QAbstractSlider* control, const IntRange& range) {
+  control->setRange(range.min, std::max(range.min, range.max));
+}
 
 // Moves a bar without running its handlers, and writes the value into its edit.
 void SetScrollValue(const ScrollEdit& control, int value);

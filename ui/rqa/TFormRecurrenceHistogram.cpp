@@ -7,7 +7,6 @@
 #include "ui/common/ChartView.h"
 #include "engine/rqa/RecurrenceHistogram.h"
 #include "engine/views/NiceAxis.h"
-#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 
@@ -18,6 +17,9 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   setWindowTitle("Recurrence Histogram");
   setHelpTopic("RecurrenceHistogram.htm");
   setChartFileDialog("Save Chart", "RecurrenceHistogramChart");
+  setDataFile({"Save Recurrence Histogram", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
+               "RecurrenceHistogram", "csv"},
+              "Recurrence Histogram");
   helpButton()->setToolTip("Help on recurrence histogram");
   progressBar()->setToolTip("Progress bar");
 
@@ -32,8 +34,6 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   delay_ = AddScrollEdit(sg, 1, "Delay", "ScrollDelay", "EDelay", "Change time delay", false);
   first_ = AddScrollEdit(sg, 2, "First Point", "ScrollFirst", "EFirst", "Change first data point", false);
   last_ = AddScrollEdit(sg, 3, "Last Point", "ScrollLast", "ELast", "Change last data point", false);
-  dimension_.bar->setRange(1, 50);
-  delay_.bar->setRange(1, 100);
   options->addWidget(space);
 
   auto* dist = new QGroupBox("Distances", contentArea());
@@ -52,7 +52,6 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   dg->addLayout(methodRow, 0, 1, 1, 2);
   trackRadius_ = new QSlider(Qt::Horizontal, dist);
   trackRadius_->setObjectName("TrackRadius");
-  trackRadius_->setRange(1, 51);
   trackRadius_->setPageStep(10);
   trackRadius_->setToolTip("Change minimum distance between vectors in state space");
   auto* radiusRow = new QHBoxLayout;
@@ -111,12 +110,15 @@ void TFormRecurrenceHistogram::showEvent(QShowEvent* event) {
 
 void TFormRecurrenceHistogram::FormShow() {
   const rqa::HistogramSettings d = rqa::DefaultHistogramSettings(signal_.count());
-  const int n = std::max(signal_.count(), 1);
-  first_.bar->setRange(1, n);
-  last_.bar->setRange(1, n);
-  maxLag_.bar->setRange(2, std::max(2, std::min(n / 2, 500)));
-  SetScrollValue(dimension_, d.dimension);
-  SetScrollValue(delay_, d.delay);
+  const rqa::HistogramRanges r = rqa::HistogramRangesFor(signal_.count());
+  SetControlRange(dimension_.bar, r.dimension);
+  SetControlRange(delay_.bar, r.delay);
+  SetControlRange(first_.bar, r.first);
+  SetControlRange(last_.bar, r.last);
+  SetControlRange(maxLag_.bar, r.maxLag);
+  SetControlRange(trackRadius_, r.radiusStep);
+  SetScrollValue(dimension_, d.embedding.dimension);
+  SetScrollValue(delay_, d.embedding.delay);
   SetScrollValue(first_, d.first);
   SetScrollValue(last_, d.last);
   SetScrollValue(maxLag_, d.maxLag);
@@ -124,6 +126,7 @@ void TFormRecurrenceHistogram::FormShow() {
   chart()->clear();
   chart()->setAxisAutomatic(ChartAxis::Left);
   chart()->undoZoom();
+  clearResult();
   setExportsEnabled(false);
   calculate_->setEnabled(true);
   calculate_->setFocus();
@@ -131,22 +134,18 @@ void TFormRecurrenceHistogram::FormShow() {
 
 void TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick() {
   if (running()) return;
-  cancelRequested = false;
-  ChartView* c = chart();
-  c->clear();
-  saveDataButton()->setEnabled(false);
-  c->setAxisAutomatic(ChartAxis::Left);
-  c->undoZoom();
-
   rqa::HistogramSettings s;
-  s.rescaling = rescaleMean_->isChecked()  ? rqa::RescaleMean
-                : rescaleMax_->isChecked() ? rqa::RescaleMaximum
-                                           : rqa::RescaleAbsolute;
-  s.norm = radioMin_->isChecked() ? 1 : radioMax_->isChecked() ? 2 : 0;
+  s.rescaling = rescaleMean_->isChecked()  ? rqa::Rescaling::Mean
+                : rescaleMax_->isChecked() ? rqa::Rescaling::Maximum
+                                           : rqa::Rescaling::Absolute;
+  s.embedding.norm = radioMin_->isChecked()   ? Norm::Minimum
+                     : radioMax_->isChecked() ? Norm::Maximum
+                                              : Norm::Euclidean;
   s.radiusStep = trackRadius_->value();
-  for (auto [edit, field] : {std::pair{first_.edit, &s.first}, {last_.edit, &s.last},
-                             {dimension_.edit, &s.dimension}, {delay_.edit, &s.delay},
-                             {maxLag_.edit, &s.maxLag}}) {
+  for (auto [edit, field] :
+       {std::pair{first_.edit, &s.first}, {last_.edit, &s.last},
+        {dimension_.edit, &s.embedding.dimension}, {delay_.edit, &s.embedding.delay},
+        {maxLag_.edit, &s.maxLag}}) {
     const auto v = EditInteger(edit);
     if (!v) {
       platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
@@ -154,59 +153,20 @@ void TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick() {
     }
     *field = *v;
   }
-  const std::string invalid = rqa::ValidateHistogram(s, signal_.count());
-  if (!invalid.empty()) {
-    platform_.ShowMessage(MessageKind::Error, invalid, rqa::kInvalidOptionsCaption);
-    return;
-  }
-  std::optional<rqa::HistogramResult> result;
-  bool noMemory = false;
-  RunCalculation([&](RunContext& run) {
-    try {
-      result = rqa::ComputeRecurrenceHistogram(signal_, s, [&run](int done, int total) {
-        run.setProgress(total > 0 ? static_cast<int>(100LL * done / total) : 0);
-        return !run.cancelled();
-      });
-    } catch (const std::bad_alloc&) {
-      noMemory = true;
-    }
-  });
-  if (noMemory) {
-    setExportsEnabled(false);
-    platform_.ShowMessage(MessageKind::Error, rqa::kHistogramNoMemoryText,
-                          rqa::kHistogramNoMemoryCaption);
-    return;
-  }
+  const auto started = [this] {
+    ChartView* c = chart();
+    c->clear();
+    c->setAxisAutomatic(ChartAxis::Left);
+    c->undoZoom();
+  };
+  const auto result = Execute<rqa::HistogramAnalysis>(signal_, s, started);
   if (!result) return;
+  ChartView* c = chart();
   for (std::size_t k = 1; k <= result->percent.size(); ++k)
     c->addPoint(0, static_cast<double>(k), result->percent[k - 1], QString::number(k));
   c->setDesiredIncrement(ChartAxis::Left,
                          NiceAxisIncrement(static_cast<float>(c->minY(0)),
                                            static_cast<float>(c->maxY(0)), 10));
-  if (result->unscaled)
-    platform_.ShowMessage(MessageKind::Information, rqa::kHistogramUnscaledText, "Tesmar");
-}
-
-void TFormRecurrenceHistogram::SaveData() {
-  FileDialogSpec spec;
-  spec.title = "Save Recurrence Histogram";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "RecurrenceHistogram";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
-  std::vector<float> percent;
-  for (int i = 0; i < chart()->pointCount(0); ++i)
-    percent.push_back(static_cast<float>(chart()->point(0, i).y));
-  const std::string text = rqa::HistogramResultFile(
-      dimension_.edit->text().toStdString(), delay_.edit->text().toStdString(),
-      first_.edit->text().toStdString(), last_.edit->text().toStdString(), percent);
-  if (const auto error = WriteTextFile(*path, text)) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information, ResultsSavedText("Recurrence Histogram"),
-                        ResultsSavedCaption("Recurrence Histogram"));
 }
 
 }  // namespace tesmar::ui

@@ -23,7 +23,6 @@ class TFormRecurrenceHistogram : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   const Signal& signal_;

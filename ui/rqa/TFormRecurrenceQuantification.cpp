@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "ui/common/ChartView.h"
 #include "engine/views/NumberFormat.h"
@@ -148,8 +149,6 @@ void TFormRecurrenceQuantification::BuildOptions(QWidget* parent, QVBoxLayout* c
   dimension_ = AddScrollEdit(sg, 0, "Dimension", "ScrollDimension", "EDimension",
                              "Change embedding dimension", true);
   delay_ = AddScrollEdit(sg, 1, "Delay", "ScrollDelay", "EDelay", "Change time delay", true);
-  dimension_.bar->setRange(1, 100);
-  delay_.bar->setRange(1, 100);
   column->addWidget(space);
 
   auto* dist = new QGroupBox("Distances", parent);
@@ -177,42 +176,41 @@ void TFormRecurrenceQuantification::BuildOptions(QWidget* parent, QVBoxLayout* c
   column->addWidget(dist);
   column->addStretch(1);
 
-  // Every bar sets its value and runs the range rules from its own on.
-  auto rule = [this](const ScrollEdit& c, int rqa::RqaSettings::*field, char from) {
-    connect(c.bar, &QScrollBar::valueChanged, this, [this, field, from](int v) {
-      settings_.*field = v;
-      ApplyRules(from);
+  // Every bar sets its value and runs the range rules from its own on; the line bar's range
+  // already holds it.
+  using rqa::RqaControl;
+  using rqa::RqaSettings;
+  auto rule = [this](const ScrollEdit& c, RqaControl control, auto field) {
+    connect(c.bar, &QScrollBar::valueChanged, this, [this, control, field](int v) {
+      field(settings_) = v;
+      ShowSettings(rqa::MoveRqaControl(settings_, signal_.count(), control));
     });
   };
-  rule(dimension_, &rqa::RqaSettings::dimension, 'A');
-  rule(delay_, &rqa::RqaSettings::delay, 'A');
-  rule(first_, &rqa::RqaSettings::firstStart, 'B');
-  rule(last_, &rqa::RqaSettings::firstEnd, 'C');
-  rule(shift_, &rqa::RqaSettings::shift, 'D');
-  rule(epochs_, &rqa::RqaSettings::epochs, 'E');
+  rule(dimension_, RqaControl::Dimension,
+       [](RqaSettings& s) -> int& { return s.embedding.dimension; });
+  rule(delay_, RqaControl::Delay, [](RqaSettings& s) -> int& { return s.embedding.delay; });
+  rule(first_, RqaControl::FirstStart, [](RqaSettings& s) -> int& { return s.firstStart; });
+  rule(last_, RqaControl::FirstEnd, [](RqaSettings& s) -> int& { return s.firstEnd; });
+  rule(shift_, RqaControl::Shift, [](RqaSettings& s) -> int& { return s.shift; });
+  rule(epochs_, RqaControl::Epochs, [](RqaSettings& s) -> int& { return s.epochs; });
   connect(line_.bar, &QScrollBar::valueChanged, this, [this](int v) { settings_.minLine = v; });
 }
 
-void TFormRecurrenceQuantification::ApplyRules(char rule) {
-  ShowSettings(rqa::ApplyRqaConstraints(settings_, signal_.count(), rule));
-}
-
 void TFormRecurrenceQuantification::ShowSettings(const rqa::RqaRanges& r) {
-  auto set = [](const ScrollEdit& c, int lo, int hi, int v) {
+  auto set = [](const ScrollEdit& c, const IntRange& range, int v) {
     QSignalBlocker block(c.bar);
-    c.bar->setRange(lo, std::max(lo, hi));
+    SetControlRange(c.bar, range);
     SetScrollValue(c, v);
   };
-  set(dimension_, 1, 100, settings_.dimension);
-  set(delay_, 1, settings_.dimension == 1 ? 100 : r.delayMax, settings_.delay);
-  set(first_, 1, r.firstStartMax, settings_.firstStart);
-  set(last_, 1, r.firstEndMax, settings_.firstEnd);
-  set(shift_, 0, r.shiftMax, settings_.shift);
-  set(epochs_, 1, r.epochsMax, settings_.epochs);
-  set(line_, 2, r.lineMax, settings_.minLine);
-  const bool delayOn = settings_.dimension != 1;
-  delay_.bar->setEnabled(delayOn);
-  delay_.edit->setEnabled(delayOn);
+  set(dimension_, r.dimension, settings_.embedding.dimension);
+  set(delay_, r.delay, settings_.embedding.delay);
+  set(first_, r.firstStart, settings_.firstStart);
+  set(last_, r.firstEnd, settings_.firstEnd);
+  set(shift_, r.shift, settings_.shift);
+  set(epochs_, r.epochs, settings_.epochs);
+  set(line_, r.line, settings_.minLine);
+  delay_.bar->setEnabled(r.delayEnabled);
+  delay_.edit->setEnabled(r.delayEnabled);
   epochs_.bar->setEnabled(r.epochsEnabled);
   epochs_.edit->setEnabled(r.epochsEnabled);
 }
@@ -224,10 +222,10 @@ void TFormRecurrenceQuantification::showEvent(QShowEvent* event) {
 
 void TFormRecurrenceQuantification::BitDefaultsClick() {
   settings_ = rqa::DefaultRqaSettings(signal_.count());
-  ApplyRules('A');
-  comboMethod_->setCurrentIndex(0);
-  comboRescaling_->setCurrentIndex(rqa::RescaleMean);
-  eRadius_->setText(QLocale().toString(1.5));
+  ShowSettings(rqa::RqaRangesFor(settings_, signal_.count()));
+  comboMethod_->setCurrentIndex(NormCode(settings_.embedding.norm));
+  comboRescaling_->setCurrentIndex(rqa::RescalingCode(settings_.rescaling));
+  eRadius_->setText(QLocale().toString(settings_.radius));
   progressBar()->setValue(0);
   setExportsEnabled(false);
   pages_->setCurrentIndex(kAllTab);
@@ -260,8 +258,8 @@ void TFormRecurrenceQuantification::FormShow() {
 
 rqa::RqaSettings TFormRecurrenceQuantification::ControlSettings() const {
   rqa::RqaSettings s = settings_;
-  s.norm = comboMethod_->currentIndex();
-  s.rescaling = comboRescaling_->currentIndex();
+  s.embedding.norm = static_cast<Norm>(comboMethod_->currentIndex());
+  s.rescaling = static_cast<rqa::Rescaling>(comboRescaling_->currentIndex());
   return s;
 }
 
@@ -279,47 +277,28 @@ void TFormRecurrenceQuantification::BtnCalculateRQAClick() {
   if (running()) return;
   rqa::RqaSettings s = ControlSettings();
   bool ok = false;
-  const float radius = QLocale().toFloat(eRadius_->text().trimmed(), &ok);
+  s.radius = QLocale().toFloat(eRadius_->text().trimmed(), &ok);
   if (!ok) {
     eRadius_->setFocus();
-    platform_.ShowMessage(MessageKind::Error, "Radius must be a numerical value.", "Invalid Radius");
-    return;
+    s.radius = std::numeric_limits<float>::quiet_NaN();  // refused with the radius box
   }
-  s.radius = radius;
-  if (const std::string invalid = rqa::ValidateRqaSettings(s, signal_.count()); !invalid.empty()) {
-    platform_.ShowMessage(MessageKind::Error, invalid, "Invalid Options");
-    return;
-  }
-  lastRun_ = s;
-  results_.clear();
-  grid_->setEnabled(false);
-  grid_->setColumnCount(s.epochs + 1);
-  const long long totalRows = static_cast<long long>(s.firstEnd - s.firstStart) * s.epochs;
-  std::vector<rqa::RqaEpochResult> results;
-  int unscaled = 0;
-  const bool done = RunCalculation([&](RunContext& run) {
-    for (int e = 0; e < s.epochs; ++e) {
-      const long long before = static_cast<long long>(e) * (s.firstEnd - s.firstStart);
-      const auto r = rqa::ComputeRqaEpoch(signal_, s, e, [&](int rows) {
-        run.setProgress(static_cast<int>(100.0 * (before + rows) / totalRows));
-        return !run.cancelled();
-      });
-      if (!r) return;
-      results.push_back(*r);
-      unscaled += r->unscaled;
-      run.post([this, e, value = *r] { WriteGridColumn(e + 1, value); });
-    }
-  });
-  results_ = std::move(results);
-  if (!done) return;
+  const auto started = [this, &s] {
+    lastRun_ = s;
+    finished_ = false;
+    results_.clear();
+    grid_->setEnabled(false);
+    grid_->setColumnCount(s.epochs + 1);
+  };
+  const auto step = [this](const rqa::RqaStep& epoch) {
+    results_.push_back(epoch.result);
+    WriteGridColumn(epoch.epoch + 1, epoch.result);
+  };
+  const auto result = Execute<rqa::RqaAnalysis>(signal_, s, started, step);
+  if (!result) return;
+  results_ = result->epochs;
+  finished_ = true;
   grid_->setEnabled(true);
   PageRQAVariablesChange();
-  if (unscaled > 0)
-    platform_.ShowMessage(MessageKind::Information,
-                          "In " + std::to_string(unscaled) +
-                              " epoch(s) every distance was 0, so the distances could not be "
-                              "rescaled; they were used as they are.",
-                          "Tesmar");
 }
 
 void TFormRecurrenceQuantification::PageRQAVariablesChange() {
@@ -345,7 +324,10 @@ void TFormRecurrenceQuantification::PageRQAVariablesChange() {
   printButton()->setEnabled(true);
 }
 
+// The base's Save Data names its file "<analysis> results" in its boxes and uses the general
+// write-error caption; this window has texts of its own for both.
 void TFormRecurrenceQuantification::SaveData() {
+  if (!finished_) return;
   FileDialogSpec spec;
   spec.title = "Save RQA Measurements";
   spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
@@ -353,9 +335,7 @@ void TFormRecurrenceQuantification::SaveData() {
   spec.defaultSuffix = "csv";
   const auto path = platform_.ChooseSaveFile(spec);
   if (!path) return;
-  rqa::RqaSettings s = ControlSettings();
-  s.radius = lastRun_.radius;  // the radius the last run read
-  const std::string text = rqa::RqaResultFile(s, results_);
+  const std::string text = rqa::RqaAnalysis::ResultFile(lastRun_, {results_});
   if (const auto error = WriteTextFile(*path, text, "Tesmar File Save Error")) {
     platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
     return;

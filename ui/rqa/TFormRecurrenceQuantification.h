@@ -36,17 +36,17 @@ class TFormRecurrenceQuantification : public AnalysisWindow {
 
  private:
   void BuildOptions(QWidget* parent, class QVBoxLayout* column);
-  // Runs the range rules from `rule` on and shows the values and ranges in the controls.
-  void ApplyRules(char rule);
+  // Shows the values and their ranges in the controls.
   void ShowSettings(const rqa::RqaRanges& ranges);
   void PrepareGrid();
   void WriteGridColumn(int epoch, const rqa::RqaEpochResult& r);
-  rqa::RqaSettings ControlSettings() const;  // the integers plus method and rescaling
+  rqa::RqaSettings ControlSettings() const;  // the bars' values plus method and rescaling
 
   const Signal& signal_;
   rqa::RqaSettings settings_;
   std::vector<rqa::RqaEpochResult> results_;
-  rqa::RqaSettings lastRun_;
+  rqa::RqaSettings lastRun_;  // the settings of the last run started
+  bool finished_ = false;     // that run ended with every epoch in results_
   ScrollEdit first_, last_, shift_, epochs_, dimension_, delay_, line_;
   QComboBox* comboMethod_ = nullptr;
   QComboBox* comboRescaling_ = nullptr;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
-
-#include "Series.h"
 #include <omp.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "RecordingFeedback.h"
+#include "Series.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/PairScan.h"
 
@@ -14,9 +14,7 @@ namespace tesmar::rqa {
 namespace {
 
 using tesmar::testing::Noise;
-using tesmar::testing::Series;
-
-
+using tesmar::testing::RecordingFeedback;
 
 // The definition: each distance rounded to float, summed per row in ascending j, rows added in
 // order; the running maximum starts at the first pair.
@@ -47,7 +45,7 @@ TEST(PairScan, MatchesThePlainLoopBitForBit) {
     omp_set_num_threads(threads);
     for (const auto& r : ranges) {
       for (int norm : {0, 1, 2, 7}) {
-        const auto fast = ScanPairs(s, r.first, r.last, norm, r.m, r.delay);
+        const auto fast = ScanPairs(s, r.first, r.last, {r.m, r.delay, static_cast<Norm>(norm)});
         const PairScanResult plain = Plain(s, r.first, r.last, norm, r.m, r.delay);
         ASSERT_TRUE(fast.has_value());
         EXPECT_EQ(fast->sum, plain.sum) << r.first << ".." << r.last << " norm " << norm;
@@ -59,25 +57,34 @@ TEST(PairScan, MatchesThePlainLoopBitForBit) {
   omp_set_num_threads(defaultThreads);
 }
 
-TEST(PairScan, NoPairsAndCancelling) {
+// Progress moves one unit per pair from where the caller's run stands and ends on the last pair;
+// a cancel stops the scan at the next block.
+TEST(PairScan, NoPairsProgressAndCancelling) {
   const Signal s = Noise(2000, 3);
-  const auto none = ScanPairs(s, 9, 9, 0, 3, 1);
+  const Embedding e{3, 1, Norm::Euclidean};
+  const auto none = ScanPairs(s, 9, 9, e);
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->pairs, 0);
   EXPECT_EQ(none->sum, 0);
+  EXPECT_EQ(PairCount(9, 9), 0);
 
-  int calls = 0, lastRows = -1;
-  const auto done = ScanPairs(s, 1, 1500, 0, 3, 1, [&](int rows) {
-    EXPECT_GE(rows, lastRows);
-    lastRows = rows;
-    ++calls;
-    return true;
-  });
+  const double pairs = 1499.0 * 1500 / 2;
+  EXPECT_EQ(PairCount(1, 1500), pairs);
+  RecordingFeedback feedback;
+  feedback.Start(100 + pairs);
+  const auto done = ScanPairs(s, 1, 1500, e, feedback, 100);
   ASSERT_TRUE(done.has_value());
-  EXPECT_GE(calls, 1);
-  EXPECT_EQ(lastRows, 1499);  // the last call reports every row finished
+  EXPECT_EQ(feedback.positions.back(), 100 + pairs);
 
-  EXPECT_FALSE(ScanPairs(s, 1, 1500, 0, 3, 1, [](int) { return false; }).has_value());
+  // On one thread the scan stops right after the first block of four rows, 1499 + ... + 1496
+  // pairs.
+  const int defaultThreads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  RecordingFeedback cancel(1);
+  cancel.Start(pairs);
+  EXPECT_FALSE(ScanPairs(s, 1, 1500, e, cancel).has_value());
+  omp_set_num_threads(defaultThreads);
+  EXPECT_EQ(cancel.positions.back(), 1499 + 1498 + 1497 + 1496);
 }
 
 }  // namespace

@@ -3,22 +3,24 @@
 #include "Series.h"
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "RecordingFeedback.h"
+#include "engine/rqa/PairScan.h"
 #include "engine/rqa/RecurrenceHistogram.h"
 
 namespace tesmar::rqa {
 namespace {
 
+using tesmar::testing::RecordingFeedback;
 using tesmar::testing::Series;
 
 // Unit-variance noise.
 Signal Noise(int n, unsigned seed) { return tesmar::testing::Noise(n, seed, 1.0f); }
-
-
 
 HistogramResult Histogram(const Signal& s, const HistogramSettings& settings) {
   auto r = ComputeRecurrenceHistogram(s, settings);
@@ -30,10 +32,8 @@ TEST(RecurrenceHistogram, Defaults) {
   const HistogramSettings d = DefaultHistogramSettings(1000);
   EXPECT_EQ(d.first, 1);
   EXPECT_EQ(d.last, 1000);
-  EXPECT_EQ(d.dimension, 3);
-  EXPECT_EQ(d.delay, 10);
-  EXPECT_EQ(d.norm, 0);
-  EXPECT_EQ(d.rescaling, RescaleAbsolute);
+  EXPECT_EQ(d.embedding, (Embedding{3, 10, Norm::Euclidean}));
+  EXPECT_EQ(d.rescaling, Rescaling::Absolute);
   EXPECT_EQ(d.radiusStep, 5);
   EXPECT_EQ(d.maxLag, 500);
   EXPECT_EQ(DefaultHistogramSettings(1200000).maxLag, 500);  // the cap, not 600000
@@ -48,14 +48,14 @@ TEST(RecurrenceHistogram, PairsOfEachLagAtDefaults) {
   v.back() = 1;
   const Signal s = Series(v);
   const struct {
-    int rescaling;
+    Rescaling rescaling;
     float radius;  // largest distance 1; mean 979 / (980 * 979 / 2)
-  } cases[] = {{RescaleAbsolute, 0.1f}, {RescaleMean, 4900}, {RescaleMaximum, 10}};
+  } cases[] = {{Rescaling::Absolute, 0.1f}, {Rescaling::Mean, 4900}, {Rescaling::Maximum, 10}};
   for (const auto& c : cases) {
     HistogramSettings settings = DefaultHistogramSettings(1000);
     settings.rescaling = c.rescaling;
     const HistogramResult r = Histogram(s, settings);
-    EXPECT_FLOAT_EQ(r.radius, c.radius) << c.rescaling;
+    EXPECT_FLOAT_EQ(r.radius, c.radius) << RescalingCode(c.rescaling);
     EXPECT_FALSE(r.unscaled);
     ASSERT_EQ(r.percent.size(), 500u);
     for (int k = 1; k <= 500; ++k) {
@@ -99,22 +99,22 @@ TEST(RecurrenceHistogram, Validation) {
       {with([](auto& s) { s.first = 880; }), ""},
       {with([](auto& s) { s.first = 881; }), notEnough},
       {with([](auto& s) { s.first = 500, s.last = 499; }), order},
-      {with([](auto& s) { s.dimension = 1, s.delay = 100000, s.first = 900; }), ""},
-      {with([](auto& s) { s.dimension = 2000000000, s.delay = 2000000000; }), notEnough},
+      {with([](auto& s) { s.embedding = {1, 100000}, s.first = 900; }), ""},
+      {with([](auto& s) { s.embedding = {2000000000, 2000000000}; }), notEnough},
       {with([](auto& s) { s.first = 0; }), "First data point must be at least 1."},
       {with([](auto& s) { s.last = 1001; }),
        "Last data point must not be greater than the number of data points (1000)."},
-      {with([](auto& s) { s.dimension = 0; }), "Dimension must be at least 1."},
-      {with([](auto& s) { s.delay = -1; }), "Delay must be at least 1."},
+      {with([](auto& s) { s.embedding.dimension = 0; }), "Dimension must be at least 1."},
+      {with([](auto& s) { s.embedding.delay = -1; }), "Delay must be at least 1."},
       {with([](auto& s) { s.maxLag = 0; }), "Max lag must be at least 1."},
       {with([](auto& s) { s.radiusStep = 52; }), "Radius must be between 1 and 51."},
-      {with([](auto& s) { s.norm = 3; }), "Unknown distance method."},
-      {with([](auto& s) { s.rescaling = -1; }), "Unknown rescaling."},
+      {with([](auto& s) { s.embedding.norm = static_cast<Norm>(3); }), "Unknown distance method."},
+      {with([](auto& s) { s.rescaling = static_cast<Rescaling>(-1); }), "Unknown rescaling."},
   };
   const Signal s = Noise(1000, 1);
   for (const auto& c : cases) {
     EXPECT_EQ(ValidateHistogram(c.settings, 1000), c.error)
-        << c.settings.first << ".." << c.settings.last << " m " << c.settings.dimension;
+        << c.settings.first << ".." << c.settings.last << " m " << c.settings.embedding.dimension;
     if (!c.error.empty()) {
       EXPECT_THROW(ComputeRecurrenceHistogram(s, c.settings), std::invalid_argument);
     }
@@ -123,14 +123,14 @@ TEST(RecurrenceHistogram, Validation) {
 
 TEST(RecurrenceHistogram, LargestRadiusUnderMaxRescalingIsAllRecurrent) {
   const Signal s = Noise(1000, 7);
-  for (int norm : {0, 1, 2}) {
+  for (Norm norm : {Norm::Euclidean, Norm::Minimum, Norm::Maximum}) {
     HistogramSettings settings = DefaultHistogramSettings(1000);
-    settings.norm = norm;
-    settings.rescaling = RescaleMaximum;
+    settings.embedding.norm = norm;
+    settings.rescaling = Rescaling::Maximum;
     settings.radiusStep = 51;
     const HistogramResult r = Histogram(s, settings);
     EXPECT_FLOAT_EQ(r.radius, 102);
-    for (float p : r.percent) ASSERT_EQ(p, 100) << norm;
+    for (float p : r.percent) ASSERT_EQ(p, 100) << NormCode(norm);
   }
 }
 
@@ -152,7 +152,7 @@ TEST(RecurrenceHistogram, LagsWithoutPairsAreZero) {
   HistogramSettings settings = DefaultHistogramSettings(1000);
   settings.last = 121;  // starts 1..101
   settings.maxLag = 150;
-  settings.rescaling = RescaleMaximum;
+  settings.rescaling = Rescaling::Maximum;
   settings.radiusStep = 51;
   const HistogramResult r = Histogram(Noise(1000, 3), settings);
   ASSERT_EQ(r.percent.size(), 150u);
@@ -162,11 +162,11 @@ TEST(RecurrenceHistogram, LagsWithoutPairsAreZero) {
 // Every distance 0: Mean and Max rescaling cannot divide by it and leave the distances alone.
 TEST(RecurrenceHistogram, ConstantSeriesIsNotRescaled) {
   const Signal s = Series(std::vector<float>(500, 3.5f));
-  for (int rescaling : {RescaleAbsolute, RescaleMean, RescaleMaximum}) {
+  for (Rescaling rescaling : {Rescaling::Absolute, Rescaling::Mean, Rescaling::Maximum}) {
     HistogramSettings settings = DefaultHistogramSettings(500);
     settings.rescaling = rescaling;
     const HistogramResult r = Histogram(s, settings);
-    EXPECT_EQ(r.unscaled, rescaling != RescaleAbsolute);
+    EXPECT_EQ(r.unscaled, rescaling != Rescaling::Absolute);
     EXPECT_EQ(r.radius, 0);
     for (float p : r.percent) ASSERT_EQ(p, 100);
   }
@@ -175,7 +175,7 @@ TEST(RecurrenceHistogram, ConstantSeriesIsNotRescaled) {
 TEST(RecurrenceHistogram, SameResultOnAnyNumberOfThreads) {
   const Signal s = Noise(1500, 11);
   HistogramSettings settings = DefaultHistogramSettings(1500);
-  settings.rescaling = RescaleMean;
+  settings.rescaling = Rescaling::Mean;
   settings.radiusStep = 20;
   const int threads = omp_get_max_threads();
   omp_set_num_threads(1);
@@ -187,30 +187,41 @@ TEST(RecurrenceHistogram, SameResultOnAnyNumberOfThreads) {
   EXPECT_EQ(one.radius, five.radius);
 }
 
-TEST(RecurrenceHistogram, ProgressAndCancel) {
-  const Signal s = Noise(600, 5);
-  const HistogramSettings settings = DefaultHistogramSettings(600);
-  const auto caller = std::this_thread::get_id();
-  int lastDone = 0, calls = 0;
-  bool ordered = true, onCaller = true;
-  const auto r = ComputeRecurrenceHistogram(s, settings, [&](int done, int total) {
-    ordered = ordered && done >= lastDone && total == 300;
-    onCaller = onCaller && std::this_thread::get_id() == caller;
-    lastDone = done;
-    ++calls;
-    return true;
-  });
-  EXPECT_TRUE(r.has_value());
-  EXPECT_TRUE(ordered);
-  EXPECT_TRUE(onCaller);
-  EXPECT_EQ(lastDone, 300);
-  EXPECT_GT(calls, 2);
+// Records whether every report came from the thread that started the run.
+class CallerFeedback : public RecordingFeedback {
+ public:
+  bool onCaller = true;
 
-  // Cancelled in the scale pass and in the lag loop.
-  for (bool inLags : {false, true}) {
-    const auto cancelled = ComputeRecurrenceHistogram(
-        s, settings, [&](int done, int) { return inLags ? done == 0 : false; });
-    EXPECT_FALSE(cancelled.has_value()) << inLags;
+ protected:
+  void OnProgress(double done, double total) override {
+    onCaller = onCaller && std::this_thread::get_id() == caller_;
+    RecordingFeedback::OnProgress(done, total);
+  }
+
+ private:
+  std::thread::id caller_ = std::this_thread::get_id();
+};
+
+// One total for both passes: every pair of the scale pass, then every pair of every lag. The scale
+// pass moves the progress too, and a cancel stops the run in either pass.
+TEST(RecurrenceHistogram, ProgressThroughBothPassesAndCancel) {
+  const Signal s = Noise(600, 5);
+  const HistogramSettings settings = DefaultHistogramSettings(600);  // starts 1..580, 300 lags
+  const double scan = PairCount(1, 580);
+  const double lags = 300.0 * 580 - 300.0 * 301 / 2;
+  EXPECT_EQ(HistogramWork(settings), scan + lags);
+  CallerFeedback feedback;
+  ASSERT_TRUE(ComputeRecurrenceHistogram(s, settings, feedback).has_value());
+  EXPECT_TRUE(feedback.onCaller);
+  EXPECT_EQ(feedback.totals, std::vector<double>{scan + lags});
+  EXPECT_EQ(feedback.positions.back(), scan + lags);
+  const auto& p = feedback.positions;
+  EXPECT_GT(std::count_if(p.begin(), p.end(), [&](double at) { return at > 0 && at <= scan; }), 0);
+
+  for (const double at : {1.0, scan + 1}) {
+    RecordingFeedback cancel(at);
+    EXPECT_FALSE(ComputeRecurrenceHistogram(s, settings, cancel).has_value()) << at;
+    EXPECT_LT(cancel.positions.back(), scan + lags) << at;
   }
 }
 

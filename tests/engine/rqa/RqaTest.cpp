@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "RecordingFeedback.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/Rqa.h"
 #include "reference/rqa/RqaReference.h"
@@ -19,6 +20,7 @@ namespace tesmar::rqa {
 namespace {
 
 using tesmar::testing::Noise;
+using tesmar::testing::RecordingFeedback;
 using tesmar::testing::Series;
 
 
@@ -46,12 +48,11 @@ Signal Logistic(int n) {
   return Series(v);
 }
 
-RqaSettings Settings(int m, int delay, int norm, int rescaling, float radius, int minLine,
+// norm is a DistanceNorm code, as VectorDistance takes it.
+RqaSettings Settings(int m, int delay, int norm, Rescaling rescaling, float radius, int minLine,
                      int first, int last) {
   RqaSettings s;
-  s.dimension = m;
-  s.delay = delay;
-  s.norm = norm;
+  s.embedding = {m, delay, static_cast<Norm>(norm)};
   s.rescaling = rescaling;
   s.radius = radius;
   s.minLine = minLine;
@@ -96,9 +97,9 @@ RqaEpochResult Literal(const Signal& s, const RqaSettings& settings, int epoch =
 
 // The factor c the engine uses for an epoch.
 float Factor(const Signal& s, const RqaSettings& st, int epoch) {
-  if (st.rescaling == RescaleAbsolute) return 1;
+  if (st.rescaling == Rescaling::Absolute) return 1;
   const int first = st.firstStart + epoch * st.shift, last = st.firstEnd + epoch * st.shift;
-  const auto scan = ScanPairs(s, first, last, st.norm, st.dimension, st.delay);
+  const auto scan = ScanPairs(s, first, last, st.embedding);
   const double pairs = (last - first + 1.0) * (last - first) * 0.5;
   return detail::MakeRescaleFactor(st.rescaling, scan->sum, scan->maximum, pairs).c;
 }
@@ -111,7 +112,7 @@ TEST(Rqa, WorkedCases) {
   const struct {
     const char* name;
     std::vector<float> series;
-    int rescaling;
+    Rescaling rescaling;
     float radius;
     // recurrence, determinism, laminarity, trapping time, ratio, entropy, max line, trend
     float expected[8];
@@ -119,19 +120,19 @@ TEST(Rqa, WorkedCases) {
   } cases[] = {
       {"five samples, every pair recurrent",
        {1, 2, 3, 4, 5},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        10,
        {100, 90, 90, 3, 0.9f, kLog2Of3, 4, 0},
        2},
       {"eight samples, even offsets recurrent",
        {0, 1, 0, 1, 0, 1, 0, 1},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        0.5f,
        {300.0f / 7, 100, 0, kUndefined, 7.0f / 3, kLog2Of3, 6, 0},
        16.0f / 28},
       {"nothing recurrent",
        {0, 10, 20, 30, 40},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        0.5f,
        {0, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, 0},
        20},
@@ -139,39 +140,39 @@ TEST(Rqa, WorkedCases) {
       // (4 * 400000 - 10 * 100000) / (4 * 30 - 100) = 30000.
       {"recurrent points but no line",
        {0, 10, 20, 30, 0.25f},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        0.5f,
        {10, 0, 0, kUndefined, 0, kUndefined, kUndefined, 30000},
        15.95f},
       // Diagonals of 5, 4, 3, 2 and 1 points; columns likewise.
       {"constant series, Absolute",
        {3, 3, 3, 3, 3, 3},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        0,
        {100, 1400.0f / 15, 1400.0f / 15, 3.5f, 14.0f / 15, 2, 5, 0},
        0},
       {"constant series, Mean: unscaled",
        {3, 3, 3, 3, 3, 3},
-       RescaleMean,
+       Rescaling::Mean,
        0,
        {100, 1400.0f / 15, 1400.0f / 15, 3.5f, 14.0f / 15, 2, 5, 0},
        0},
       {"constant series, Maximum: unscaled",
        {3, 3, 3, 3, 3, 3},
-       RescaleMaximum,
+       Rescaling::Maximum,
        1.5f,
        {100, 1400.0f / 15, 1400.0f / 15, 3.5f, 14.0f / 15, 2, 5, 0},
        0},
       // (1, 2) only: a quarter of the nearest diagonal, so the slope is negative.
       {"a distance equal to the radius is recurrent",
        {0, 1.5f, 10, 20, 30},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        1.5f,
        {10, 0, 0, kUndefined, 0, kUndefined, kUndefined, -7500},
        -1},
       {"just below it is not",
        {0, 1.5f, 10, 20, 30},
-       RescaleAbsolute,
+       Rescaling::Absolute,
        1.4999999f,
        {0, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, 0},
        -1},
@@ -193,7 +194,7 @@ TEST(Rqa, WorkedCases) {
     if (c.meanDist >= 0) {
       EXPECT_NEAR(r.meanDist, c.meanDist, 1e-5) << "mean dist";
     }
-    EXPECT_EQ(r.unscaled, c.rescaling != RescaleAbsolute);
+    EXPECT_EQ(r.unscaled, c.rescaling != Rescaling::Absolute);
     for (float v : Measures(r)) EXPECT_TRUE(std::isfinite(v));
   }
 }
@@ -201,10 +202,10 @@ TEST(Rqa, WorkedCases) {
 // 100 / mean overflows a float: the distances stay unscaled instead of turning infinite.
 TEST(Rqa, MeanTooSmallToRescale) {
   const Signal s = Series({0, 0, 0, 0, 1e-44f});
-  for (int rescaling : {RescaleMean, RescaleMaximum}) {
+  for (Rescaling rescaling : {Rescaling::Mean, Rescaling::Maximum}) {
     const RqaSettings st = Settings(1, 1, Maximum, rescaling, 0, 2, 1, 5);
     const RqaEpochResult r = Fast(s, st);
-    EXPECT_TRUE(r.unscaled) << rescaling;
+    EXPECT_TRUE(r.unscaled) << RescalingCode(rescaling);
     for (float v : Measures(r)) EXPECT_TRUE(std::isfinite(v));
     EXPECT_FLOAT_EQ(r.recurrence, 60);  // the pairs among the four zeros
     EXPECT_TRUE(SameBits(r, Literal(s, st)));
@@ -214,7 +215,7 @@ TEST(Rqa, MeanTooSmallToRescale) {
 TEST(Rqa, SampleStatisticsOfTheEpochOnly) {
   // Epoch 2 covers samples 4..8 = 2, 4, 4, 4, 6; the vector components reach further.
   const Signal s = Series({9, 9, 9, 2, 4, 4, 4, 6, 100, 100, 100, 100});
-  RqaSettings st = Settings(2, 3, Euclidean, RescaleAbsolute, 1, 2, 1, 5);
+  RqaSettings st = Settings(2, 3, Euclidean, Rescaling::Absolute, 1, 2, 1, 5);
   st.shift = 3;
   st.epochs = 2;
   const RqaEpochResult r = Fast(s, st, 1);
@@ -227,7 +228,7 @@ TEST(Rqa, MeanRescalingGivesAMeanDistanceOf100) {
   const Signal series[] = {Noise(900, 5), Sine(900, 61.7), Logistic(900)};
   for (const Signal& s : series)
     for (int norm : {Euclidean, Minimum, Maximum}) {
-      const RqaEpochResult r = Fast(s, Settings(3, 7, norm, RescaleMean, 10, 2, 50, 850));
+      const RqaEpochResult r = Fast(s, Settings(3, 7, norm, Rescaling::Mean, 10, 2, 50, 850));
       EXPECT_NEAR(r.meanDist, 100, 1e-3) << norm;
       EXPECT_FALSE(r.unscaled);
     }
@@ -243,7 +244,7 @@ TEST(Rqa, FastEqualsLiteralBitForBit) {
   for (int which = 0; which < 4; ++which) {
     const Signal& s = series[which];
     for (int norm : {Euclidean, Minimum, Maximum}) {
-      for (int rescaling : {RescaleAbsolute, RescaleMean, RescaleMaximum}) {
+      for (Rescaling rescaling : {Rescaling::Absolute, Rescaling::Mean, Rescaling::Maximum}) {
         const int m = std::vector<int>{1, 2, 3, 5}[gen() % 4];
         const int delay = m == 1 ? 1 : 1 + static_cast<int>(gen() % 12);
         const int first = 1 + static_cast<int>(gen() % 40);
@@ -258,10 +259,10 @@ TEST(Rqa, FastEqualsLiteralBitForBit) {
         // Radii: typical ones, and ones equal to the rescaled distance of a pair, which the
         // main pass counts while the walks may not (the unrounded product is a bit larger).
         std::vector<float> radii;
-        const float typical = rescaling == RescaleAbsolute ? (which == 1 ? 0.3f : 2.5f) : 25.0f;
+        const float typical = rescaling == Rescaling::Absolute ? (which == 1 ? 0.3f : 2.5f) : 25.0f;
         radii.push_back(typical);
         radii.push_back(typical * 0.2f);
-        if (which == 2) radii.push_back(rescaling == RescaleAbsolute ? 1.0f : 50.0f);
+        if (which == 2) radii.push_back(rescaling == Rescaling::Absolute ? 1.0f : 50.0f);
         for (int tries = 0, found = 0; tries < 400 && found < 2; ++tries) {
           const int i = e0 + static_cast<int>(gen() % (e1 - e0));
           const int j = i + 1 + static_cast<int>(gen() % (e1 - i));
@@ -278,7 +279,8 @@ TEST(Rqa, FastEqualsLiteralBitForBit) {
           const RqaEpochResult fast = Fast(s, st, epoch);
           const RqaEpochResult literal = Literal(s, st, epoch);
           EXPECT_TRUE(SameBits(fast, literal))
-              << seriesNames[which] << " norm " << norm << " rescaling " << rescaling << " m " << m
+              << seriesNames[which] << " norm " << norm << " rescaling "
+              << RescalingCode(rescaling) << " m " << m
               << " delay " << delay << " epoch " << e0 << ".." << e1 << " line " << minLine
               << " radius " << radius << "\n fast    " << Describe(fast) << "\n literal "
               << Describe(literal);
@@ -289,11 +291,13 @@ TEST(Rqa, FastEqualsLiteralBitForBit) {
   }
   // Epochs longer than the sweeps' chunks, so that lines cross chunk and word borders.
   const struct {
-    int which, norm, rescaling, m, first, last;
+    int which, norm;
+    Rescaling rescaling;
+    int m, first, last;
     float radius;
-  } longer[] = {{0, Euclidean, RescaleAbsolute, 2, 3, 1290, 1.2f},
-                {2, Maximum, RescaleMean, 3, 1, 1100, 50},
-                {1, Euclidean, RescaleMaximum, 3, 20, 1070, 4}};
+  } longer[] = {{0, Euclidean, Rescaling::Absolute, 2, 3, 1290, 1.2f},
+                {2, Maximum, Rescaling::Mean, 3, 1, 1100, 50},
+                {1, Euclidean, Rescaling::Maximum, 3, 20, 1070, 4}};
   for (const auto& l : longer) {
     const RqaSettings st = Settings(l.m, 2, l.norm, l.rescaling, l.radius, 3, l.first, l.last);
     const RqaEpochResult fast = Fast(series[l.which], st);
@@ -317,7 +321,7 @@ TEST(Rqa, RescaledDistanceRoundsLikeTheExtendedProduct) {
     std::vector<float> v = {b};
     for (int k = 1; k < length; ++k) v.push_back(k % 2 ? 0.0f : a);
     const Signal s = Series(v);
-    const RqaSettings st = Settings(1, 1, Euclidean, RescaleMaximum, 60, 2, 1, length);
+    const RqaSettings st = Settings(1, 1, Euclidean, Rescaling::Maximum, 60, 2, 1, length);
     const RqaEpochResult fast = Fast(s, st);
     EXPECT_TRUE(SameBits(fast, Literal(s, st))) << length << ": " << Describe(fast);
   }
@@ -327,9 +331,9 @@ TEST(Rqa, ResultsDoNotDependOnTheNumberOfThreads) {
   const Signal series[] = {Noise(3000, 9), Sine(3000, 97.1)};
   const int defaultThreads = omp_get_max_threads();
   for (const Signal& s : series) {
-    for (int rescaling : {RescaleAbsolute, RescaleMean}) {
+    for (Rescaling rescaling : {Rescaling::Absolute, Rescaling::Mean}) {
       const RqaSettings st = Settings(3, 5, Euclidean, rescaling,
-                                      rescaling == RescaleAbsolute ? 1.0f : 8.0f, 4, 11, 2710);
+                                      rescaling == Rescaling::Absolute ? 1.0f : 8.0f, 4, 11, 2710);
       std::vector<RqaEpochResult> results;
       for (int threads : {1, 2, 3}) {
         omp_set_num_threads(threads);
@@ -344,33 +348,64 @@ TEST(Rqa, ResultsDoNotDependOnTheNumberOfThreads) {
     }
   }
   // And one of these sizes against the literal walks.
-  const RqaSettings st = Settings(3, 5, Euclidean, RescaleMean, 8, 4, 1, 600);
+  const RqaSettings st = Settings(3, 5, Euclidean, Rescaling::Mean, 8, 4, 1, 600);
   EXPECT_TRUE(SameBits(Fast(series[1], st), Literal(series[1], st)));
 }
 
-TEST(Rqa, HookReportsRowsAndCancels) {
+// Progress counts every pair of every pass exactly, over all epochs at once: it never moves back,
+// never passes its total and ends on it. A cancel stops the run in the pass it reaches.
+TEST(Rqa, ProgressCountsEveryPassAndCancelStopsTheRun) {
   const Signal s = Noise(2000, 4);
-  const RqaSettings st = Settings(3, 2, Euclidean, RescaleMean, 10, 2, 1, 1500);
-  int lastRows = -1;
-  bool monotone = true;
-  const auto done = ComputeRqaEpoch(s, st, 0, [&](int rows) {
-    monotone = monotone && rows >= lastRows;
-    lastRows = rows;
-    return true;
-  });
-  EXPECT_TRUE(done.has_value());
-  EXPECT_TRUE(monotone);
-  EXPECT_EQ(lastRows, 1499);
+  for (Rescaling rescaling : {Rescaling::Absolute, Rescaling::Mean}) {
+    SCOPED_TRACE(RescalingCode(rescaling));
+    RqaSettings st = Settings(3, 2, Euclidean, rescaling, 10, 2, 1, 1001);
+    st.shift = 300;
+    st.epochs = 3;
+    const double pairs = 1000.0 * 1001 / 2;
+    const double total = 3 * (rescaling == Rescaling::Absolute ? 2 : 3) * pairs;
+    RecordingFeedback all;
+    std::vector<int> epochs;
+    const auto run =
+        RqaAnalysis::Run(s, st, all, [&](const RqaStep& step) { epochs.push_back(step.epoch); });
+    ASSERT_TRUE(run.result.has_value());
+    EXPECT_EQ(all.totals, std::vector<double>{total});
+    EXPECT_EQ(all.positions.back(), total);
+    EXPECT_EQ(epochs, (std::vector<int>{0, 1, 2}));
 
-  // Cancelled in the rescaling pass, and in the main pass.
-  EXPECT_FALSE(ComputeRqaEpoch(s, st, 0, [](int) { return false; }).has_value());
-  EXPECT_FALSE(ComputeRqaEpoch(s, st, 0, [](int rows) { return rows == 0; }).has_value());
-  int literalCalls = 0;
-  EXPECT_FALSE(ComputeRqaEpochReference(s, Settings(1, 1, 0, 0, 1, 2, 1, 60), 0, [&](int rows) {
-                 ++literalCalls;
-                 return rows < 3;
-               }).has_value());
-  EXPECT_EQ(literalCalls, 3);
+    // In the first pass of the first epoch, and half way through the run.
+    for (const double at : {1.0, total / 2}) {
+      RecordingFeedback cancel(at);
+      epochs.clear();
+      const auto stopped = RqaAnalysis::Run(
+          s, st, cancel, [&](const RqaStep& step) { epochs.push_back(step.epoch); });
+      EXPECT_TRUE(stopped.canceled()) << at;
+      EXPECT_LT(cancel.positions.back(), total);
+      EXPECT_LT(epochs.size(), 3u);
+    }
+  }
+  // The literal walks count the rows of the main pass and stop after the row that cancelled.
+  RecordingFeedback literal(3);
+  EXPECT_FALSE(ComputeRqaEpochReference(s, Settings(1, 1, 0, Rescaling::Absolute, 1, 2, 1, 60), 0,
+                                        literal)
+                   .has_value());
+  EXPECT_EQ(literal.positions, (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(literal.totals, std::vector<double>{59});
+}
+
+// The entropy sums p log2 p with each p = lines / all lines rounded to a 32-bit float first.
+// 0 0 0 0 1 1 1 (m = 1, radius 0.5, lines of 2 or more): diagonal 1 holds a line of 3 (the
+// zeros) and one of 2 (the ones), diagonal 2 a line of 2 and a lone point, diagonal 3 a lone
+// point. Lengths 2 and 3 have p = 2/3 and 1/3; the exact entropy is log2 3 - 2/3 = 0.9182958341.
+// With p as floats (0.666666687, 0.333333343) the sum gives the float 0.918295801 (0x3F6B156F);
+// with the exact quotients it gives the next float up, 0.91829586 (0x3F6B1570).
+TEST(Rqa, EntropyRoundsEachLineShareToFloat) {
+  const Signal s = Series({0, 0, 0, 0, 1, 1, 1});
+  const RqaSettings st = Settings(1, 1, Euclidean, Rescaling::Absolute, 0.5f, 2, 1, 7);
+  for (const RqaEpochResult& r : {Fast(s, st), Literal(s, st)}) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r.entropy), 0x3F6B156Fu) << Describe(r);
+    EXPECT_EQ(r.maxLine, 3);
+    EXPECT_FLOAT_EQ(r.determinism, 700.0f / 9);  // 7 of the 9 recurrent points lie on lines
+  }
 }
 
 TEST(Rqa, RefusesEpochsThatDoNotFit) {
@@ -379,17 +414,17 @@ TEST(Rqa, RefusesEpochsThatDoNotFit) {
     RqaSettings settings;
     int epoch;
   } bad[] = {
-      {Settings(1, 1, 0, 0, 1, 2, 1, 4), 0},     // four points
-      {Settings(3, 10, 0, 0, 1, 2, 50, 81), 0},  // 81 + 20 > 100
-      {Settings(1, 1, 0, 0, 1, 2, 1, 50), 1},    // no second epoch
-      {Settings(1, 1, 3, 0, 1, 2, 1, 50), 0},    // unknown norm
-      {Settings(1, 1, 0, 0, 1, 1, 1, 50), 0},    // line of one point
+      {Settings(1, 1, 0, Rescaling::Absolute, 1, 2, 1, 4), 0},     // four points
+      {Settings(3, 10, 0, Rescaling::Absolute, 1, 2, 50, 81), 0},  // 81 + 20 > 100
+      {Settings(1, 1, 0, Rescaling::Absolute, 1, 2, 1, 50), 1},    // no second epoch
+      {Settings(1, 1, 3, Rescaling::Absolute, 1, 2, 1, 50), 0},    // unknown norm
+      {Settings(1, 1, 0, Rescaling::Absolute, 1, 1, 1, 50), 0},    // line of one point
   };
   for (const auto& b : bad) {
     EXPECT_THROW(ComputeRqaEpoch(s, b.settings, b.epoch), std::invalid_argument);
     EXPECT_THROW(ComputeRqaEpochReference(s, b.settings, b.epoch), std::invalid_argument);
   }
-  RqaSettings fits = Settings(3, 10, 0, 0, 1, 2, 50, 80);
+  RqaSettings fits = Settings(3, 10, 0, Rescaling::Absolute, 1, 2, 50, 80);
   fits.shift = 5;
   fits.epochs = 1;
   EXPECT_EQ(ValidateRqaSettings(fits, s.count()), "");
@@ -399,15 +434,13 @@ TEST(Rqa, RefusesEpochsThatDoNotFit) {
 
 TEST(RqaWindowRules, Defaults) {
   const RqaSettings d = DefaultRqaSettings(1000);
-  EXPECT_EQ(d.dimension, 3);
-  EXPECT_EQ(d.delay, 10);
+  EXPECT_EQ(d.embedding, (Embedding{3, 10, Norm::Euclidean}));
   EXPECT_EQ(d.firstStart, 1);
   EXPECT_EQ(d.firstEnd, 100);
   EXPECT_EQ(d.shift, 100);
   EXPECT_EQ(d.epochs, 9);  // the last epoch covers 801..900 and reaches sample 920
   EXPECT_EQ(d.minLine, 10);
-  EXPECT_EQ(d.norm, Euclidean);
-  EXPECT_EQ(d.rescaling, RescaleMean);
+  EXPECT_EQ(d.rescaling, Rescaling::Mean);
   EXPECT_EQ(d.radius, 1.5f);
   EXPECT_EQ(ValidateRqaSettings(d, 1000), "");
 
@@ -424,18 +457,20 @@ TEST(RqaWindowRules, ScrollRules) {
   struct Case {
     const char* name;
     void (*change)(RqaSettings&);
-    char rule;
+    RqaControl moved;
     void (*check)(const RqaSettings&, const RqaRanges&);
   };
   const Case cases[] = {
-      {"shift 0: one epoch, epochs disabled", [](RqaSettings& s) { s.shift = 0; }, 'D',
+      {"shift 0: one epoch, epochs disabled", [](RqaSettings& s) { s.shift = 0; },
+       RqaControl::Shift,
        [](const RqaSettings& s, const RqaRanges& r) {
          EXPECT_EQ(s.epochs, 1);
          EXPECT_FALSE(r.epochsEnabled);
        }},
-      {"dimension 1: delay 1", [](RqaSettings& s) { s.dimension = 1; }, 'A',
+      {"dimension 1: delay 1", [](RqaSettings& s) { s.embedding.dimension = 1; },
+       RqaControl::Dimension,
        [](const RqaSettings& s, const RqaRanges&) {
-         EXPECT_EQ(s.delay, 1);
+         EXPECT_EQ(s.embedding.delay, 1);
          EXPECT_EQ(s.epochs, 9);  // room for more, but epochs only ever go down
        }},
       {"first end below start + 4 moves up",
@@ -443,26 +478,28 @@ TEST(RqaWindowRules, ScrollRules) {
          s.firstStart = 300;
          s.firstEnd = 290;
        },
-       'C',
+       RqaControl::FirstEnd,
        [](const RqaSettings& s, const RqaRanges&) {
          EXPECT_EQ(s.firstEnd, 304);
          EXPECT_EQ(s.minLine, 4);  // and the line follows the shorter epoch
        }},
-      {"lower first end lowers the line", [](RqaSettings& s) { s.firstEnd = 7; }, 'C',
+      {"lower first end lowers the line", [](RqaSettings& s) { s.firstEnd = 7; },
+       RqaControl::FirstEnd,
        [](const RqaSettings& s, const RqaRanges& r) {
          EXPECT_EQ(s.minLine, 6);
-         EXPECT_EQ(r.lineMax, 6);
+         EXPECT_EQ(r.line, (IntRange{2, 6}));
        }},
       {"too large values come down to the bar maxima",
        [](RqaSettings& s) {
-         s.dimension = 400;
-         s.delay = 100;
+         s.embedding.dimension = 400;
+         s.embedding.delay = 100;
        },
-       'A',
+       RqaControl::Delay,
        [](const RqaSettings& s, const RqaRanges& r) {
-         EXPECT_EQ(s.dimension, 100);
-         EXPECT_EQ(s.delay, 10);  // (1000 - 4) div 99
-         EXPECT_EQ(r.firstStartMax, 1000 - 990 - 4);
+         EXPECT_EQ(s.embedding.dimension, 100);
+         EXPECT_EQ(s.embedding.delay, 10);  // (1000 - 4) div 99
+         EXPECT_EQ(r.delay, (IntRange{1, 10}));
+         EXPECT_EQ(r.firstStart, (IntRange{1, 1000 - 990 - 4}));
          EXPECT_EQ(s.firstEnd, 10);
          EXPECT_EQ(s.shift, 0);
          EXPECT_EQ(s.minLine, 9);
@@ -472,9 +509,9 @@ TEST(RqaWindowRules, ScrollRules) {
          s.epochs = 50;
          s.shift = 10;
        },
-       'D',
+       RqaControl::Shift,
        [](const RqaSettings& s, const RqaRanges& r) {
-         EXPECT_EQ(r.epochsMax, 89);  // (1000 - 100 - 20) div 10 + 1
+         EXPECT_EQ(r.epochs, (IntRange{1, 89}));  // (1000 - 100 - 20) div 10 + 1
          EXPECT_EQ(s.epochs, 50);
        }},
       {"epochs clipped",
@@ -482,25 +519,70 @@ TEST(RqaWindowRules, ScrollRules) {
          s.epochs = 500;
          s.shift = 10;
        },
-       'D', [](const RqaSettings& s, const RqaRanges&) { EXPECT_EQ(s.epochs, 89); }},
+       RqaControl::Shift, [](const RqaSettings& s, const RqaRanges&) { EXPECT_EQ(s.epochs, 89); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RqaSettings s = DefaultRqaSettings(n);
     c.change(s);
-    const RqaRanges r = ApplyRqaConstraints(s, n, c.rule);
+    const RqaRanges r = MoveRqaControl(s, n, c.moved);
     c.check(s, r);
+    EXPECT_EQ(r, RqaRangesFor(s, n));
     EXPECT_EQ(ValidateRqaSettings(s, n), "");
   }
 
   // Moving the shift back above 0 enables the epochs again, with epochs still 1.
   RqaSettings s = DefaultRqaSettings(n);
   s.shift = 0;
-  ApplyRqaConstraints(s, n, 'D');
+  MoveRqaControl(s, n, RqaControl::Shift);
   s.shift = 50;
-  const RqaRanges r = ApplyRqaConstraints(s, n, 'D');
+  const RqaRanges r = MoveRqaControl(s, n, RqaControl::Shift);
   EXPECT_TRUE(r.epochsEnabled);
   EXPECT_EQ(s.epochs, 1);
+}
+
+// The values the batch command gives: every control whose value differs from its default is
+// moved, in the order of the controls, with the rules that follow it; the choices pass through.
+TEST(RqaWindowRules, ClampMovesTheChangedControlsInOrder) {
+  const Signal s = Noise(2000, 1);  // 19 epochs by default
+  const auto with = [](void (*change)(RqaSettings&)) {
+    RqaSettings w = DefaultRqaSettings(2000);
+    change(w);
+    return w;
+  };
+  const struct {
+    const char* name;
+    RqaSettings wanted;
+    Embedding embedding;
+    int shift, epochs, minLine;
+  } cases[] = {
+      // Dimension 100 at delay 10 leaves room for 10 epochs; the delay then drops to 1, and
+      // the epochs, never moved, stay at 10.
+      {"dimension first, then delay",
+       with([](RqaSettings& w) { w.embedding = {500, 0, Norm::Maximum}, w.minLine = 1; }),
+       {100, 1, Norm::Maximum}, 100, 10, 2},
+      {"no delay at dimension 1",
+       with([](RqaSettings& w) { w.embedding.dimension = 0, w.embedding.delay = 7; }),
+       {1, 1}, 100, 19, 10},
+      {"no epochs at shift 0", with([](RqaSettings& w) { w.shift = 0, w.epochs = 5; }), {3, 10},
+       0, 1, 10},
+      {"epochs up to the last vector", with([](RqaSettings& w) { w.shift = 10, w.epochs = 999; }),
+       {3, 10}, 10, 189, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RqaSettings wanted = c.wanted;
+    wanted.rescaling = Rescaling::Maximum;
+    wanted.radius = 7.5f;
+    const RqaSettings got = RqaAnalysis::Clamp(wanted, s);
+    EXPECT_EQ(got.embedding, c.embedding);
+    EXPECT_EQ(got.shift, c.shift);
+    EXPECT_EQ(got.epochs, c.epochs);
+    EXPECT_EQ(got.minLine, c.minLine);
+    EXPECT_EQ(got.rescaling, Rescaling::Maximum);
+    EXPECT_EQ(got.radius, 7.5f);
+    EXPECT_EQ(ValidateRqaSettings(got, 2000), "");
+  }
 }
 
 TEST(RqaResultFile, LayoutByteForByte) {
@@ -508,7 +590,7 @@ TEST(RqaResultFile, LayoutByteForByte) {
   std::vector<float> v;
   for (int k = 0; k < 16; ++k) v.push_back(static_cast<float>(k % 2));
   const Signal s = Series(v);
-  RqaSettings st = Settings(1, 1, Euclidean, RescaleAbsolute, 0.5f, 2, 1, 8);
+  RqaSettings st = Settings(1, 1, Euclidean, Rescaling::Absolute, 0.5f, 2, 1, 8);
   st.shift = 8;
   st.epochs = 2;
   std::vector<RqaEpochResult> results = {Fast(s, st, 0), Fast(s, st, 1)};
@@ -522,8 +604,8 @@ TEST(RqaResultFile, LayoutByteForByte) {
   odd.maxLine = 1234;
   odd.trend = -30000;
   results.push_back(odd);
-  st.norm = Maximum;
-  st.rescaling = RescaleMaximum;
+  st.embedding.norm = Norm::Maximum;
+  st.rescaling = Rescaling::Maximum;
   st.radius = 12.25f;
   const std::string expected =
       "Dimension:, 1\r\n"
@@ -544,8 +626,8 @@ TEST(RqaResultFile, LayoutByteForByte) {
       "3,17,-0.062,12345.679,100.000,0.000,-1.000,-1.000,-1.000,-1.000,-1.000,1234,-30000.000\r\n";
   EXPECT_EQ(RqaResultFile(st, results), expected);
 
-  st.norm = Minimum;
-  st.rescaling = RescaleMean;
+  st.embedding.norm = Norm::Minimum;
+  st.rescaling = Rescaling::Mean;
   EXPECT_NE(
       RqaResultFile(st, {}).find("Method:, Min\r\nRadius:, 12.250000\r\nRescaling:, Mean\r\n"),
       std::string::npos);

@@ -44,6 +44,8 @@ TEST(RecurrenceHistogramWindow, ChartsPeaksAtThePeriodAndSavesThem) {
   EXPECT_TRUE(window.saveDataButton()->isEnabled());
   EXPECT_TRUE(window.saveChartButton()->isEnabled());
 
+  // Save Data writes the finished run: its options, whatever the controls show now.
+  window.findChild<QLineEdit*>("ELast")->setText("900");
   TempDir dir;
   const std::string path = (dir.path() / "h.csv").string();
   platform.AnswerSaveFile(path);

@@ -65,6 +65,9 @@ TEST_F(RqaWindowTest, RunsChartsAndSavesWithTheDefaults) {
   Find<QTabBar>("PageRQAVariables")->setCurrentIndex(11);
   EXPECT_FALSE(Find<QPushButton>("BitPrintChart")->isEnabled());
 
+  // Save Results writes the finished run: its options, whatever the controls show now.
+  Find<QScrollBar>("ScrollDimension")->setValue(5);
+  Find<QLineEdit>("ERadius")->setText("2.5");
   TempDir dir;
   const std::string path = (dir.path() / "rqa.csv").string();
   platform.AnswerSaveFile(path);
