@@ -129,16 +129,18 @@ void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const std::string
                        ResultsSavedCaption(analysisName)});
 }
 
-void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const Message& savedBox) {
+void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const Message& savedBox,
+                                 const std::string& openFailureCaption) {
   dataDialog_ = dialog;
   dataSaved_ = savedBox;
+  dataOpenFailureCaption_ = openFailureCaption;
 }
 
 void AnalysisWindow::SaveData() {
   if (!resultFile_) return;
   const auto path = platform_.ChooseSaveFile(dataDialog_);
   if (!path) return;
-  if (const auto error = WriteTextFile(*path, resultFile_())) {
+  if (const auto error = WriteTextFile(*path, resultFile_(), dataOpenFailureCaption_)) {
     platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
     return;
   }

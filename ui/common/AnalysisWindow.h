@@ -93,8 +93,10 @@ class AnalysisWindow : public QDialog {
   // Save Data's dialog and the analysis named in its success box; Save Data then writes the
   // result file of the last finished run.
   void setDataFile(const FileDialogSpec& dialog, const std::string& analysisName);
-  // The same with a success box of the window's own.
-  void setDataFile(const FileDialogSpec& dialog, const Message& savedBox);
+  // The same with a success box of the window's own, and the caption of the box that says the
+  // file could not be opened.
+  void setDataFile(const FileDialogSpec& dialog, const Message& savedBox,
+                   const std::string& openFailureCaption = "File writing error");
   // Forgets the last result: Save Data has nothing to write until the next run ends.
   void clearResult() { resultFile_ = nullptr; }
 
@@ -127,6 +129,7 @@ class AnalysisWindow : public QDialog {
   AnalysisRunner runner_;
   FileDialogSpec dataDialog_;
   Message dataSaved_;
+  std::string dataOpenFailureCaption_;
   std::function<std::string()> resultFile_;
 };
 

@@ -63,6 +63,13 @@ TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signa
   setChartFileDialog("Save Chart", "RQAChart",
                      "RQA chart has been saved. You can edit it in any image viewer that "
                      "supports .bmp format, such as MS Paint.");
+  setDataFile({"Save RQA Measurements", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "RQA Results", "csv"},
+              {MessageKind::Information,
+               "RQA Measurements have been saved successfully. It is recommended that you use MS "
+               "Excel or any other spreadsheet reader to view the results that you've just saved in "
+               "a file.",
+               "RQA Results Saved"},
+              "Tesmar File Save Error");
   // This window names its buttons after what they save: the results file is "BitSave".
   saveChartButton()->setObjectName("BitSaveChart");
   saveChartButton()->setText("Save Chart");
@@ -284,7 +291,6 @@ void TFormRecurrenceQuantification::BtnCalculateRQAClick() {
   }
   const auto started = [this, &s] {
     lastRun_ = s;
-    finished_ = false;
     results_.clear();
     grid_->setEnabled(false);
     grid_->setColumnCount(s.epochs + 1);
@@ -296,7 +302,6 @@ void TFormRecurrenceQuantification::BtnCalculateRQAClick() {
   const auto result = Execute<rqa::RqaAnalysis>(signal_, s, started, step);
   if (!result) return;
   results_ = result->epochs;
-  finished_ = true;
   grid_->setEnabled(true);
   PageRQAVariablesChange();
 }
@@ -322,29 +327,6 @@ void TFormRecurrenceQuantification::PageRQAVariablesChange() {
   }
   saveChartButton()->setEnabled(true);
   printButton()->setEnabled(true);
-}
-
-// The base's Save Data names its file "<analysis> results" in its boxes and uses the general
-// write-error caption; this window has texts of its own for both.
-void TFormRecurrenceQuantification::SaveData() {
-  if (!finished_) return;
-  FileDialogSpec spec;
-  spec.title = "Save RQA Measurements";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "RQA Results";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
-  const std::string text = rqa::RqaAnalysis::ResultFile(lastRun_, {results_});
-  if (const auto error = WriteTextFile(*path, text, "Tesmar File Save Error")) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information,
-                        "RQA Measurements have been saved successfully. It is recommended that you "
-                        "use MS Excel or any other spreadsheet reader to view the results that "
-                        "you've just saved in a file.",
-                        "RQA Results Saved");
 }
 
 }  // namespace tesmar::ui

@@ -32,7 +32,6 @@ class TFormRecurrenceQuantification : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   void BuildOptions(QWidget* parent, class QVBoxLayout* column);
@@ -46,7 +45,6 @@ class TFormRecurrenceQuantification : public AnalysisWindow {
   rqa::RqaSettings settings_;
   std::vector<rqa::RqaEpochResult> results_;
   rqa::RqaSettings lastRun_;  // the settings of the last run started
-  bool finished_ = false;     // that run ended with every epoch in results_
   ScrollEdit first_, last_, shift_, epochs_, dimension_, delay_, line_;
   QComboBox* comboMethod_ = nullptr;
   QComboBox* comboRescaling_ = nullptr;
