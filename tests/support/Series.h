@@ -1,5 +1,6 @@
 #pragma once
-// Series the engine tests are run on: given samples, Gaussian noise, a sine, the logistic map.
+// Series the engine tests are run on: given samples, Gaussian noise, a sine, the logistic map,
+// the Hénon map.
 
 #include <cmath>
 #include <random>
@@ -33,6 +34,21 @@ inline Signal Logistic(int n, double x0 = 0.3) {
   std::vector<float> v(static_cast<std::size_t>(n));
   double x = x0;
   for (auto& y : v) y = static_cast<float>(x = 3.9 * x * (1 - x));
+  return Series(v);
+}
+
+// The x coordinate of the Hénon map (a = 1.4, b = 0.3) from (x0, y0), the first skip iterates
+// left out so that the series lies on the attractor.
+inline Signal Henon(int n, double x0 = 0.1, double y0 = 0.1, int skip = 100) {
+  std::vector<float> v;
+  v.reserve(static_cast<std::size_t>(n));
+  double x = x0, y = y0;
+  for (int k = 0; k < skip + n; ++k) {
+    const double next = 1 - 1.4 * x * x + y;
+    y = 0.3 * x;
+    x = next;
+    if (k >= skip) v.push_back(static_cast<float>(x));
+  }
   return Series(v);
 }
 

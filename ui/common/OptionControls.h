@@ -7,7 +7,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <initializer_list>
 #include <optional>
+#include <utility>
+
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 
@@ -28,6 +32,10 @@ QRadioButton* AddRadio(QWidget* parent, const QString& name, const QString& text
 std::optional<int> EditInteger(const QLineEdit* edit);
 // The error text for an edit that holds no integer.
 QString NotAnIntegerText(const QLineEdit* edit);
+// Reads each edit into its field, in the order given; at the first edit without an integer,
+// shows the conversion error box (caption "Tesmar") and returns false.
+bool ReadEditIntegers(Platform& platform,
+                      std::initializer_list<std::pair<const QLineEdit*, int*>> fields);
 
 // Moves a bar without running its handlers, and writes the value into its edit.
 void SetScrollValue(const ScrollEdit& control, int value);
