@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <stdexcept>
 
+#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -227,19 +227,16 @@ std::optional<Message> CdAnalysis::Validate(const Signal& signal, const CdSettin
 
 Outcome<CdResult> CdAnalysis::Run(const Signal& signal, const CdSettings& s, Feedback& feedback,
                                   const OnStep<CdStep>& onStep) {
-  if (auto invalid = Validate(signal, s)) return Outcome<CdResult>::Failed(*invalid);
-  try {
+  return GuardedRun<CdAnalysis>(signal, s, [&] {
+    using O = Outcome<CdResult>;
     const auto r = ComputeCorrelationDimension(signal, s, feedback, onStep);
-    if (!r) return Outcome<CdResult>::Canceled();
+    if (!r) return O::Canceled();
     // No result to save after a stop: the estimates before it were steps.
-    if (r->stop == CdFit::Flat)
-      return Outcome<CdResult>::Failed({MessageKind::Error, kCdFlatText, kCdFlatCaption});
+    if (r->stop == CdFit::Flat) return O::Failed({MessageKind::Error, kCdFlatText, kCdFlatCaption});
     if (r->stop == CdFit::TooShort)
-      return Outcome<CdResult>::Failed({MessageKind::Error, kCdTooShortText, kCdTooShortCaption});
-    return Outcome<CdResult>::Done(*r);
-  } catch (const std::bad_alloc&) {
-    return Outcome<CdResult>::Failed(messages::NoMemory());
-  }
+      return O::Failed({MessageKind::Error, kCdTooShortText, kCdTooShortCaption});
+    return O::Done(*r);
+  });
 }
 
 std::string CdAnalysis::ResultFile(const CdSettings& s, const CdResult& r) {

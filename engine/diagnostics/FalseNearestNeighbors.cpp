@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
+#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -243,14 +243,8 @@ std::optional<Message> FnnAnalysis::Validate(const Signal& signal, const FnnSett
 
 Outcome<FnnResult> FnnAnalysis::Run(const Signal& signal, const FnnSettings& s,
                                     Feedback& feedback, const OnStep<FnnStep>& onStep) {
-  if (auto invalid = Validate(signal, s)) return Outcome<FnnResult>::Failed(*invalid);
-  try {
-    if (auto r = ComputeFalseNearestNeighbors(signal, s, feedback, onStep))
-      return Outcome<FnnResult>::Done(*r);
-    return Outcome<FnnResult>::Canceled();
-  } catch (const std::bad_alloc&) {
-    return Outcome<FnnResult>::Failed(messages::NoMemory());
-  }
+  return GuardedRun<FnnAnalysis>(
+      signal, s, [&] { return ComputeFalseNearestNeighbors(signal, s, feedback, onStep); });
 }
 
 std::string FnnAnalysis::ResultFile(const FnnSettings& s, const FnnResult& r) {

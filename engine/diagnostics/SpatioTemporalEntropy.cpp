@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <new>
 #include <stdexcept>
 
+#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar::diagnostics {
@@ -157,12 +157,8 @@ std::optional<Message> SteAnalysis::Validate(const Signal& signal, const SteSett
 
 Outcome<SteResult> SteAnalysis::Run(const Signal& signal, const SteSettings& s,
                                     Feedback& feedback, const OnStep<SteCell>& onStep) {
-  if (auto invalid = Validate(signal, s)) return Outcome<SteResult>::Failed(*invalid);
-  try {
-    return ComputeSte(signal, s, feedback, onStep);
-  } catch (const std::bad_alloc&) {
-    return Outcome<SteResult>::Failed(messages::NoMemory());
-  }
+  return GuardedRun<SteAnalysis>(signal, s,
+                                 [&] { return ComputeSte(signal, s, feedback, onStep); });
 }
 
 }  // namespace tesmar::diagnostics
