@@ -2,29 +2,16 @@
 // k-d tree search on both cores beside the plain single-threaded scan of all candidates. The
 // plain scan takes minutes, so each case runs once.
 
-#include <vector>
-
 #include "RatioReporter.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "reference/diagnostics/FalseNearestNeighborsReference.h"
+#include "tests/support/Series.h"
 
 namespace tesmar::diagnostics {
 namespace {
 
 const Signal& Henon() {
-  static const Signal s = [] {
-    std::vector<float> v;
-    double x = 0.1, y = 0.1;
-    for (int k = 0; k < 1000 + 50000; ++k) {
-      const double nx = 1 - 1.4 * x * x + y;
-      y = 0.3 * x;
-      x = nx;
-      if (k >= 1000) v.push_back(static_cast<float>(x));
-    }
-    Signal signal;
-    signal.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-    return signal;
-  }();
+  static const Signal s = testing::Henon(50000, 0.1, 0.1, 1000);
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -99,7 +100,7 @@ std::string ValidateCd(const CdSettings& s, int count) {
 
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                           const CdSettings& s,
-                                                          const CdProgress& progress) {
+                                                          Feedback& feedback) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
   const int n = signal.count();
@@ -131,18 +132,16 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
   const std::size_t slot = static_cast<std::size_t>(dims) * kLanes * kBinSlots;
   std::vector<long long> hist(slot * static_cast<std::size_t>(threads), 0);
   const int rows = starts[s.minDimension] - 1;
-  const double total = static_cast<double>(dims) * n;
+  feedback.Start(static_cast<double>(dims) * n);
   for (int r0 = 1; r0 <= rows; r0 += kBlockRows) {
     const int r1 = std::min(rows, r0 + kBlockRows - 1);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int i = r0; i <= r1; ++i)
       ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
-    if (progress) {
-      double done = 0;
-      for (int m = s.minDimension; m <= s.maxDimension; ++m)
-        done += std::min(r1, starts[m] - 1);
-      if (!progress(done, total)) return std::nullopt;
-    }
+    double done = 0;
+    for (int m = s.minDimension; m <= s.maxDimension; ++m) done += std::min(r1, starts[m] - 1);
+    feedback.SetProgress(done);
+    if (feedback.Canceled()) return std::nullopt;
   }
   for (int t = 0; t < threads; ++t)
     for (int d = 0; d < dims; ++d)
@@ -177,8 +176,9 @@ CdEstimate CorrelationSlope(const CdCounts& counts, int radius) {
 }
 
 std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal, const CdSettings& s,
-                                                    const CdProgress& progress) {
-  const auto counts = CorrelationBinCounts(signal, s, progress);
+                                                    Feedback& feedback,
+                                                    const OnStep<CdStep>& onStep) {
+  const auto counts = CorrelationBinCounts(signal, s, feedback);
   if (!counts) return std::nullopt;
   CdResult result;
   for (const CdCounts& c : *counts) {
@@ -187,10 +187,13 @@ std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal, const 
       result.stop = e.fit;
       break;
     }
+    if (onStep)
+      onStep({s.minDimension + static_cast<int>(result.slopes.size()), e.slope});
     result.slopes.push_back(e.slope);
   }
   return result;
 }
+
 
 std::string CdResultFile(const std::string& minDimension, const std::string& maxDimension,
                          const std::string& delay, const std::string& radius,
@@ -204,6 +207,42 @@ std::string CdResultFile(const std::string& minDimension, const std::string& max
     rows.push_back(std::to_string(static_cast<long long>(k) + firstLabel) + ',' +
                    FormatFixed(slopes[k], 15, 2));
   return ResultsFileText(parameters, {"Embedding Dimension", "Correlation Dimension"}, rows);
+}
+
+CdSettings CdAnalysis::Clamp(CdSettings s, const Signal&) {
+  const CdRanges& r = kCdRanges;
+  s.minDimension = r.minDimension.Clamp(s.minDimension);
+  s.maxDimension = r.maxDimension.Clamp(s.maxDimension);
+  s.delay = r.delay.Clamp(s.delay);
+  s.speed = r.speed.Clamp(s.speed);
+  s.radius = r.radius.Clamp(s.radius);
+  return s;
+}
+
+std::optional<Message> CdAnalysis::Validate(const Signal& signal, const CdSettings& s) {
+  if (std::string text = ValidateCd(s, signal.count()); !text.empty())
+    return messages::InvalidOptions(std::move(text));
+  return std::nullopt;
+}
+
+Outcome<CdResult> CdAnalysis::Run(const Signal& signal, const CdSettings& s, Feedback& feedback,
+                                  const OnStep<CdStep>& onStep) {
+  return GuardedRun<CdAnalysis>(signal, s, [&] {
+    using O = Outcome<CdResult>;
+    const auto r = ComputeCorrelationDimension(signal, s, feedback, onStep);
+    if (!r) return O::Canceled();
+    // No result to save after a stop: the estimates before it were steps.
+    if (r->stop == CdFit::Flat) return O::Failed({MessageKind::Error, kCdFlatText, kCdFlatCaption});
+    if (r->stop == CdFit::TooShort)
+      return O::Failed({MessageKind::Error, kCdTooShortText, kCdTooShortCaption});
+    return O::Done(*r);
+  });
+}
+
+std::string CdAnalysis::ResultFile(const CdSettings& s, const CdResult& r) {
+  return CdResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),
+                      std::to_string(s.delay), std::to_string(s.radius), std::to_string(s.speed),
+                      s.minDimension, r.slopes);
 }
 
 }  // namespace tesmar::diagnostics

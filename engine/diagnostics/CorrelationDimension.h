@@ -6,11 +6,11 @@
 // attractor.
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/analysis/Analysis.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -18,12 +18,18 @@ namespace tesmar::diagnostics {
 inline constexpr int kCdBins = 50;
 
 struct CdSettings {
-  int minDimension = 1;  // 1..20
-  int maxDimension = 10;  // 1..20
-  int delay = 17;         // 1..100
-  int speed = 1;          // 1..25: only every speed-th later start is paired with a first member
-  int radius = 1;         // 1..30: the fit uses radius + 1 bins
+  int minDimension = 1;
+  int maxDimension = 10;
+  int delay = 17;
+  int speed = 1;   // only every speed-th later start is paired with a first member
+  int radius = 1;  // the fit uses radius + 1 bins
 };
+
+// The ranges of the window's scroll bars and track bars.
+struct CdRanges {
+  IntRange minDimension, maxDimension, delay, speed, radius;
+};
+inline constexpr CdRanges kCdRanges{{1, 20}, {1, 20}, {1, 100}, {1, 25}, {1, 30}};
 
 // The bin counts of one embedding dimension.
 struct CdCounts {
@@ -32,7 +38,6 @@ struct CdCounts {
   double width = 0;                       // bin width; 0 when x_1..x_{C-1} are all equal
 };
 
-inline constexpr const char* kCdInvalidCaption = "Invalid options";
 inline constexpr const char* kCdOrderText =
     "Maximum embedding dimension should be greater or equal to minimum embeddin dimension.";
 inline constexpr const char* kCdNotEnoughDataText =
@@ -46,26 +51,24 @@ inline constexpr const char* kCdFlatText =
     "All values of the signal used for this embedding dimension are equal, so the correlation "
     "dimension cannot be calculated.";
 inline constexpr const char* kCdFlatCaption = "Constant signal";
-inline constexpr const char* kCdNoMemoryText =
-    "There is not enough memory available for the use by Tesmar.\nClose all running applications "
-    "and restart Tesmar.";
-inline constexpr const char* kCdNoMemoryCaption = "Error: Not enough memory";
-inline constexpr const char* kCdAnalysisName = "Correlation dimension";
 
-// The error box text (caption kCdInvalidCaption) for settings that cannot run on `count` points,
+// The error box text (caption "Invalid options") for settings that cannot run on `count` points,
 // or an empty string. Values below 1, which no scroll bar gives, are refused as not enough data.
 std::string ValidateCd(const CdSettings& settings, int count);
 
-// Called from the calling thread now and then with the first members finished, counted as in the
-// window (one per first member and dimension) against (max - min + 1) * N; false cancels.
-using CdProgress = std::function<bool(double done, double total)>;
-
 // The bin counts of dimensions minDimension..maxDimension (one entry each), all dimensions in one
 // pass over the pairs (the maximum norm of dimension m extends that of m - 1), on all cores.
-// std::nullopt when cancelled. Throws std::invalid_argument for settings that do not validate.
+// Progress counts the first members finished, as the window counts them (one per first member
+// and dimension), against (max - min + 1) * N. std::nullopt when cancelled. Throws
+// std::invalid_argument for settings that do not validate.
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                           const CdSettings& settings,
-                                                          const CdProgress& progress = {});
+                                                          Feedback& feedback);
+inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
+                                                                 const CdSettings& settings) {
+  NullFeedback quiet;
+  return CorrelationBinCounts(signal, settings, quiet);
+}
 
 enum class CdFit { Slope, TooShort, Flat };
 
@@ -82,10 +85,24 @@ struct CdResult {
   CdFit stop = CdFit::Slope;   // Slope: every dimension has its estimate
 };
 
+// One dimension's estimate. The lowest dimension's counts are the last the pass completes, and
+// an estimate is shown only when every lower one has one, so the steps all come after the pass,
+// in the order of the dimensions.
+struct CdStep {
+  int dimension = 0;
+  double slope = 0;
+};
+
 // Bin counts and slopes; the slopes end before the first dimension that is too short or flat.
 std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal,
                                                     const CdSettings& settings,
-                                                    const CdProgress& progress = {});
+                                                    Feedback& feedback,
+                                                    const OnStep<CdStep>& onStep = {});
+inline std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal,
+                                                           const CdSettings& settings) {
+  NullFeedback quiet;
+  return ComputeCorrelationDimension(signal, settings, quiet);
+}
 
 // The result file: parameters as the given texts, then "Embedding Dimension,Correlation
 // Dimension" and one line (firstLabel + k, slope with two decimals) per slope.
@@ -93,5 +110,19 @@ std::string CdResultFile(const std::string& minDimension, const std::string& max
                          const std::string& delay, const std::string& radius,
                          const std::string& speed, int firstLabel,
                          const std::vector<double>& slopes);
+
+// The correlation dimension as an analysis module (see engine/analysis/Analysis.h). A run that
+// stops at a dimension too short or flat fails with that box; its earlier steps stand.
+struct CdAnalysis {
+  using Settings = CdSettings;
+  using Result = CdResult;
+  using Step = CdStep;
+  static Settings Defaults(const Signal&) { return {}; }
+  static Settings Clamp(Settings s, const Signal& signal);
+  static std::optional<Message> Validate(const Signal& signal, const Settings& s);
+  static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
+                             const OnStep<Step>& onStep = {});
+  static std::string ResultFile(const Settings& s, const Result& r);
+};
 
 }  // namespace tesmar::diagnostics

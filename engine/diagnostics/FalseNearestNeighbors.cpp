@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -167,15 +168,13 @@ class KdTree {
 
 std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
                                                       const FnnSettings& s,
-                                                      const FnnObserver& observer) {
+                                                      Feedback& feedback,
+                                                      const OnStep<FnnStep>& onStep) {
   const int n = signal.count();
   if (const std::string error = ValidateFnn(s, n); !error.empty())
     throw std::invalid_argument(error);
   const float* x = signal.values();
-
-  float totalWork = 0;  // single precision, as the progress arithmetic has it
-  for (int m = s.minDimension; m <= s.maxDimension; ++m)
-    totalWork += static_cast<float>(n - m * s.delay);
+  feedback.Start(FnnTotalWork(s, n));
   float doneWork = 0;
 
   FnnResult result;
@@ -183,7 +182,7 @@ std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
   std::vector<float> nearest;
   std::vector<int> nearestJ;
   for (int m = s.minDimension; m <= s.maxDimension; ++m) {
-    if (observer.cancelled && observer.cancelled()) return std::nullopt;
+    if (feedback.Canceled()) return std::nullopt;
     const int candidates = n - (m - 1) * s.delay - 1;  // C_m - 1: starts with a successor
     const int references = (candidates - 1) / s.speed + 1;
     const KdTree tree(x, candidates, m, s.delay);
@@ -194,8 +193,7 @@ std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
 #pragma omp parallel for schedule(dynamic, 32)
     for (int r = 0; r < references; ++r) {
       if (stop.load(std::memory_order_relaxed)) continue;
-      if (omp_get_thread_num() == 0 && r % 64 == 0 && observer.cancelled && observer.cancelled())
-        stop = true;
+      if (omp_get_thread_num() == 0 && r % 64 == 0 && feedback.Canceled()) stop = true;
       tree.Nearest(1 + r * s.speed, nearest[r], nearestJ[r]);
     }
     if (stop) return std::nullopt;
@@ -207,8 +205,7 @@ std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
       tested = tested + 1;
       if (FnnIsFalse(x, i, carried, m, s.delay)) falseCount = falseCount + 1;
     }
-    doneWork += static_cast<float>(n - m * s.delay);
-    if (!FnnFinishDimension(m, falseCount, tested, doneWork, totalWork, result, observer))
+    if (!FnnFinishDimension(m, falseCount, tested, n, s.delay, doneWork, result, feedback, onStep))
       return std::nullopt;
   }
   return result;
@@ -227,6 +224,33 @@ std::string FnnResultFile(const std::string& minText, const std::string& maxText
     rows.push_back(std::to_string(firstDimension + static_cast<int>(k)) + "," +
                    FormatFixed(percent[k], 15, 2, decimalPoint));
   return ResultsFileText(parameters, {"Embedding Dimension", "Percent False Neighbors"}, rows);
+}
+
+FnnSettings FnnAnalysis::Clamp(FnnSettings s, const Signal&) {
+  const FnnRanges& r = kFnnRanges;
+  s.minDimension = r.minDimension.Clamp(s.minDimension);
+  s.maxDimension = r.maxDimension.Clamp(s.maxDimension);
+  s.delay = r.delay.Clamp(s.delay);
+  s.speed = r.speed.Clamp(s.speed);
+  return s;
+}
+
+std::optional<Message> FnnAnalysis::Validate(const Signal& signal, const FnnSettings& s) {
+  if (std::string text = ValidateFnn(s, signal.count()); !text.empty())
+    return messages::InvalidOptions(std::move(text));
+  return std::nullopt;
+}
+
+Outcome<FnnResult> FnnAnalysis::Run(const Signal& signal, const FnnSettings& s,
+                                    Feedback& feedback, const OnStep<FnnStep>& onStep) {
+  return GuardedRun<FnnAnalysis>(
+      signal, s, [&] { return ComputeFalseNearestNeighbors(signal, s, feedback, onStep); });
+}
+
+std::string FnnAnalysis::ResultFile(const FnnSettings& s, const FnnResult& r) {
+  return FnnResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),
+                       std::to_string(s.delay), std::to_string(s.speed), s.minDimension,
+                       r.percent);
 }
 
 }  // namespace tesmar::diagnostics

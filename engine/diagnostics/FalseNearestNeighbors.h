@@ -5,11 +5,11 @@
 // is the suggested embedding dimension.
 
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/analysis/Analysis.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -32,28 +32,21 @@ struct FnnResult {
 struct FnnStep {
   int dimension = 0;
   float percent = 0;
-  int progress = 0;  // trunc(100 * work of the finished dimensions / all work)
 };
 
-// Reporting and cancelling. cancelled is polled often (between blocks of reference points);
-// dimensionDone may return false to cancel as well. Both may be empty.
-struct FnnObserver {
-  std::function<bool()> cancelled;
-  std::function<bool(const FnnStep&)> dimensionDone;
+// The ranges of the window's scroll bars and track bar.
+struct FnnRanges {
+  IntRange minDimension, maxDimension, delay, speed;
 };
+inline constexpr FnnRanges kFnnRanges{{1, 100}, {1, 100}, {1, 100}, {1, 30}};
 
-inline constexpr const char* kFnnInvalidCaption = "Invalid options";
 inline constexpr const char* kFnnOrderText =
     "Maximum embedding dimension should be greater or equal to minimum embeddin dimension.";
 inline constexpr const char* kFnnTooShortText =
     "There is not enough data for analysis. Either your data file is too short, time delay is "
     "too high, or maximum embedding dimension is too high.";
-inline constexpr const char* kFnnNoMemoryText =
-    "There is not enough memory available for the use by Tesmar.\nClose all running applications "
-    "and restart Tesmar.";
-inline constexpr const char* kFnnNoMemoryCaption = "Error: Not enough memory";
 
-// The error text for settings that cannot run on `count` samples (caption kFnnInvalidCaption),
+// The error text for settings that cannot run on `count` samples (caption "Invalid options"),
 // or "". Besides the window's two checks, values no control can give (a dimension, delay or speed
 // below 1) are refused with the too-short text, so no index ever leaves the series.
 std::string ValidateFnn(const FnnSettings& settings, int count);
@@ -92,31 +85,49 @@ inline bool FnnIsFalse(const float* x, int i, int nn, int dimension, int delay) 
   return d1 > d2;
 }
 
+// The work of the run in single precision, as the progress arithmetic has it: N - m delay summed
+// over the dimensions.
+inline float FnnTotalWork(const FnnSettings& s, int count) {
+  float total = 0;
+  for (int m = s.minDimension; m <= s.maxDimension; ++m)
+    total += static_cast<float>(count - m * s.delay);
+  return total;
+}
+
 // Records a finished dimension, shared by the fast and the plain search: its percentage, the
-// lowest dimension with the smallest one so far, and the report. False when the observer cancels.
-inline bool FnnFinishDimension(int dimension, float falseCount, float tested, float doneWork,
-                               float totalWork, FnnResult& result, const FnnObserver& observer) {
+// lowest dimension with the smallest one so far, the step and the progress (doneWork grows by
+// the dimension's work). False when the run is cancelled.
+inline bool FnnFinishDimension(int dimension, float falseCount, float tested, int count,
+                               int delay, float& doneWork, FnnResult& result, Feedback& feedback,
+                               const OnStep<FnnStep>& onStep) {
   const float percent = static_cast<float>(static_cast<long double>(falseCount) / tested * 100);
   if (percent < result.bestPercent) {
     result.bestPercent = percent;
     result.bestDimension = dimension;
   }
   result.percent.push_back(percent);
-  const FnnStep step{dimension, percent, static_cast<int>(100.0L * doneWork / totalWork)};
-  return !observer.dimensionDone || observer.dimensionDone(step);
+  if (onStep) onStep({dimension, percent});
+  doneWork += static_cast<float>(count - dimension * delay);
+  feedback.SetProgress(doneWork);
+  return !feedback.Canceled();
 }
 
 // The run over dimensions minDimension..maxDimension. The last vector of a dimension (start
 // C_m = N - (m - 1) delay) has no successor inside the series, so it is neither a reference nor
 // a candidate: references are i = 1, 1 + speed, ... <= C_m - 1 and candidates 1..C_m - 1.
-// std::nullopt when cancelled. Throws std::invalid_argument (the ValidateFnn text) for settings
-// that do not validate and std::bad_alloc when the search index cannot be held.
+// Progress counts the work N - m delay of the finished dimensions out of FnnTotalWork; each
+// finished dimension is a step. std::nullopt when cancelled. Throws std::invalid_argument (the
+// ValidateFnn text) for settings that do not validate and std::bad_alloc when the search index
+// cannot be held.
 std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
                                                       const FnnSettings& settings,
-                                                      const FnnObserver& observer = {});
-
-// What the window shows when opened: dimensions 1..10, delay 10, speed 10.
-inline FnnSettings DefaultFnnSettings() { return {}; }
+                                                      Feedback& feedback,
+                                                      const OnStep<FnnStep>& onStep = {});
+inline std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
+                                                             const FnnSettings& settings) {
+  NullFeedback quiet;
+  return ComputeFalseNearestNeighbors(signal, settings, quiet);
+}
 
 // The window's result file: the four parameter lines with the texts given, then one line per
 // dimension, "m,percent" with two decimals, m counted from firstDimension.
@@ -124,5 +135,19 @@ std::string FnnResultFile(const std::string& minText, const std::string& maxText
                           const std::string& delayText, const std::string& speedText,
                           int firstDimension, const std::vector<float>& percent,
                           char decimalPoint = '.');
+
+// Global false nearest neighbours as an analysis module (see engine/analysis/Analysis.h). The
+// window opens with dimensions 1..10, delay 10, speed 10.
+struct FnnAnalysis {
+  using Settings = FnnSettings;
+  using Result = FnnResult;
+  using Step = FnnStep;
+  static Settings Defaults(const Signal&) { return {}; }
+  static Settings Clamp(Settings s, const Signal& signal);
+  static std::optional<Message> Validate(const Signal& signal, const Settings& s);
+  static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
+                             const OnStep<Step>& onStep = {});
+  static std::string ResultFile(const Settings& s, const Result& r);
+};
 
 }  // namespace tesmar::diagnostics

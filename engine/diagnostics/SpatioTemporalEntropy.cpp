@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar::diagnostics {
@@ -34,7 +35,7 @@ std::string ValidateSte(const SteSettings& s, int count) {
 }
 
 std::optional<double> SteCellEntropy(const float* x, int first, int last, int m, int tau,
-                                     const std::function<bool()>& cancelled) {
+                                     const Feedback& feedback) {
   const int D = last - first;
   const int K = last - first - 1;
   if (K <= 1) return 0.0;  // no k step runs
@@ -58,7 +59,7 @@ std::optional<double> SteCellEntropy(const float* x, int first, int last, int m,
 #pragma omp parallel for schedule(dynamic, 8)
   for (int g = 0; g < groups; ++g) {
     if (stop.load(std::memory_order_relaxed)) continue;
-    if (cancelled && cancelled()) {
+    if (feedback.Canceled()) {
       stop = true;
       continue;
     }
@@ -109,28 +110,55 @@ std::string SteLine(const SteCell& cell, char decimalPoint) {
          " entropy: " + FormatGeneral(cell.entropy, 15, decimalPoint);
 }
 
-SteOutcome ComputeSte(const Signal& signal, const SteSettings& settings,
-                      const std::function<void(const SteCell&)>& cell,
-                      const std::function<bool()>& cancelled) {
+Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings,
+                              Feedback& feedback, const OnStep<SteCell>& onStep) {
   if (const std::string error = ValidateSte(settings, signal.count()); !error.empty())
     throw std::invalid_argument(error);
+  feedback.Start(static_cast<double>(settings.maxDim) * settings.maxDelay);
+  SteResult result;
   for (int m = 1; m <= settings.maxDim; ++m)
     for (int tau = 1; tau <= settings.maxDelay; ++tau) {
       // Also polled per cell, so that a run without k steps can still be stopped.
-      if (cancelled && cancelled()) return SteOutcome::Cancelled;
+      if (feedback.Canceled()) return Outcome<SteResult>::Canceled();
       const auto e =
-          SteCellEntropy(signal.values(), settings.first, settings.last, m, tau, cancelled);
-      if (!e) return SteOutcome::Cancelled;
-      if (!std::isfinite(*e)) return SteOutcome::Overflow;
-      if (cell) cell({m, tau, *e});
+          SteCellEntropy(signal.values(), settings.first, settings.last, m, tau, feedback);
+      if (!e) return Outcome<SteResult>::Canceled();
+      if (!std::isfinite(*e))
+        return Outcome<SteResult>::Failed(
+            {MessageKind::Error, kSteOverflowText, kSteOverflowCaption});
+      const SteCell cell{m, tau, *e};
+      result.cells.push_back(cell);
+      if (onStep) onStep(cell);
+      feedback.SetProgress(static_cast<double>(result.cells.size()));
     }
-  return SteOutcome::Done;
+  return Outcome<SteResult>::Done(std::move(result));
 }
 
 std::string SteResultText(const std::vector<SteCell>& cells) {
   std::string text;
   for (const SteCell& c : cells) text += SteLine(c) + "\r\n";
   return text;
+}
+
+SteSettings SteAnalysis::Clamp(SteSettings s, const Signal&) {
+  const SteRanges& r = kSteRanges;
+  s.first = r.first.Clamp(s.first);
+  s.last = r.last.Clamp(s.last);
+  s.maxDim = r.maxDim.Clamp(s.maxDim);
+  s.maxDelay = r.maxDelay.Clamp(s.maxDelay);
+  return s;
+}
+
+std::optional<Message> SteAnalysis::Validate(const Signal& signal, const SteSettings& s) {
+  if (std::string text = ValidateSte(s, signal.count()); !text.empty())
+    return messages::InvalidOptionsTitle(std::move(text));
+  return std::nullopt;
+}
+
+Outcome<SteResult> SteAnalysis::Run(const Signal& signal, const SteSettings& s,
+                                    Feedback& feedback, const OnStep<SteCell>& onStep) {
+  return GuardedRun<SteAnalysis>(signal, s,
+                                 [&] { return ComputeSte(signal, s, feedback, onStep); });
 }
 
 }  // namespace tesmar::diagnostics

@@ -6,14 +6,13 @@ namespace tesmar::diagnostics {
 
 std::optional<FnnResult> ComputeFalseNearestNeighborsReference(const Signal& signal,
                                                                const FnnSettings& s,
-                                                               const FnnObserver& observer) {
+                                                               Feedback& feedback,
+                                                               const OnStep<FnnStep>& onStep) {
   const int n = signal.count();
   if (const std::string error = ValidateFnn(s, n); !error.empty())
     throw std::invalid_argument(error);
   const float* x = signal.values();
-  float totalWork = 0;
-  for (int m = s.minDimension; m <= s.maxDimension; ++m)
-    totalWork += static_cast<float>(n - m * s.delay);
+  feedback.Start(FnnTotalWork(s, n));
   float doneWork = 0;
   FnnResult result;
   int nn = 0;
@@ -21,7 +20,7 @@ std::optional<FnnResult> ComputeFalseNearestNeighborsReference(const Signal& sig
     const int last = n - (m - 1) * s.delay - 1;  // the last start with a successor
     float falseCount = 0, tested = 0;
     for (int i = 1; i <= last; i += s.speed) {
-      if (observer.cancelled && observer.cancelled()) return std::nullopt;
+      if (feedback.Canceled()) return std::nullopt;
       float nearest = 0;
       int nearestJ = 0;
       for (int j = 1; j <= last; ++j) {
@@ -36,8 +35,7 @@ std::optional<FnnResult> ComputeFalseNearestNeighborsReference(const Signal& sig
       tested = tested + 1;
       if (FnnIsFalse(x, i, nn, m, s.delay)) falseCount = falseCount + 1;
     }
-    doneWork += static_cast<float>(n - m * s.delay);
-    if (!FnnFinishDimension(m, falseCount, tested, doneWork, totalWork, result, observer))
+    if (!FnnFinishDimension(m, falseCount, tested, n, s.delay, doneWork, result, feedback, onStep))
       return std::nullopt;
   }
   return result;

@@ -9,6 +9,12 @@ namespace tesmar::diagnostics {
 // Same contract and same results as ComputeFalseNearestNeighbors.
 std::optional<FnnResult> ComputeFalseNearestNeighborsReference(const Signal& signal,
                                                                const FnnSettings& settings,
-                                                               const FnnObserver& observer = {});
+                                                               Feedback& feedback,
+                                                               const OnStep<FnnStep>& onStep = {});
+inline std::optional<FnnResult> ComputeFalseNearestNeighborsReference(
+    const Signal& signal, const FnnSettings& settings) {
+  NullFeedback quiet;
+  return ComputeFalseNearestNeighborsReference(signal, settings, quiet);
+}
 
 }  // namespace tesmar::diagnostics

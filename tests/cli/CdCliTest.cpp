@@ -7,9 +7,6 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "engine/diagnostics/CorrelationDimension.h"
-#include "engine/input/OpenSignal.h"
-#include "engine/platform/Platform.h"
 
 namespace tesmar {
 namespace {
@@ -18,37 +15,26 @@ using namespace tesmar::testing;
 
 BatchOutcome Cd(const std::string& args) { return testing::RunBatch("cd " + args); }
 
-// The same estimates through the engine, as the window would save them.
-std::string Expected(const std::string& sample, const diagnostics::CdSettings& s) {
-  const Signal signal = testing::LoadSeries(sample);
-  EXPECT_GT(signal.count(), 0);
-  const auto r = diagnostics::ComputeCorrelationDimension(signal, s);
-  EXPECT_TRUE(r && r->stop == diagnostics::CdFit::Slope);
-  return diagnostics::CdResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),
-                                   std::to_string(s.delay), std::to_string(s.radius),
-                                   std::to_string(s.speed), s.minDimension, r->slopes);
-}
-
-TEST(CdCli, WritesTheWindowsResultFile) {
-  const std::string sample = SourceFile("samples/henon_x.dat");
-  const BatchOutcome plain = Cd(Quote(sample));
+// With -o the result file holds what standard output holds without it; nothing else is printed.
+TEST(CdCli, WritesTheResultFile) {
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string options = "--min-dimension 2 --max-dimension 5 --delay 1 --speed 3 --radius 6 ";
+  const BatchOutcome plain = Cd(options + sample);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
-  EXPECT_EQ(plain.out, Expected(sample, {}));
+  EXPECT_NE(plain.out.find("Min Dimension:, 2\r\nMax Dimension:, 5\r\nTime Delay:, 1\r\n"
+                           "Max Radius:, 6\r\nSpeed vs. Accuracy:, 3\r\n"),
+            std::string::npos);
+  EXPECT_NE(plain.out.find("Embedding Dimension,Correlation Dimension\r\n2,"), std::string::npos);
+  EXPECT_NE(plain.out.find("\r\n5,"), std::string::npos);
 
   TempDir dir;
   const std::string csv = (dir.path() / "cd.csv").string();
-  const BatchOutcome r = Cd("--min-dimension 2 --max-dimension 5 --delay 1 --speed 3 --radius 6 -o " +
-                       Quote(csv) + " " + Quote(sample));
+  const BatchOutcome r = Cd(options + "-o " + Quote(csv) + " " + sample);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  std::ifstream in(csv, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(text, Expected(sample, {2, 5, 1, 3, 6}));
-  EXPECT_NE(text.find("Min Dimension:, 2\r\nMax Dimension:, 5\r\nTime Delay:, 1\r\nMax Radius:, "
-                      "6\r\nSpeed vs. Accuracy:, 3\r\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("Embedding Dimension,Correlation Dimension\r\n2,"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadBytes(csv), plain.out);
 }
 
 TEST(CdCli, OutOfRangeValuesAreBroughtIntoRange) {

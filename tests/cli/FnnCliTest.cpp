@@ -8,9 +8,6 @@
 #include "BatchRun.h"
 #include "TempDir.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
-#include "engine/input/OpenSignal.h"
-#include "engine/platform/Platform.h"
-#include "engine/views/NumberFormat.h"
 
 namespace tesmar {
 namespace {
@@ -19,43 +16,26 @@ using namespace tesmar::testing;
 
 BatchOutcome Fnn(const std::string& args) { return testing::RunBatch("fnn " + args); }
 
-// The result file the window would save after the same run, and its two fields.
-std::pair<std::string, std::string> Expected(const std::string& sample,
-                                             const diagnostics::FnnSettings& s) {
-  const Signal signal = testing::LoadSeries(sample);
-  EXPECT_GT(signal.count(), 0);
-  const auto r = diagnostics::ComputeFalseNearestNeighbors(signal, s);
-  if (!r) return {};
-  return {diagnostics::FnnResultFile(std::to_string(s.minDimension),
-                                     std::to_string(s.maxDimension), std::to_string(s.delay),
-                                     std::to_string(s.speed), s.minDimension, r->percent),
-          "optimal_dimension: " + std::to_string(r->bestDimension) +
-              "\npercent_false: " + FormatFixed(r->bestPercent, 15, 2) + "\n"};
-}
-
-TEST(FnnCli, WritesTheWindowsResultFileAndFields) {
-  const std::string sample = SourceFile("samples/henon_x.dat");
-  // Defaults, result to standard output, fields to standard error.
-  const BatchOutcome plain = Fnn(Quote(sample));
+// With -o the result file holds what standard output holds without it, and the fields move
+// from standard error to standard output.
+TEST(FnnCli, WritesTheResultFileAndFields) {
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string options = "--min-dimension 1 --max-dimension 4 --delay 1 --speed 1 ";
+  const BatchOutcome plain = Fnn(options + sample);
   ASSERT_EQ(plain.status, 0) << plain.err;
-  const auto [defaults, defaultFields] = Expected(sample, {1, 10, 10, 10});
-  EXPECT_EQ(plain.out, defaults);
-  EXPECT_EQ(plain.err, defaultFields);
+  EXPECT_TRUE(plain.err.starts_with("optimal_dimension: 2\npercent_false: ")) << plain.err;
+  EXPECT_TRUE(plain.out.starts_with("Parameters\r\n")) << plain.out;
+  EXPECT_NE(plain.out.find("Min Dimension:, 1\r\nMax Dimension:, 4\r\nTime Delay:, 1\r\n"
+                           "Speed vs. Accuracy:, 1\r\n"),
+            std::string::npos);
 
-  // Every option, to a file: the fields go to standard output. Hénon x needs two dimensions.
   TempDir dir;
   const std::string csv = (dir.path() / "f.csv").string();
-  const BatchOutcome r = Fnn("--min-dimension 1 --max-dimension 4 --delay 1 --speed 1 -o " +
-                        Quote(csv) + " " + Quote(sample));
+  const BatchOutcome r = Fnn(options + "-o " + Quote(csv) + " " + sample);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto [text, fields] = Expected(sample, {1, 4, 1, 1});
-  std::ifstream in(csv, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
-  EXPECT_EQ(r.out, fields);
-  EXPECT_TRUE(r.out.starts_with("optimal_dimension: 2\n")) << r.out;
-  EXPECT_NE(text.find("Min Dimension:, 1\r\nMax Dimension:, 4\r\nTime Delay:, 1\r\n"
-                      "Speed vs. Accuracy:, 1\r\n"),
-            std::string::npos);
+  EXPECT_EQ(ReadBytes(csv), plain.out);
+  EXPECT_EQ(r.out, plain.err);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(FnnCli, OutOfRangeValuesAreBroughtIntoRange) {

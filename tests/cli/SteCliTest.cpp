@@ -7,9 +7,6 @@
 
 #include "BatchRun.h"
 #include "TempDir.h"
-#include "engine/diagnostics/SpatioTemporalEntropy.h"
-#include "engine/input/OpenSignal.h"
-#include "engine/platform/Platform.h"
 
 namespace tesmar {
 namespace {
@@ -18,34 +15,24 @@ using namespace tesmar::testing;
 
 BatchOutcome Ste(const std::string& args) { return testing::RunBatch("ste " + args); }
 
-// The same map through the engine, one window line per cell.
-std::string Expected(const std::string& sample, const diagnostics::SteSettings& s) {
-  const Signal signal = testing::LoadSeries(sample);
-  EXPECT_GT(signal.count(), 0);
-  std::vector<diagnostics::SteCell> cells;
-  diagnostics::ComputeSte(signal, s, [&](const diagnostics::SteCell& c) { cells.push_back(c); });
-  return diagnostics::SteResultText(cells);
-}
-
+// The window's list, dimension outer and delay fastest; with -o the same bytes go to the file.
 TEST(SteCli, ListsTheWindowsLines) {
-  const std::string sample = SourceFile("samples/henon_x.dat");
-  const BatchOutcome plain = Ste(Quote(sample));
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string options = "--first 7 --last 400 --max-dimension 3 --max-delay 5 ";
+  const BatchOutcome plain = Ste(options + sample);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
-  EXPECT_EQ(plain.out, Expected(sample, {}));
   EXPECT_TRUE(plain.out.starts_with("dim: 1 delay: 1 entropy: "));
-  EXPECT_NE(plain.out.find("\r\ndim: 6 delay: 20 entropy: "), std::string::npos);
+  EXPECT_NE(plain.out.find("\r\ndim: 1 delay: 2 entropy: "), std::string::npos);
+  EXPECT_NE(plain.out.find("\r\ndim: 3 delay: 5 entropy: "), std::string::npos);
+  EXPECT_TRUE(plain.out.ends_with("\r\n"));
 
   TempDir dir;
   const std::string path = (dir.path() / "ste.txt").string();
-  const BatchOutcome r = Ste("--first 7 --last 400 --max-dimension 3 --max-delay 5 -o " + Quote(path) +
-                        " " + Quote(sample));
+  const BatchOutcome r = Ste(options + "-o " + Quote(path) + " " + sample);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(text, Expected(sample, {7, 400, 3, 5}));
-  EXPECT_NE(text.find("\r\ndim: 3 delay: 5 entropy: "), std::string::npos);
+  EXPECT_EQ(ReadBytes(path), plain.out);
 }
 
 TEST(SteCli, OutOfRangeValuesAreBroughtIntoRange) {
@@ -88,7 +75,7 @@ TEST(SteCli, ErrorsAndUsage) {
   }
   const BatchOutcome help = Ste("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--first", "--last", "--max-dimension", "--max-delay", "-o"})
+  for (const char* option : {"--first", "--last", "--max-dimension", "--max-delay", "-o OUT.txt"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

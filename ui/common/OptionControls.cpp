@@ -47,6 +47,19 @@ QString NotAnIntegerText(const QLineEdit* edit) {
   return "'" + edit->text() + "' is not a valid integer value.";
 }
 
+bool ReadEditIntegers(Platform& platform,
+                      std::initializer_list<std::pair<const QLineEdit*, int*>> fields) {
+  for (const auto& [edit, field] : fields) {
+    const auto v = EditInteger(edit);
+    if (!v) {
+      platform.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
+      return false;
+    }
+    *field = *v;
+  }
+  return true;
+}
+
 void SetScrollValue(const ScrollEdit& control, int value) {
   {
     QSignalBlocker block(control.bar);

@@ -8,9 +8,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 
@@ -31,6 +34,10 @@ QRadioButton* AddRadio(QWidget* parent, const QString& name, const QString& text
 std::optional<int> EditInteger(const QLineEdit* edit);
 // The error text for an edit that holds no integer.
 QString NotAnIntegerText(const QLineEdit* edit);
+// Reads each edit into its field, in the order given; at the first edit without an integer,
+// shows the conversion error box (caption "Tesmar") and returns false.
+bool ReadEditIntegers(Platform& platform,
+                      std::initializer_list<std::pair<const QLineEdit*, int*>> fields);
 
 // Gives a bar or a slider a module's range; a range whose max is below its min holds only min.
 inline void SetControlRange(QAbstractSlider* control, const IntRange& range) {

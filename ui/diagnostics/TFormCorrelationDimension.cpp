@@ -3,11 +3,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <new>
+#include <tuple>
 
 #include "ui/common/ChartView.h"
 #include "engine/diagnostics/CorrelationDimension.h"
-#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 
@@ -40,11 +39,11 @@ class PointLabelTicker : public PatternTicker {
 
 QSlider* AddTrack(QGridLayout* grid, int row, QWidget* parent, const QString& caption,
                   const QString& name, const QString& left, const QString& right,
-                  const QString& hint, int maximum) {
+                  const QString& hint, IntRange range, int value) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setObjectName(name);
-  bar->setRange(1, maximum);
-  bar->setValue(1);
+  bar->setRange(range.min, range.max);
+  bar->setValue(value);
   bar->setPageStep(5);
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setToolTip(hint);
@@ -64,6 +63,9 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   setWindowTitle("Correlation Dimension");
   setHelpTopic("CorrelationDimension.htm");
   setChartFileDialog("Save Correlation Dimension Chart", "CDChart");
+  setDataFile({"Save Correlation Dimension Results", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
+               "CorrelationDimension", "csv"},
+              "Correlation dimension");
   helpButton()->setToolTip("Help on correlation dimension");
   progressBar()->setToolTip("Progress bar");
 
@@ -75,19 +77,22 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   maxDimension_ = AddScrollEdit(grid, 1, "Max emb. dimension", "ScrollMaxDimension",
                                 "EMaxDimension", "Change maximum embedding dimension", true);
   delay_ = AddScrollEdit(grid, 2, "Time delay", "ScrollDelay", "EDelay", "Change time delay", true);
-  minDimension_.bar->setRange(1, 20);
-  maxDimension_.bar->setRange(1, 20);
-  delay_.bar->setRange(1, 100);
   // A new window's settings; showing the window keeps whatever the user set since.
-  SetScrollValue(minDimension_, 1);
-  SetScrollValue(maxDimension_, 10);
-  SetScrollValue(delay_, 17);
+  const diagnostics::CdRanges& ranges = diagnostics::kCdRanges;
+  const diagnostics::CdSettings d = diagnostics::CdAnalysis::Defaults(signal);
+  for (auto [control, range, value] :
+       {std::tuple{minDimension_, ranges.minDimension, d.minDimension},
+        {maxDimension_, ranges.maxDimension, d.maxDimension}, {delay_, ranges.delay, d.delay}}) {
+    control.bar->setRange(range.min, range.max);
+    SetScrollValue(control, value);
+  }
   auto* tracks = new QGridLayout;
   grid->addLayout(tracks, 3, 0, 1, 3);
   trackSpeed_ = AddTrack(tracks, 0, optionsBox, "Accuracy vs Speed", "TrackSpeed", "more accurate",
-                         "faster", "Change time vs. accuracy setting", 25);
+                         "faster", "Change time vs. accuracy setting", ranges.speed, d.speed);
   trackRadius_ = AddTrack(tracks, 2, optionsBox, "Max radius", "TrackRadius", "better saturation",
-                          "smoother", "Change saturation vs. smoothness setting", 30);
+                          "smoother", "Change saturation vs. smoothness setting", ranges.radius,
+                          d.radius);
   auto* left = new QVBoxLayout;
   left->addWidget(optionsBox);
   left->addStretch(1);
@@ -132,6 +137,7 @@ void TFormCorrelationDimension::showEvent(QShowEvent* event) {
 
 void TFormCorrelationDimension::FormShow() {
   ClearChart();
+  clearResult();
   setExportsEnabled(false);
   progressBar()->setValue(0);
   calculate_->setEnabled(true);
@@ -159,82 +165,23 @@ void TFormCorrelationDimension::AddEstimate(int k, double slope, int dimension) 
 }
 
 void TFormCorrelationDimension::BitCalculateCDClick() {
-  if (running()) return;
-  cancelRequested = false;
-  ClearChart();
-  setExportsEnabled(false);
-
   diagnostics::CdSettings s;
-  for (auto [edit, field] : {std::pair{minDimension_.edit, &s.minDimension},
-                             {maxDimension_.edit, &s.maxDimension}, {delay_.edit, &s.delay}}) {
-    const auto v = EditInteger(edit);
-    if (!v) {
-      platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
-      return;
-    }
-    *field = *v;
-  }
+  if (!ReadEditIntegers(platform_, {{minDimension_.edit, &s.minDimension},
+                                    {maxDimension_.edit, &s.maxDimension},
+                                    {delay_.edit, &s.delay}}))
+    return;
   s.radius = trackRadius_->value();
   s.speed = trackSpeed_->value();
-  if (const std::string invalid = diagnostics::ValidateCd(s, signal_.count()); !invalid.empty()) {
-    platform_.ShowMessage(MessageKind::Error, invalid, diagnostics::kCdInvalidCaption);
-    return;
-  }
-  progressBar()->setValue(0);
-  std::optional<diagnostics::CdResult> result;
-  bool noMemory = false;
-  RunCalculation([&](RunContext& run) {
-    try {
-      result = diagnostics::ComputeCorrelationDimension(
-          signal_, s, [&run](double done, double total) {
-            run.setProgress(static_cast<int>(done / total * 100));
-            return !run.cancelled();
-          });
-    } catch (const std::bad_alloc&) {
-      noMemory = true;
-    }
-  });
-  if (noMemory) {
-    setExportsEnabled(false);
-    platform_.ShowMessage(MessageKind::Error, diagnostics::kCdNoMemoryText,
-                          diagnostics::kCdNoMemoryCaption);
-    return;
-  }
-  if (!result) return;  // cancelled: the window is closing
-  for (std::size_t k = 0; k < result->slopes.size(); ++k)
-    AddEstimate(static_cast<int>(k), result->slopes[k], s.minDimension + static_cast<int>(k));
-  if (result->stop == diagnostics::CdFit::Slope) return;
-  // The estimates before the failing dimension stay; there is no complete result to export.
-  setExportsEnabled(false);
-  if (result->stop == diagnostics::CdFit::TooShort)
-    platform_.ShowMessage(MessageKind::Error, diagnostics::kCdTooShortText,
-                          diagnostics::kCdTooShortCaption);
-  else
-    platform_.ShowMessage(MessageKind::Error, diagnostics::kCdFlatText,
-                          diagnostics::kCdFlatCaption);
-}
-
-void TFormCorrelationDimension::SaveData() {
-  FileDialogSpec spec;
-  spec.title = "Save Correlation Dimension Results";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "CorrelationDimension";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
-  std::vector<double> slopes;
-  for (int i = 0; i < chart()->pointCount(0); ++i) slopes.push_back(chart()->point(0, i).y);
-  // The option texts as they read now, and the labels counted from the minimum shown now.
-  const std::string text = diagnostics::CdResultFile(
-      minDimension_.edit->text().toStdString(), maxDimension_.edit->text().toStdString(),
-      delay_.edit->text().toStdString(), std::to_string(trackRadius_->value()),
-      std::to_string(trackSpeed_->value()), EditInteger(minDimension_.edit).value_or(0), slopes);
-  if (const auto error = WriteTextFile(*path, text)) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information, ResultsSavedText(diagnostics::kCdAnalysisName),
-                        ResultsSavedCaption(diagnostics::kCdAnalysisName));
+  const auto started = [this] {
+    ClearChart();
+    progressBar()->setValue(0);
+  };
+  // A run that stops at a too-short or flat dimension keeps the estimates before it, with no
+  // result to export.
+  const auto step = [this, first = s.minDimension](const diagnostics::CdStep& step) {
+    AddEstimate(step.dimension - first, step.slope, step.dimension);
+  };
+  Execute<diagnostics::CdAnalysis>(signal_, s, started, step);
 }
 
 }  // namespace tesmar::ui

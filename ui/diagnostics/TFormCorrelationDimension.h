@@ -22,7 +22,6 @@ class TFormCorrelationDimension : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   void ClearChart();

@@ -15,6 +15,7 @@ namespace tesmar::ui {
 namespace {
 
 using diagnostics::SteSettings;
+using diagnostics::SteRanges;
 
 const QString kFieldHint = "Embedding dimension for phase space reconstruction";
 const QString kBarHint = "Change embedding dimension";
@@ -23,11 +24,11 @@ const QString kBarHint = "Change embedding dimension";
 constexpr SteSettings kShown{};
 
 ScrollEdit AddOption(QGridLayout* grid, int row, const QString& label, const QString& name,
-                     diagnostics::SteRange range, int value) {
+                     IntRange range, int value) {
   ScrollEdit c = AddScrollEdit(grid, row, label, "Scroll" + name, "E" + name, kBarHint, false);
   c.edit->setToolTip(kFieldHint);
   grid->itemAtPosition(row, 0)->widget()->setToolTip(kFieldHint);
-  c.bar->setRange(range.minimum, range.maximum);
+  c.bar->setRange(range.min, range.max);
   SetScrollValue(c, value);
   return c;
 }
@@ -61,12 +62,11 @@ TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpSystem*
 
   auto* options = new QGroupBox("Options", contentArea());
   auto* og = new QGridLayout(options);
-  first_ = AddOption(og, 0, "First point", "First", diagnostics::kSteFirstRange, kShown.first);
-  last_ = AddOption(og, 1, "Last Point", "Last", diagnostics::kSteLastRange, kShown.last);
-  maxDim_ =
-      AddOption(og, 2, "Max dimension", "MaxDim", diagnostics::kSteMaxDimRange, kShown.maxDim);
-  maxDelay_ =
-      AddOption(og, 3, "Max delay", "MaxDelay", diagnostics::kSteMaxDelayRange, kShown.maxDelay);
+  const SteRanges& ranges = diagnostics::kSteRanges;
+  first_ = AddOption(og, 0, "First point", "First", ranges.first, kShown.first);
+  last_ = AddOption(og, 1, "Last Point", "Last", ranges.last, kShown.last);
+  maxDim_ = AddOption(og, 2, "Max dimension", "MaxDim", ranges.maxDim, kShown.maxDim);
+  maxDelay_ = AddOption(og, 3, "Max delay", "MaxDelay", ranges.maxDelay, kShown.maxDelay);
   left->addWidget(options);
 
   auto* optimal = new QGridLayout;
@@ -147,57 +147,35 @@ void TFormEntropy::FormShow() {
 
 void TFormEntropy::BitCalculateEntropyClick() {
   if (running()) return;  // one run at a time; the button is disabled meanwhile as well
-  ChartView* c = chart();
-  memo_->clear();
-  c->clear();
-  c->undoZoom();
-  c->setSeriesVisible(0, true);
-
   SteSettings s;
-  for (auto [edit, field] : {std::pair{maxDim_.edit, &s.maxDim},
-                             {maxDelay_.edit, &s.maxDelay},
-                             {first_.edit, &s.first},
-                             {last_.edit, &s.last}}) {
-    const auto v = EditInteger(edit);
-    if (!v) {
-      platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
-      return;
-    }
-    *field = *v;
-  }
-  // Nothing may be read outside the series (and the cells are sized by the two maxima).
-  if (const std::string error = diagnostics::ValidateSte(s, signal_.count()); !error.empty()) {
-    platform_.ShowMessage(MessageKind::Error, error, diagnostics::kSteInvalidCaption);
+  if (!ReadEditIntegers(platform_, {{maxDim_.edit, &s.maxDim},
+                                    {maxDelay_.edit, &s.maxDelay},
+                                    {first_.edit, &s.first},
+                                    {last_.edit, &s.last}}))
     return;
-  }
-
-  SetCellAxis(c, ChartAxis::Bottom, s.maxDim);
-  SetCellAxis(c, ChartAxis::Left, s.maxDelay);
-  c->plot()->replot(QCustomPlot::rpImmediateRefresh);  // the plot area for the new axes
-  const QRect area = c->plot()->axisRect()->rect();
-  c->setSeriesMarker(0, ChartView::MarkerShape::Square,
-                     static_cast<int>(std::ceil(area.width() / double(s.maxDim) * 0.5)),
-                     static_cast<int>(std::ceil(area.height() / double(s.maxDelay) * 0.5)));
-
+  ChartView* c = chart();
+  const auto started = [this, c, s] {
+    memo_->clear();
+    c->clear();
+    c->undoZoom();
+    c->setSeriesVisible(0, true);
+    SetCellAxis(c, ChartAxis::Bottom, s.maxDim);
+    SetCellAxis(c, ChartAxis::Left, s.maxDelay);
+    c->plot()->replot(QCustomPlot::rpImmediateRefresh);  // the plot area for the new axes
+    const QRect area = c->plot()->axisRect()->rect();
+    c->setSeriesMarker(0, ChartView::MarkerShape::Square,
+                       static_cast<int>(std::ceil(area.width() / double(s.maxDim) * 0.5)),
+                       static_cast<int>(std::ceil(area.height() / double(s.maxDelay) * 0.5)));
+  };
   const QString point = QLocale().decimalPoint();
   const char decimalPoint = point.isEmpty() ? '.' : point.at(0).toLatin1();
-  diagnostics::SteOutcome outcome = diagnostics::SteOutcome::Done;
-  RunCalculation([&](RunContext& run) {
-    outcome = diagnostics::ComputeSte(
-        signal_, s,
-        [&](const diagnostics::SteCell& cell) {
-          run.post([this, c, cell, decimalPoint] {
-            const int g = diagnostics::SteGreyLevel(cell.entropy);
-            c->addPoint(0, cell.dimension, cell.delay, QString(), QColor(g, g, g));
-            memo_->appendPlainText(
-                QString::fromStdString(diagnostics::SteLine(cell, decimalPoint)));
-          });
-        },
-        [&run] { return run.cancelled(); });
-    if (outcome == diagnostics::SteOutcome::Overflow)
-      run.showMessage(MessageKind::Error, diagnostics::kSteOverflowText,
-                      diagnostics::kSteOverflowCaption);
-  });
+  const auto step = [this, c, decimalPoint](const diagnostics::SteCell& cell) {
+    const int g = diagnostics::SteGreyLevel(cell.entropy);
+    c->addPoint(0, cell.dimension, cell.delay, QString(), QColor(g, g, g));
+    memo_->appendPlainText(QString::fromStdString(diagnostics::SteLine(cell, decimalPoint)));
+  };
+  // An overflow keeps the cells before it; the box comes after them.
+  Execute<diagnostics::SteAnalysis>(signal_, s, started, step);
   progressBar()->setValue(0);
   setExportsEnabled(false);  // the export buttons are not part of this window
 }

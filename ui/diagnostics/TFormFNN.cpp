@@ -5,12 +5,10 @@
 #include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <new>
 
 #include "ui/common/ChartView.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "engine/views/NumberFormat.h"
-#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 
@@ -44,6 +42,9 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpSystem* help, Q
   setWindowTitle(kAnalysisName);
   setHelpTopic("FNN.htm");
   setChartFileDialog("Save Chart", "FNNChart");
+  setDataFile({"Save Global False Nearest Neighbors", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
+               "GlobalFalseNearestNeighbors", "csv"},
+              kAnalysisName);
   helpButton()->setToolTip("Help on global false nearest neighbors");
   progressBar()->setToolTip("Progress bar");
 
@@ -58,12 +59,15 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpSystem* help, Q
   maxDimension_ = AddScrollEdit(og, 1, "Max dimension", "ScrollMaxDimension", "EMaxDimension",
                                 "Change maximum embedding dimension", true);
   delay_ = AddScrollEdit(og, 2, "Time delay", "ScrollDelay", "EDelay", "Change time delay", true);
-  for (auto* bar : {minDimension_.bar, maxDimension_.bar, delay_.bar}) bar->setRange(1, 100);
+  const diagnostics::FnnRanges& ranges = diagnostics::kFnnRanges;
+  for (auto [bar, range] : {std::pair{minDimension_.bar, ranges.minDimension},
+                            {maxDimension_.bar, ranges.maxDimension}, {delay_.bar, ranges.delay}})
+    bar->setRange(range.min, range.max);
 
   og->addWidget(new QLabel("Speed vs. Accuracy", options), 3, 0, 1, 3);
   trackSpeed_ = new QSlider(Qt::Horizontal, options);
   trackSpeed_->setObjectName("TrackSpeed");
-  trackSpeed_->setRange(1, 30);
+  trackSpeed_->setRange(ranges.speed.min, ranges.speed.max);
   trackSpeed_->setPageStep(5);
   trackSpeed_->setTickPosition(QSlider::TicksBelow);
   trackSpeed_->setToolTip("Change time vs. accuracy setting");
@@ -137,11 +141,12 @@ void TFormFNN::ClearResults() {
   chart()->undoZoom();
   optimalEmbedding_->clear();
   bestPredictability_->clear();
+  clearResult();
   setExportsEnabled(false);
 }
 
 void TFormFNN::FormShow() {
-  const diagnostics::FnnSettings d = diagnostics::DefaultFnnSettings();
+  const diagnostics::FnnSettings d = diagnostics::FnnAnalysis::Defaults(signal_);
   SetScrollValue(minDimension_, d.minDimension);
   SetScrollValue(maxDimension_, d.maxDimension);
   SetScrollValue(delay_, d.delay);
@@ -152,81 +157,24 @@ void TFormFNN::FormShow() {
 }
 
 void TFormFNN::BitCalculateFNNClick() {
-  if (running()) return;
-  cancelRequested = false;
-  ClearResults();
-
   diagnostics::FnnSettings s;
-  for (auto [edit, field] : {std::pair{minDimension_.edit, &s.minDimension},
-                             {maxDimension_.edit, &s.maxDimension}, {delay_.edit, &s.delay}}) {
-    const auto v = EditInteger(edit);
-    if (!v) {  // the edits are read-only; only a program could put text there
-      platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
-      return;
-    }
-    *field = *v;
-  }
+  // The edits are read-only; only a program could put something else than a number there.
+  if (!ReadEditIntegers(platform_, {{minDimension_.edit, &s.minDimension},
+                                    {maxDimension_.edit, &s.maxDimension},
+                                    {delay_.edit, &s.delay}}))
+    return;
   s.speed = trackSpeed_->value();
-  if (const std::string error = diagnostics::ValidateFnn(s, signal_.count()); !error.empty()) {
-    platform_.ShowMessage(MessageKind::Error, error, diagnostics::kFnnInvalidCaption);
-    return;
-  }
-
-  ChartView* c = chart();
-  std::optional<diagnostics::FnnResult> result;
-  bool noMemory = false;
-  RunCalculation([&](RunContext& run) {
-    diagnostics::FnnObserver observer;
-    observer.cancelled = [&run] { return run.cancelled(); };
-    observer.dimensionDone = [&](const diagnostics::FnnStep& step) {
-      run.setProgress(step.progress);
-      const int k = step.dimension - s.minDimension;
-      run.post([c, k, step] {
-        c->addPoint(0, k, step.percent, QString::number(step.dimension), ChartView::kNavy);
-      });
-      return !run.cancelled();
-    };
-    try {
-      result = diagnostics::ComputeFalseNearestNeighbors(signal_, s, observer);
-    } catch (const std::bad_alloc&) {
-      noMemory = true;
-    }
-  });
-  if (noMemory) {
-    setExportsEnabled(false);
-    platform_.ShowMessage(MessageKind::Error, diagnostics::kFnnNoMemoryText,
-                          diagnostics::kFnnNoMemoryCaption);
-    return;
-  }
+  const auto step = [this, first = s.minDimension](const diagnostics::FnnStep& step) {
+    chart()->addPoint(0, step.dimension - first, step.percent, QString::number(step.dimension),
+                      ChartView::kNavy);
+  };
+  const auto result =
+      Execute<diagnostics::FnnAnalysis>(signal_, s, [this] { ClearResults(); }, step);
   if (!result) return;
   optimalEmbedding_->setText(QString::number(result->bestDimension));
   bestPredictability_->setText(
       QString::fromStdString(FormatFixed(result->bestPercent, 15, 2,
                                          QLocale().decimalPoint().at(0).toLatin1())));
-}
-
-void TFormFNN::SaveData() {
-  FileDialogSpec spec;
-  spec.title = "Save Global False Nearest Neighbors";
-  spec.filters = {{"CSV (Comma delimited)", {"*.csv"}}};
-  spec.initialName = "GlobalFalseNearestNeighbors";
-  spec.defaultSuffix = "csv";
-  const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
-  std::vector<float> percent;
-  for (int i = 0; i < chart()->pointCount(0); ++i)
-    percent.push_back(static_cast<float>(chart()->point(0, i).y));
-  // Rows are numbered from the minimum shown now, which may have moved since the run.
-  const int first = EditInteger(minDimension_.edit).value_or(minDimension_.bar->value());
-  const std::string text = diagnostics::FnnResultFile(
-      minDimension_.edit->text().toStdString(), maxDimension_.edit->text().toStdString(),
-      delay_.edit->text().toStdString(), std::to_string(trackSpeed_->value()), first, percent);
-  if (const auto error = WriteTextFile(*path, text)) {
-    platform_.ShowMessage(MessageKind::Error, error->text, error->caption);
-    return;
-  }
-  platform_.ShowMessage(MessageKind::Information, ResultsSavedText(kAnalysisName),
-                        ResultsSavedCaption(kAnalysisName));
 }
 
 }  // namespace tesmar::ui

@@ -23,7 +23,6 @@ class TFormFNN : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void SaveData() override;
 
  private:
   void ClearResults();

@@ -5,29 +5,19 @@
 #include <random>
 #include <stdexcept>
 
+#include "RecordingFeedback.h"
+#include "Series.h"
 #include "engine/diagnostics/CorrelationDimension.h"
 #include "reference/diagnostics/CorrelationDimensionReference.h"
 
 namespace tesmar::diagnostics {
 namespace {
 
-Signal Make(const std::vector<float>& v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
+using testing::RecordingFeedback;
 
-Signal HenonX(int n) {
-  std::vector<float> v;
-  double x = 0.1, y = 0.1;
-  for (int k = 0; k < n + 1000; ++k) {
-    const double next = 1 - 1.4 * x * x + y;
-    y = 0.3 * x;
-    x = next;
-    if (k >= 1000) v.push_back(static_cast<float>(x));  // past the transient
-  }
-  return Make(v);
-}
+Signal Make(const std::vector<float>& v) { return testing::Series(v); }
+
+Signal HenonX(int n) { return testing::Henon(n, 0.1, 0.1, 1000); }
 
 Signal Noise(int n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -140,26 +130,43 @@ TEST(CorrelationDimension, ValidationAndStops) {
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->slopes.size(), 1u);
   EXPECT_EQ(flat->stop, CdFit::Flat);
+  // As a module the stop is the run's error; the estimate before it was a step.
+  std::vector<CdStep> steps;
+  NullFeedback quiet;
+  const auto run = CdAnalysis::Run(Make(v), {1, 3, 50, 1, 1}, quiet,
+                                   [&](const CdStep& step) { steps.push_back(step); });
+  EXPECT_FALSE(run.result);
+  EXPECT_EQ(run.error, (Message{MessageKind::Error, kCdFlatText, kCdFlatCaption}));
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].dimension, 1);
+  EXPECT_EQ(steps[0].slope, flat->slopes[0]);
+  EXPECT_EQ(CdAnalysis::Run(Noise(21, 1), {1, 10, 2, 1, 1}, quiet).error,
+            messages::InvalidOptions(kCdNotEnoughDataText));
 }
 
 TEST(CorrelationDimension, ProgressCountsFirstMembersAndCancels) {
   const Signal s = Noise(3000, 5);
-  std::vector<double> seen;
-  const auto r = ComputeCorrelationDimension(s, {2, 4, 10, 1, 1}, [&](double done, double total) {
-    EXPECT_EQ(total, 3.0 * 3000);
-    seen.push_back(done);
-    return true;
-  });
+  RecordingFeedback feedback;
+  std::vector<CdStep> steps;
+  const auto record = [&](const CdStep& step) { steps.push_back(step); };
+  const auto r = ComputeCorrelationDimension(s, {2, 4, 10, 1, 1}, feedback, record);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->slopes.size(), 3u);
-  ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_EQ(seen.back(), (3000 - 10 - 1) + (3000 - 20 - 1) + (3000 - 30 - 1));
-  int calls = 0;
-  EXPECT_FALSE(ComputeCorrelationDimension(s, {2, 4, 10, 1, 1}, [&](double, double) {
-    return ++calls < 3;
-  }));
-  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(feedback.totals, std::vector<double>{3.0 * 3000});
+  ASSERT_GT(feedback.positions.size(), 3u);
+  EXPECT_EQ(feedback.positions.back(), (3000 - 10 - 1) + (3000 - 20 - 1) + (3000 - 30 - 1));
+  ASSERT_EQ(steps.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(steps[k].dimension, 2 + k);
+    EXPECT_EQ(steps[k].slope, r->slopes[k]);
+  }
+
+  // Cancelled at the third report: the run stops there, with no estimate.
+  steps.clear();
+  RecordingFeedback third(feedback.positions[3]);
+  EXPECT_FALSE(ComputeCorrelationDimension(s, {2, 4, 10, 1, 1}, third, record));
+  EXPECT_EQ(third.positions.size(), 4u);
+  EXPECT_TRUE(steps.empty());
 }
 
 TEST(CorrelationDimension, HenonLevelsOffAndNoiseDoesNot) {

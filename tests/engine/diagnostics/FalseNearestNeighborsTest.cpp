@@ -6,32 +6,30 @@
 #include <random>
 #include <stdexcept>
 
+#include "RecordingFeedback.h"
+#include "Series.h"
 #include "reference/diagnostics/FalseNearestNeighborsReference.h"
 
 namespace tesmar::diagnostics {
 namespace {
 
-Signal Make(const std::vector<float>& v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
+using testing::RecordingFeedback;
+
+Signal Make(const std::vector<float>& v) { return testing::Series(v); }
 
 std::vector<float> HenonX(int n) {
-  double x = 0.1, y = 0.1;
-  for (int k = 0; k < 1000; ++k) {  // settle onto the attractor
-    const double nx = 1 - 1.4 * x * x + y;
-    y = 0.3 * x;
-    x = nx;
-  }
-  std::vector<float> v;
-  for (int k = 0; k < n; ++k) {
-    v.push_back(static_cast<float>(x));
-    const double nx = 1 - 1.4 * x * x + y;
-    y = 0.3 * x;
-    x = nx;
-  }
-  return v;
+  const Signal s = testing::Henon(n, 0.1, 0.1, 1000);
+  return std::vector<float>(s.values() + 1, s.values() + 1 + n);
+}
+
+// The indexed search and the plain scan: every rule below holds for both.
+using Search = std::optional<FnnResult> (*)(const Signal&, const FnnSettings&, Feedback&,
+                                            const OnStep<FnnStep>&);
+const Search kSearches[] = {&ComputeFalseNearestNeighbors, &ComputeFalseNearestNeighborsReference};
+
+std::optional<FnnResult> RunQuiet(Search search, const Signal& s, const FnnSettings& settings) {
+  NullFeedback quiet;
+  return search(s, settings, quiet, {});
 }
 
 FnnSettings Settings(int minDim, int maxDim, int delay, int speed) {
@@ -44,7 +42,7 @@ FnnSettings Settings(int minDim, int maxDim, int delay, int speed) {
 }
 
 TEST(FalseNearestNeighbors, HenonNeedsTwoDimensions) {
-  const Signal henon = Make(HenonX(5000));
+  const Signal henon = testing::Henon(5000, 0.1, 0.1, 1000);
   const auto r = ComputeFalseNearestNeighbors(henon, Settings(1, 6, 1, 1));
   ASSERT_TRUE(r);
   ASSERT_EQ(r->percent.size(), 6u);
@@ -118,8 +116,8 @@ TEST(FalseNearestNeighbors, NeighbourRulesOnASingleReference) {
 // (successor 1000, within its step of 1501: not false).
 TEST(FalseNearestNeighbors, NeighbourCarriesOverBeyondAMillion) {
   const Signal s = Make({0, 1, 3500, 1999, 2001, 1000, 5});
-  for (auto* run : {&ComputeFalseNearestNeighbors, &ComputeFalseNearestNeighborsReference}) {
-    const auto r = run(s, Settings(1, 1, 1, 1), {});
+  for (Search search : kSearches) {
+    const auto r = RunQuiet(search, s, Settings(1, 1, 1, 1));
     ASSERT_TRUE(r);
     ASSERT_EQ(r->percent.size(), 1u);
     // References 1..6 with neighbours 2, 1, (carried) 1, 5, 4, 2: false, -, false, false, -,
@@ -165,29 +163,68 @@ TEST(FalseNearestNeighbors, RefusesSettingsThatLeaveTooFewVectors) {
   }
 }
 
-TEST(FalseNearestNeighbors, ReportsEachDimensionAndCancels) {
-  const Signal s = Make(HenonX(1000));
-  std::vector<FnnStep> steps;
-  FnnObserver observer;
-  observer.dimensionDone = [&](const FnnStep& step) {
-    steps.push_back(step);
-    return step.dimension < 3;  // cancel after the third dimension
+// The carried neighbour may be the last candidate, whose successor is the last sample. x1..x6 =
+// 0 100 10 5000 11 6000, dimension 1: the candidates are x1..x5. References and neighbours:
+// 1 -> 3 (successors 100 and 5000, step 100: false), 2 -> 5 (10 and 6000, step 90: false),
+// 3 -> 5 (5000 and 6000, step 4990: not false), 4 has none nearer than 4900 (squared beyond
+// 1 000 000) and carries 5 (11 and 6000, step 4989: false; its own nearest x2 would give 11 and
+// 10: not false), 5 -> 3 (6000 and 5000, step 5989: not false). 3 of 5: 60 %.
+TEST(FalseNearestNeighbors, CarriedNeighbourMayEndAtTheLastSample) {
+  const Signal s = Make({0, 100, 10, 5000, 11, 6000});
+  for (Search search : kSearches) {
+    const auto r = RunQuiet(search, s, Settings(1, 1, 1, 1));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->percent, std::vector<float>{60});
+  }
+}
+
+// The search index prunes a box only when no point in it can be nearer in single precision,
+// which can round a squared distance below the exact one. One reference (x1), dimension 1;
+// the tree splits its nine candidates into x1 with the negative values and the box from x2 up.
+// x2 and x4 tie in single precision, so the lower start x2 is the neighbour, its successor
+// within the reference's step (not false, 0 %); x4's successor 8 would make it false (100 %).
+TEST(FalseNearestNeighbors, PruningKeepsNeighboursThatTieOnlyAfterRounding) {
+  const struct {
+    const char* why;
+    float x1, x2, x3, x4;
+  } cases[] = {
+      // x2 - x1 = 1 + 1e-8 rounds to 1 (exact square about 1 + 2e-8); x4 - x1 rounds to -1.
+      {"rounded difference", -1e-8f, 1, 1.5f, -1},
+      // The squares 2.025e-45 (x2) and 9e-46 (x4) both round to the smallest subnormal float.
+      {"subnormal square", 0, 4.5e-23f, 5e-23f, -3e-23f},
   };
-  EXPECT_FALSE(ComputeFalseNearestNeighbors(s, Settings(1, 5, 2, 1), observer));
-  ASSERT_EQ(steps.size(), 3u);
-  // Work N - m * delay: 998, 996, 994 of 4970.
-  EXPECT_EQ(steps[0].progress, 20);
-  EXPECT_EQ(steps[1].progress, 40);
-  EXPECT_EQ(steps[2].progress, 60);
+  for (const auto& c : cases) {
+    const Signal s = Make({c.x1, c.x2, c.x3, c.x4, 8, -7, 6, -6, 7, 0});
+    for (Search search : kSearches) {
+      const auto r = RunQuiet(search, s, Settings(1, 1, 1, 30));
+      ASSERT_TRUE(r) << c.why;
+      EXPECT_EQ(r->percent, std::vector<float>{0}) << c.why;
+    }
+  }
+}
 
-  steps.clear();
-  observer.dimensionDone = [&](const FnnStep& step) { return steps.push_back(step), true; };
-  ASSERT_TRUE(ComputeFalseNearestNeighbors(s, Settings(1, 5, 2, 1), observer));
-  EXPECT_EQ(steps.back().progress, 100);
+TEST(FalseNearestNeighbors, ReportsEachDimensionAndCancels) {
+  const Signal s = testing::Henon(1000, 0.1, 0.1, 1000);
+  for (Search search : kSearches) {
+    RecordingFeedback feedback;
+    std::vector<FnnStep> steps;
+    const auto record = [&](const FnnStep& step) { steps.push_back(step); };
+    const auto r = search(s, Settings(1, 5, 2, 1), feedback, record);
+    ASSERT_TRUE(r);
+    // Work N - m * delay: 998, 996, 994, 992, 990 of 4970.
+    EXPECT_EQ(feedback.totals, std::vector<double>{4970});
+    EXPECT_EQ(feedback.positions, (std::vector<double>{0, 998, 1994, 2988, 3980, 4970}));
+    ASSERT_EQ(steps.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(steps[k].dimension, k + 1);
+      EXPECT_EQ(steps[k].percent, r->percent[k]);
+    }
 
-  observer.cancelled = [] { return true; };
-  EXPECT_FALSE(ComputeFalseNearestNeighbors(s, Settings(1, 5, 2, 1), observer));
-  EXPECT_FALSE(ComputeFalseNearestNeighborsReference(s, Settings(1, 5, 2, 1), observer));
+    steps.clear();
+    RecordingFeedback third(2988);  // cancels once the third dimension is done
+    EXPECT_FALSE(search(s, Settings(1, 5, 2, 1), third, record));
+    EXPECT_EQ(steps.size(), 3u);
+  }
 }
 
 TEST(FalseNearestNeighbors, ResultFile) {

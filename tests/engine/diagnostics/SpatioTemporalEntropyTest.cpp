@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "RecordingFeedback.h"
 #include "Series.h"
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using testing::Logistic;
 using testing::Noise;
+using testing::RecordingFeedback;
 using testing::Series;
 
 // The definition word for word: s recomputed for every k, sums in the stated order.
@@ -36,9 +38,9 @@ double ReferenceEntropy(const Signal& x, int first, int last, int m, int tau) {
 }
 
 std::vector<SteCell> RunMap(const Signal& signal, const SteSettings& s) {
-  std::vector<SteCell> cells;
-  EXPECT_EQ(ComputeSte(signal, s, [&](const SteCell& c) { cells.push_back(c); }), SteOutcome::Done);
-  return cells;
+  const auto outcome = ComputeSte(signal, s);
+  EXPECT_TRUE(outcome.result);
+  return outcome.result ? outcome.result->cells : std::vector<SteCell>{};
 }
 
 TEST(SpatioTemporalEntropy, KnownAnswerDividesKMinusOneTermsByK) {
@@ -127,17 +129,28 @@ TEST(SpatioTemporalEntropy, RefusesOptionsThatReadOutsideTheSeries) {
   for (const auto& c : cases)
     EXPECT_EQ(ValidateSte(c.s, c.count), c.error) << c.s.first << " " << c.s.last << " " << c.count;
   const Signal x = Noise(50, 1);
-  EXPECT_THROW(ComputeSte(x, {1, 49, 2, 1}, {}), std::invalid_argument);
+  EXPECT_THROW(ComputeSte(x, {1, 49, 2, 1}), std::invalid_argument);
 }
 
-TEST(SpatioTemporalEntropy, CancelKeepsTheCellsAlreadyReported) {
+// Progress counts the cells; each cell is a step as soon as it is known.
+TEST(SpatioTemporalEntropy, ReportsEveryCellAndCancelKeepsThoseReported) {
   const Signal x = Noise(600, 5);
   std::vector<SteCell> cells;
-  int polls = 0;
-  const auto outcome = ComputeSte(
-      x, {1, 500, 3, 5}, [&](const SteCell& c) { cells.push_back(c); },
-      [&] { return cells.size() >= 4 && ++polls > 0; });
-  EXPECT_EQ(outcome, SteOutcome::Cancelled);
+  const auto record = [&](const SteCell& c) { cells.push_back(c); };
+  RecordingFeedback all;
+  const auto done = ComputeSte(x, {1, 500, 3, 5}, all, record);
+  ASSERT_TRUE(done.result);
+  EXPECT_EQ(all.totals, std::vector<double>{15});
+  EXPECT_EQ(all.positions.size(), 16u);
+  EXPECT_EQ(all.positions.back(), 15);
+  ASSERT_EQ(cells.size(), 15u);
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    EXPECT_EQ(cells[k].entropy, done.result->cells[k].entropy);
+
+  cells.clear();
+  RecordingFeedback fourth(4);
+  const auto stopped = ComputeSte(x, {1, 500, 3, 5}, fourth, record);
+  EXPECT_TRUE(stopped.canceled());
   EXPECT_EQ(cells.size(), 4u);
 }
 
@@ -146,8 +159,11 @@ TEST(SpatioTemporalEntropy, HugeValuesAreReportedNotCharted) {
   std::vector<float> v(40);
   for (std::size_t k = 0; k < v.size(); ++k) v[k] = k % 2 ? 1e30f : -1e30f;
   int reported = 0;
-  EXPECT_EQ(ComputeSte(Series(v), {1, 30, 2, 2}, [&](const SteCell&) { ++reported; }),
-            SteOutcome::Overflow);
+  NullFeedback quiet;
+  const auto outcome =
+      SteAnalysis::Run(Series(v), {1, 30, 2, 2}, quiet, [&](const SteCell&) { ++reported; });
+  EXPECT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.error, (Message{MessageKind::Error, kSteOverflowText, kSteOverflowCaption}));
   EXPECT_EQ(reported, 0);
 }
 

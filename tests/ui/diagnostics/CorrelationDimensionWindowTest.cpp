@@ -86,7 +86,7 @@ TEST(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) 
   EXPECT_TRUE(window.printButton()->isEnabled());
   EXPECT_EQ(window.progressBar()->value(), 0);
 
-  // The file takes the options as they read at saving: the labels count from the new minimum.
+  // The file names the options of the run, whatever the controls show now.
   c.minDim->setValue(3);
   TempDir dir;
   const std::string path = (dir.path() / "cd.csv").string();
@@ -95,9 +95,9 @@ TEST(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) 
                   "Correlation dimension results saved");
   window.saveDataButton()->click();
   EXPECT_EQ(ReadAll(path).toStdString(),
-            diagnostics::CdResultFile("3", "6", "3", "4", "2", 3, expected->slopes));
+            diagnostics::CdResultFile("2", "6", "3", "4", "2", 2, expected->slopes));
   EXPECT_TRUE(ReadAll(path).contains(
-      "Min Dimension:, 3\r\nMax Dimension:, 6\r\nTime Delay:, 3\r\nMax Radius:, 4\r\n"
+      "Min Dimension:, 2\r\nMax Dimension:, 6\r\nTime Delay:, 3\r\nMax Radius:, 4\r\n"
       "Speed vs. Accuracy:, 2\r\n"));
 
   window.hide();

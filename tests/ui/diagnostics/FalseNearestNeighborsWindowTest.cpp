@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "RecordingPlatform.h"
+#include "Series.h"
 #include "TempDir.h"
 #include "ui/common/ChartView.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
@@ -21,19 +22,7 @@ namespace {
 using tesmar::testing::RecordingPlatform;
 using tesmar::testing::TempDir;
 
-Signal Henon(int n) {
-  std::vector<float> v;
-  double x = 0.1, y = 0.1;
-  for (int k = 0; k < 1000 + n; ++k) {
-    const double nx = 1 - 1.4 * x * x + y;
-    y = 0.3 * x;
-    x = nx;
-    if (k >= 1000) v.push_back(static_cast<float>(x));
-  }
-  Signal s;
-  s.Assign(v.data(), n, SignalSource::DataFile);
-  return s;
-}
+Signal Henon(int n) { return tesmar::testing::Henon(n, 0.1, 0.1, 1000); }
 
 QString Text(const TFormFNN& w, const char* name) {
   return w.findChild<QLineEdit*>(name)->text();
@@ -76,7 +65,7 @@ TEST(FalseNearestNeighborsWindow, ChartsTheRunAndSavesIt) {
   EXPECT_TRUE(window.printButton()->isEnabled());
   EXPECT_EQ(window.progressBar()->value(), 0);
 
-  // Moving the minimum after the run renumbers the saved rows from the new minimum.
+  // The file names the options of the run, whatever the controls show now.
   window.findChild<QScrollBar*>("ScrollMinDimension")->setValue(3);
   TempDir dir;
   const std::string path = (dir.path() / "fnn.csv").string();
@@ -90,7 +79,7 @@ TEST(FalseNearestNeighborsWindow, ChartsTheRunAndSavesIt) {
   QFile file(QString::fromStdString(path));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(),
-            diagnostics::FnnResultFile("3", "5", "1", "1", 3, expected->percent));
+            diagnostics::FnnResultFile("1", "5", "1", "1", 1, expected->percent));
 
   // A new showing resets the options and clears the results.
   window.hide();

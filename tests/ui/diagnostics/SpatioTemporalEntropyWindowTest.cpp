@@ -51,8 +51,7 @@ TEST(SpatioTemporalEntropyWindow, MapsAndListsEveryCellWithTheShownDefaults) {
   ChartView* chart = window.chart();
   ASSERT_EQ(lines.size(), 120);
   ASSERT_EQ(chart->pointCount(0), 120);
-  std::vector<diagnostics::SteCell> cells;
-  diagnostics::ComputeSte(signal, {}, [&](const diagnostics::SteCell& c) { cells.push_back(c); });
+  const std::vector<diagnostics::SteCell> cells = diagnostics::ComputeSte(signal, {}).result->cells;
   const char point = QLocale().decimalPoint().at(0).toLatin1();  // the user's separator
   for (int i = 0; i < 120; ++i) {
     const auto& cell = cells[static_cast<std::size_t>(i)];
