@@ -105,6 +105,7 @@ struct AnalysisCommandSpec {
   AnalysisId id;
   std::string usage = "[OPTIONS] [-o OUT.csv] FILE";
   std::vector<Option<Settings>> options;  // "-o" is added
+  std::string output = "OUT.csv";         // the value name of -o
   std::string details;
   // The "name: value" lines after the result file.
   std::function<void(FieldPrinter&, const Settings&, const Result&)> fields;
@@ -156,7 +157,7 @@ Command MakeAnalysisCommand(AnalysisCommandSpec<Module> spec) {
   c.summary = info.summary;
   c.usage = spec.usage;
   for (const auto& o : spec.options) c.options.push_back(o.spec);
-  c.options.push_back({"-o", "OUT.csv", "the result file to write (standard output without it)"});
+  c.options.push_back({"-o", spec.output, "the result file to write (standard output without it)"});
   c.details = spec.details;
   c.run = [spec = std::move(spec)](const Arguments& args, StderrPlatform& platform) {
     return RunAnalysisCommand<Module>(spec, args, platform);

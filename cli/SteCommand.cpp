@@ -21,9 +21,8 @@ Command SteCommand() {
       "points first + 1 .. last + 1 + (max dimension - 1) * max delay, which must all exist.\n"
       "Result: the window's list, 'dim: M delay: T entropy: E' for M = 1..max dimension and,\n"
       "fastest, T = 1..max delay; E with up to 15 significant digits; CR LF line ends.";
-  Command c = MakeAnalysisCommand(std::move(spec));
-  c.options.back().valueName = "OUT.txt";  // the result is the window's list, not a table
-  return c;
+  spec.output = "OUT.txt";  // the result is the window's list, not a table
+  return MakeAnalysisCommand(std::move(spec));
 }
 
 }  // namespace tesmar::cli

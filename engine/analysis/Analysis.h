@@ -18,8 +18,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/Feedback.h"
@@ -53,5 +56,26 @@ struct IntRange {
   bool Contains(int v) const { return v >= min && v <= max; }
   bool operator==(const IntRange&) const = default;
 };
+
+// The frame of a module's Run: settings the module refuses fail with its box, running out of
+// memory fails with the general box, and compute() gives the rest: the run's std::optional
+// result (nullopt when cancelled) or its whole Outcome.
+template <class Module, class Signal, class Compute>
+Outcome<typename Module::Result> GuardedRun(const Signal& signal,
+                                            const typename Module::Settings& settings,
+                                            Compute compute) {
+  using Result = typename Module::Result;
+  if (auto invalid = Module::Validate(signal, settings)) return Outcome<Result>::Failed(*invalid);
+  try {
+    auto r = compute();
+    if constexpr (std::is_same_v<decltype(r), Outcome<Result>>) {
+      return r;
+    } else {
+      return r ? Outcome<Result>::Done(std::move(*r)) : Outcome<Result>::Canceled();
+    }
+  } catch (const std::bad_alloc&) {
+    return Outcome<Result>::Failed(messages::NoMemory());
+  }
+}
 
 }  // namespace tesmar

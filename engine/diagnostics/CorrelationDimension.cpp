@@ -6,7 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 

@@ -7,7 +7,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 

@@ -190,13 +190,7 @@ std::optional<Message> AmiAnalysis::Validate(const Signal& signal, const AmiSett
 
 Outcome<AmiResult> AmiAnalysis::Run(const Signal& signal, const AmiSettings& s,
                                     Feedback& feedback, const OnStep<AmiStep>& onStep) {
-  if (auto invalid = Validate(signal, s)) return Outcome<AmiResult>::Failed(*invalid);
-  try {
-    if (auto r = ComputeAmi(signal, s, feedback, onStep)) return Outcome<AmiResult>::Done(*r);
-    return Outcome<AmiResult>::Canceled();
-  } catch (const std::bad_alloc&) {
-    return Outcome<AmiResult>::Failed(messages::NoMemory());
-  }
+  return GuardedRun<AmiAnalysis>(signal, s, [&] { return ComputeAmi(signal, s, feedback, onStep); });
 }
 
 std::string AmiAnalysis::ResultFile(const AmiSettings& s, const AmiResult& r) {

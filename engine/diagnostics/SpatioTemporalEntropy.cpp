@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "engine/diagnostics/GuardedRun.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar::diagnostics {

@@ -16,14 +16,14 @@ namespace tesmar::ui {
 namespace {
 
 template <class Window>
-QDialog* Make(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent) {
+QDialog* Make(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent) {
   return new Window(signal, platform, help, parent);
 }
 
 }  // namespace
 
 QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& platform,
-                              HelpSystem* help, QWidget* parent) {
+                              HelpTopics* help, QWidget* parent) {
   switch (id) {
     case AnalysisId::Rqa: return Make<TFormRecurrenceQuantification>(signal, platform, help, parent);
     case AnalysisId::Histogram: return Make<TFormRecurrenceHistogram>(signal, platform, help, parent);

@@ -9,10 +9,10 @@
 
 namespace tesmar::ui {
 
-class HelpSystem;
+class HelpTopics;
 
 // A new window, child of parent, named by the registry's window name.
 QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& platform,
-                              HelpSystem* help, QWidget* parent);
+                              HelpTopics* help, QWidget* parent);
 
 }  // namespace tesmar::ui

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/app/HelpSystem.h"
+#include "ui/common/HelpTopics.h"
 #include "ui/common/Icons.h"
 #include "ui/common/ChartView.h"
 #include "engine/views/ResultsFile.h"
@@ -25,7 +25,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-AnalysisWindow::AnalysisWindow(Platform& platform, HelpSystem* help, QWidget* parent)
+AnalysisWindow::AnalysisWindow(Platform& platform, HelpTopics* help, QWidget* parent)
     : QDialog(parent), platform_(platform), help_(help), runner_(platform) {
   setModal(true);
   auto* column = new QVBoxLayout(this);

@@ -23,13 +23,13 @@ class QHBoxLayout;
 namespace tesmar::ui {
 
 class ChartView;
-class HelpSystem;
+class HelpTopics;
 
 class AnalysisWindow : public QDialog {
   Q_OBJECT
  public:
   // help may be null (tests): the help button then does nothing.
-  AnalysisWindow(Platform& platform, HelpSystem* help, QWidget* parent = nullptr);
+  AnalysisWindow(Platform& platform, HelpTopics* help, QWidget* parent = nullptr);
   ~AnalysisWindow() override;
 
   // Set by Cancel, Escape and closing the window; read by the running computation, cleared when
@@ -108,7 +108,7 @@ class AnalysisWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
 
   Platform& platform_;
-  HelpSystem* help_;
+  HelpTopics* help_;
 
  private:
   QWidget* content_;

@@ -57,7 +57,7 @@ QSlider* AddTrack(QGridLayout* grid, int row, QWidget* parent, const QString& ca
 }  // namespace
 
 TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platform& platform,
-                                                     HelpSystem* help, QWidget* parent)
+                                                     HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormCorrelationDimension");
   setWindowTitle("Correlation Dimension");

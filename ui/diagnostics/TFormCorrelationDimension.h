@@ -13,7 +13,7 @@ namespace tesmar::ui {
 class TFormCorrelationDimension : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormCorrelationDimension(const Signal& signal, Platform& platform, HelpSystem* help,
+  TFormCorrelationDimension(const Signal& signal, Platform& platform, HelpTopics* help,
                             QWidget* parent = nullptr);
 
  public slots:

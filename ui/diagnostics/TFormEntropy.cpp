@@ -43,7 +43,7 @@ void SetCellAxis(ChartView* chart, ChartAxis axis, int maximum) {
 
 }  // namespace
 
-TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpSystem* help,
+TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpTopics* help,
                            QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormEntropy");

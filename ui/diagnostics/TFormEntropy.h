@@ -15,7 +15,7 @@ namespace tesmar::ui {
 class TFormEntropy : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormEntropy(const Signal& signal, Platform& platform, HelpSystem* help,
+  TFormEntropy(const Signal& signal, Platform& platform, HelpTopics* help,
                QWidget* parent = nullptr);
 
  public slots:

@@ -36,7 +36,7 @@ class PointLabelTicker : public PatternTicker {
 
 }  // namespace
 
-TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent)
+TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormFNN");
   setWindowTitle(kAnalysisName);

@@ -15,7 +15,7 @@ namespace tesmar::ui {
 class TFormFNN : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormFNN(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent = nullptr);
+  TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent = nullptr);
 
  public slots:
   void FormShow();

@@ -10,7 +10,7 @@
 
 namespace tesmar::ui {
 
-TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent)
+TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormMI");
   setWindowTitle("Average Mutual Information");

@@ -14,7 +14,7 @@ namespace tesmar::ui {
 class TFormMI : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormMI(const Signal& signal, Platform& platform, HelpSystem* help, QWidget* parent = nullptr);
+  TFormMI(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent = nullptr);
 
  public slots:
   void FormShow();

@@ -26,7 +26,7 @@ void NameRowLabel(QGridLayout* grid, int row, const QString& name, const QString
 }  // namespace
 
 TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platform,
-                                         HelpSystem* help, QWidget* parent)
+                                         HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormNoiseReduction");
   setWindowTitle("Noise Reduction");

@@ -17,7 +17,7 @@ namespace tesmar::ui {
 class TFormNoiseReduction : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormNoiseReduction(const Signal& signal, Platform& platform, HelpSystem* help,
+  TFormNoiseReduction(const Signal& signal, Platform& platform, HelpTopics* help,
                       QWidget* parent = nullptr);
 
  public slots:

@@ -80,7 +80,7 @@ QGroupBox* TFormPrediction::Group(const QString& title) {
   return g;
 }
 
-TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpSystem* help,
+TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpTopics* help,
                                  QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormPrediction");

@@ -24,7 +24,7 @@ namespace tesmar::ui {
 class TFormPrediction : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormPrediction(const Signal& signal, Platform& platform, HelpSystem* help,
+  TFormPrediction(const Signal& signal, Platform& platform, HelpTopics* help,
                   QWidget* parent = nullptr);
 
   // The settings the controls hold now, as a run reads them.

@@ -11,7 +11,7 @@
 namespace tesmar::ui {
 
 TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platform& platform,
-                                                   HelpSystem* help, QWidget* parent)
+                                                   HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormRecurrenceHistogram");
   setWindowTitle("Recurrence Histogram");

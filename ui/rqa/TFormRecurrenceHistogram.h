@@ -14,7 +14,7 @@ namespace tesmar::ui {
 class TFormRecurrenceHistogram : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormRecurrenceHistogram(const Signal& signal, Platform& platform, HelpSystem* help,
+  TFormRecurrenceHistogram(const Signal& signal, Platform& platform, HelpTopics* help,
                            QWidget* parent = nullptr);
 
  public slots:

@@ -52,7 +52,7 @@ QString Cell(float v) {
 }  // namespace
 
 TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signal,
-                                                             Platform& platform, HelpSystem* help,
+                                                             Platform& platform, HelpTopics* help,
                                                              QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormRecurrenceQuantification");

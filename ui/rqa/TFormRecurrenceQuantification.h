@@ -18,7 +18,7 @@ namespace tesmar::ui {
 class TFormRecurrenceQuantification : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormRecurrenceQuantification(const Signal& signal, Platform& platform, HelpSystem* help,
+  TFormRecurrenceQuantification(const Signal& signal, Platform& platform, HelpTopics* help,
                                 QWidget* parent = nullptr);
 
   const std::vector<rqa::RqaEpochResult>& results() const { return results_; }

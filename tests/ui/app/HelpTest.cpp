@@ -234,7 +234,9 @@ TEST(HelpViewerTest, OpensBesideItsOwnerWhenTheScreenHasRoom) {
     const QRect placed = viewer.frameGeometry();
     const bool besideOwner = placed.left() == owner.frameGeometry().right() + 1;
     EXPECT_EQ(besideOwner, c.beside);
-    if (besideOwner) EXPECT_EQ(placed.top(), owner.frameGeometry().top());
+    if (besideOwner) {
+      EXPECT_EQ(placed.top(), owner.frameGeometry().top());
+    }
   }
 }
 
