@@ -46,11 +46,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds_;
 };
 
-#define RATIO_BENCHMARK_MAIN()                                   \
-  int main(int argc, char** argv) {                              \
-    benchmark::Initialize(&argc, argv);                          \
-    RatioReporter reporter;                                      \
-    benchmark::RunSpecifiedBenchmarks(&reporter);                \
-    benchmark::Shutdown();                                       \
-    return 0;                                                    \
+#define RATIO_BENCHMARK_MAIN()                    \
+  int main(int argc, char** argv) {               \
+    benchmark::Initialize(&argc, argv);           \
+    RatioReporter reporter;                       \
+    benchmark::RunSpecifiedBenchmarks(&reporter); \
+    benchmark::Shutdown();                        \
+    return 0;                                     \
   }

@@ -36,9 +36,9 @@ void Run(benchmark::State& state) {
     state.counters["bins"] = r->bins;
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["pairs/s"] = benchmark::Counter(
-      static_cast<double>(s.last - s.maxLag - 1) * (s.maxLag + 1),
-      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pairs/s"] =
+      benchmark::Counter(static_cast<double>(s.last - s.maxLag - 1) * (s.maxLag + 1),
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 const bool kRegistered = [] {

@@ -46,16 +46,19 @@ void Denoise(benchmark::State& state, NoiseReductionSettings s, bool reference, 
 const bool registered = [] {
   const auto add = [](const std::string& name, NoiseReductionSettings s) {
     benchmark::RegisterBenchmark((name + "/fast").c_str(), Denoise, s, false, 0)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((name + " one thread/fast").c_str(), Denoise, s, false,
-                                 1)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((name + " one thread/fast").c_str(), Denoise, s, false, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark((name + "/reference").c_str(), Denoise, s, true, 1)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
   };
   add("denoise N=20000 defaults", {});
-  add("denoise N=20000 single orbit", {3, 10, 10, KernelType::Uniform, DistanceType::Euclidean,
-                                       true});
+  add("denoise N=20000 single orbit",
+      {3, 10, 10, KernelType::Uniform, DistanceType::Euclidean, true});
   return true;
 }();
 

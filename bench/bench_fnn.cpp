@@ -31,8 +31,16 @@ void Run(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
 }
 
-BENCHMARK(Run<true>)->Name("henon N=50000 m=1..10/fast")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(Run<false>)->Name("henon N=50000 m=1..10/reference")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(Run<true>)
+    ->Name("henon N=50000 m=1..10/fast")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(Run<false>)
+    ->Name("henon N=50000 m=1..10/reference")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tesmar::diagnostics

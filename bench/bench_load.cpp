@@ -11,7 +11,6 @@
 namespace tesmar {
 namespace {
 
-
 void Load(benchmark::State& state) {
   const std::string& path = MillionNumbersFile();
   SilentPlatform platform;

@@ -110,14 +110,38 @@ void Reference(benchmark::State& state) {
 }
 
 BENCHMARK(Fast)->Name("redraw/m:1/fast")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Reference)->Name("redraw/m:1/reference")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reference)
+    ->Name("redraw/m:1/reference")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Fast)->Name("redraw/m:10/fast")->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Reference)->Name("redraw/m:10/reference")->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reference)
+    ->Name("redraw/m:10/reference")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Fast)->Name("redraw/m:100/fast")->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Reference)->Name("redraw/m:100/reference")->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FastColdGlobal)->Name("redraw new embedding/m:1/fast")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FastColdGlobal)->Name("redraw new embedding/m:10/fast")->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FastColdGlobal)->Name("redraw new embedding/m:100/fast")->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reference)
+    ->Name("redraw/m:100/reference")
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FastColdGlobal)
+    ->Name("redraw new embedding/m:1/fast")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FastColdGlobal)
+    ->Name("redraw new embedding/m:10/fast")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FastColdGlobal)
+    ->Name("redraw new embedding/m:100/fast")
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tesmar

@@ -17,8 +17,7 @@ const Signal& Henon() {
   return s;
 }
 
-void OneStep(benchmark::State& state, PredictorType predictor, int K, bool reference,
-             int threads) {
+void OneStep(benchmark::State& state, PredictorType predictor, int K, bool reference, int threads) {
   PredictionSettings s;
   s.m = 3;
   s.tau = 1;
@@ -34,19 +33,23 @@ void OneStep(benchmark::State& state, PredictorType predictor, int K, bool refer
                              : PredictionRun(Henon(), s, quiet, {}, {threads, {}});
     state.counters["normalized error"] = r.result ? r.result->normalizedError : 0;
   }
-  state.counters["points/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["points/s"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 const bool registered = [] {
   const auto add = [](const std::string& name, PredictorType predictor, int K) {
     benchmark::RegisterBenchmark((name + "/fast").c_str(), OneStep, predictor, K, false, 0)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((name + " one thread/fast").c_str(), OneStep, predictor, K,
-                                 false, 1)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((name + "/reference").c_str(), OneStep, predictor, K,
-                                 true, 1)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((name + " one thread/fast").c_str(), OneStep, predictor, K, false,
+                                 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), OneStep, predictor, K, true, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
   };
   add("one-step 1000 of 100000 constant K=5", PredictorType::LocallyConstant, 5);
   add("one-step 1000 of 100000 linear K=10", PredictorType::LocallyLinear, 10);

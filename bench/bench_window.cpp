@@ -16,7 +16,6 @@
 namespace tesmar::ui {
 namespace {
 
-
 TFormRecurrencePlot& Window() {
   static SilentPlatform platform;
   static TFormRecurrencePlot window(platform, TESMAR_DATA_DIR "/maps", TESMAR_DATA_DIR "/help");
@@ -45,8 +44,14 @@ void ApplyDimension10(benchmark::State& state) {
   }
 }
 
-BENCHMARK(OpenFirstPlot)->Name("open 1M file + first plot/fast")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ApplyDimension10)->Name("apply m:10 on 1M values/fast")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenFirstPlot)
+    ->Name("open 1M file + first plot/fast")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ApplyDimension10)
+    ->Name("apply m:10 on 1M values/fast")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tesmar::ui

@@ -10,8 +10,7 @@ Command CdCommand() {
   using S = CdAnalysis::Settings;
   AnalysisCommandSpec<CdAnalysis> spec(AnalysisId::Cd);
   spec.options = {
-      IntOption("--min-dimension", "M", "minimum embedding dimension, 1..20 (1)",
-                &S::minDimension),
+      IntOption("--min-dimension", "M", "minimum embedding dimension, 1..20 (1)", &S::minDimension),
       IntOption("--max-dimension", "M", "maximum embedding dimension, 1..20 (10)",
                 &S::maxDimension),
       IntOption("--delay", "T", "time delay, 1..100 (17)", &S::delay),

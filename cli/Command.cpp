@@ -13,14 +13,22 @@ namespace {
 
 Command CommandFor(AnalysisId id) {
   switch (id) {
-    case AnalysisId::Rqa: return RqaCommand();
-    case AnalysisId::Histogram: return HistogramCommand();
-    case AnalysisId::Ste: return SteCommand();
-    case AnalysisId::Ami: return AmiCommand();
-    case AnalysisId::Cd: return CdCommand();
-    case AnalysisId::Fnn: return FnnCommand();
-    case AnalysisId::Prediction: return PredictCommand();
-    case AnalysisId::NoiseReduction: return DenoiseCommand();
+    case AnalysisId::Rqa:
+      return RqaCommand();
+    case AnalysisId::Histogram:
+      return HistogramCommand();
+    case AnalysisId::Ste:
+      return SteCommand();
+    case AnalysisId::Ami:
+      return AmiCommand();
+    case AnalysisId::Cd:
+      return CdCommand();
+    case AnalysisId::Fnn:
+      return FnnCommand();
+    case AnalysisId::Prediction:
+      return PredictCommand();
+    case AnalysisId::NoiseReduction:
+      return DenoiseCommand();
   }
   throw std::logic_error("analysis without a command");
 }

@@ -81,8 +81,10 @@ std::string FormatOptionHelp(const std::vector<OptionSpec>& specs) {
   std::string out;
   for (const auto& s : specs) {
     std::string head = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
-    if (head.size() < 26) head.resize(26, ' ');
-    else head += "\n" + std::string(26, ' ');
+    if (head.size() < 26)
+      head.resize(26, ' ');
+    else
+      head += "\n" + std::string(26, ' ');
     out += head + s.help + "\n";
   }
   return out;

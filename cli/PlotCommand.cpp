@@ -1,9 +1,8 @@
 // tesmar-batch plot: the recurrence plot raster of a series as a BMP file.
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
-
-#include <QGuiApplication>
 
 #include "cli/Command.h"
 #include "engine/platform/DataPaths.h"
@@ -15,7 +14,9 @@ namespace tesmar::cli {
 
 namespace {
 
-int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+int Clamp(int v, int lo, int hi) {
+  return std::min(std::max(v, lo), hi);
+}
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -102,7 +103,8 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
     return kRefused;
   Raster raster(kPlotSide, kPlotSide);
   plot.DrawRecurrencePlot(p, table, raster);
-  if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster, *out)) {
+  if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster,
+                *out)) {
     platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *out + ".", "Tesmar");
     return kRefused;
   }

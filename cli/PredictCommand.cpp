@@ -19,8 +19,7 @@ Command PredictCommand() {
        [types](const Arguments& a, S& s) { s.oneStep = a.choice("--type", types, 0) == 0; }},
       ChoiceOption("--training", "training set (static)", {"static", "dynamic"}, &S::dynamic),
       IntOption("--train-from", "F", "first training point, 1..N-3 (1)", &S::trainFrom),
-      IntOption("--train-to", "L", "last training point, 1..N (S-1, S = int(0.8 N))",
-                &S::trainTo),
+      IntOption("--train-to", "L", "last training point, 1..N (S-1, S = int(0.8 N))", &S::trainTo),
       IntOption("--trail", "W", "size of the trailing window, 1..S-1 (S-1)", &S::trail),
       IntOption("--predict-from", "P", "first prediction point, 1..N+1 (S)", &S::predictFrom),
       IntOption("--predict-to", "Q", "last prediction point, 1..N+1000 (S+5)", &S::predictTo),
@@ -38,13 +37,13 @@ Command PredictCommand() {
                    {"euclidean", "manhattan", "max-norm", "cosine", "correlation"}, &S::distance),
       ChoiceOption("--neighborhood", "neighbourhood by count or by size (number)",
                    {"number", "percent"}, &S::percentMode),
-      IntOption("--neighbors", "K", "number of neighbours (1; at least M+1 for the linear predictors)",
-                &S::K),
+      IntOption("--neighbors", "K",
+                "number of neighbours (1; at least M+1 for the linear predictors)", &S::K),
       IntOption("--fixed-size", "P",
                 "neighbourhood size in percent of the mean distance, 1..500 (25)", &S::fixedSize),
   };
-  auto orbit = FlagOptions("--single-orbit", "single neighbour from each orbit (on)",
-                           &S::singleOrbit);
+  auto orbit =
+      FlagOptions("--single-orbit", "single neighbour from each orbit (on)", &S::singleOrbit);
   orbit[1].spec.help = "any number of neighbours from one orbit";
   spec.options.insert(spec.options.end(), orbit.begin(), orbit.end());
   spec.details =

@@ -66,15 +66,22 @@ void DrawScales(QPainter& p, const plot::AxisScale& s) {
 
 }  // namespace
 
-QFont AxisFont(bool bold) { return PanelFont(11, bold); }
+QFont AxisFont(bool bold) {
+  return PanelFont(11, bold);
+}
 
-QRect HTickRect(const plot::AxisTick& tick) { return {tick.left, 456, 3, 12}; }
-QRect VTickRect(const plot::AxisTick& tick) { return {38, tick.top, 12, 3}; }
-QRect HLabelRect(const plot::AxisLabel& label) { return {label.left, 466, 35, kLabelHeight}; }
+QRect HTickRect(const plot::AxisTick& tick) {
+  return {tick.left, 456, 3, 12};
+}
+QRect VTickRect(const plot::AxisTick& tick) {
+  return {38, tick.top, 12, 3};
+}
+QRect HLabelRect(const plot::AxisLabel& label) {
+  return {label.left, 466, 35, kLabelHeight};
+}
 
 QRect VLabelRect(const plot::AxisLabel& label, const QFont& font) {
-  const int width =
-      QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.text)) + 2;
+  const int width = QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.text)) + 2;
   return {38 - width, label.top, width, kLabelHeight};
 }
 

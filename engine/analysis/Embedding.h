@@ -14,7 +14,9 @@ struct Embedding {
   bool operator==(const Embedding&) const = default;
 };
 
-inline constexpr int NormCode(Norm n) { return static_cast<int>(n); }
+inline constexpr int NormCode(Norm n) {
+  return static_cast<int>(n);
+}
 
 // The vectors' span beyond their start: (dimension - 1) * delay, in 64 bits so that no option
 // value can wrap it.

@@ -3,8 +3,9 @@
 // run, handed to the engine by whoever started it: the window moves its progress bar from it and
 // sets its cancel flag, the batch command draws progress on a terminal, tests record it.
 // Progress counts units of work from 0 up to a total the engine announces; an engine never
-// moves it back and never past the total (the tests hold every engine to that). Messages an engine raises while it runs (a warning, a failed fit)
-// come through Report, so the caller decides how to show them.
+// moves it back and never past the total (the tests hold every engine to that). Messages an engine
+// raises while it runs (a warning, a failed fit) come through Report, so the caller decides how to
+// show them.
 
 #include <atomic>
 

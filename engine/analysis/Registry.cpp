@@ -11,9 +11,9 @@ const std::vector<AnalysisInfo>& Analyses() {
        "TFormRecurrenceQuantification", "RQA", "&RQA Measurements...",
        "Recurrence quantification analysis over epochs", "F9", RecurrencePlot, false},
       {AnalysisId::Histogram, "histogram",
-       "the recurrence histogram: percent recurrence against time lag",
-       "TFormRecurrenceHistogram", "RecurrenceHistogram", "Recurrence &Histogram",
-       "Recurrence rate per time lag", "", RecurrencePlot, false},
+       "the recurrence histogram: percent recurrence against time lag", "TFormRecurrenceHistogram",
+       "RecurrenceHistogram", "Recurrence &Histogram", "Recurrence rate per time lag", "",
+       RecurrencePlot, false},
       // Its item stays hidden; F11 opens the window.
       {AnalysisId::Ste, "ste", "spatio-temporal entropy for every embedding dimension and delay",
        "TFormEntropy", "STE", "&Spatio-Temporal Entropy...",

@@ -54,8 +54,7 @@ __attribute__((target_clones("avx2", "default"))) void ScanRow(const Pass& p, in
           for (int j = 0; j < cnt; ++j) dmax[j] = std::fabs(static_cast<double>(base[j]) - xi);
         } else {
 #pragma omp simd
-          for (int j = 0; j < cnt; ++j)
-            dmax[j] = std::fabs(static_cast<double>(base[j * s]) - xi);
+          for (int j = 0; j < cnt; ++j) dmax[j] = std::fabs(static_cast<double>(base[j * s]) - xi);
         }
       } else if (s == 1) {
 #pragma omp simd
@@ -97,8 +96,7 @@ std::string ValidateCd(const CdSettings& s, int count) {
   return {};
 }
 
-std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
-                                                          const CdSettings& s,
+std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, const CdSettings& s,
                                                           Feedback& feedback) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
@@ -125,8 +123,8 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
     out.pairs = static_cast<double>(pairs);
   }
 
-  const Pass pass{x, s.delay, s.speed, s.minDimension, s.maxDimension, starts.data(),
-                  widths.data()};
+  const Pass pass{
+      x, s.delay, s.speed, s.minDimension, s.maxDimension, starts.data(), widths.data()};
   const int threads = std::max(1, omp_get_max_threads());
   const std::size_t slot = static_cast<std::size_t>(dims) * kLanes * kBinSlots;
   std::vector<long long> hist(slot * static_cast<std::size_t>(threads), 0);
@@ -186,13 +184,11 @@ std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal, const 
       result.stop = e.fit;
       break;
     }
-    if (onStep)
-      onStep({s.minDimension + static_cast<int>(result.slopes.size()), e.slope});
+    if (onStep) onStep({s.minDimension + static_cast<int>(result.slopes.size()), e.slope});
     result.slopes.push_back(e.slope);
   }
   return result;
 }
-
 
 std::string CdResultFile(const std::string& minDimension, const std::string& maxDimension,
                          const std::string& delay, const std::string& radius,

@@ -95,8 +95,7 @@ struct CdStep {
 
 // Bin counts and slopes; the slopes end before the first dimension that is too short or flat.
 std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal,
-                                                    const CdSettings& settings,
-                                                    Feedback& feedback,
+                                                    const CdSettings& settings, Feedback& feedback,
                                                     const OnStep<CdStep>& onStep = {});
 inline std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal,
                                                            const CdSettings& settings) {

@@ -49,10 +49,10 @@ class KdTree {
 
  private:
   struct Node {
-    int begin, end;          // range of starts_
+    int begin, end;  // range of starts_
     int left = -1, right = -1;
-    int minJ;                // lowest start inside
-    std::size_t box;         // lo at box, hi at box + m in boxes_
+    int minJ;         // lowest start inside
+    std::size_t box;  // lo at box, hi at box + m in boxes_
   };
   struct Query {
     int i;
@@ -165,8 +165,7 @@ class KdTree {
 
 }  // namespace
 
-std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal,
-                                                      const FnnSettings& s,
+std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal, const FnnSettings& s,
                                                       Feedback& feedback,
                                                       const OnStep<FnnStep>& onStep) {
   const int n = signal.count();
@@ -240,16 +239,15 @@ std::optional<Message> FnnAnalysis::Validate(const Signal& signal, const FnnSett
   return std::nullopt;
 }
 
-Outcome<FnnResult> FnnAnalysis::Run(const Signal& signal, const FnnSettings& s,
-                                    Feedback& feedback, const OnStep<FnnStep>& onStep) {
+Outcome<FnnResult> FnnAnalysis::Run(const Signal& signal, const FnnSettings& s, Feedback& feedback,
+                                    const OnStep<FnnStep>& onStep) {
   return GuardedRun<FnnAnalysis>(
       signal, s, [&] { return ComputeFalseNearestNeighbors(signal, s, feedback, onStep); });
 }
 
 std::string FnnAnalysis::ResultFile(const FnnSettings& s, const FnnResult& r) {
   return FnnResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),
-                       std::to_string(s.delay), std::to_string(s.speed), s.minDimension,
-                       r.percent);
+                       std::to_string(s.delay), std::to_string(s.speed), s.minDimension, r.percent);
 }
 
 }  // namespace tesmar::diagnostics

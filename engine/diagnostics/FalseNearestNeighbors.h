@@ -97,8 +97,8 @@ inline float FnnTotalWork(const FnnSettings& s, int count) {
 // Records a finished dimension, shared by the fast and the plain search: its percentage, the
 // lowest dimension with the smallest one so far, the step and the progress (doneWork grows by
 // the dimension's work). False when the run is cancelled.
-inline bool FnnFinishDimension(int dimension, float falseCount, float tested, int count,
-                               int delay, float& doneWork, FnnResult& result, Feedback& feedback,
+inline bool FnnFinishDimension(int dimension, float falseCount, float tested, int count, int delay,
+                               float& doneWork, FnnResult& result, Feedback& feedback,
                                const OnStep<FnnStep>& onStep) {
   const float percent = static_cast<float>(static_cast<long double>(falseCount) / tested * 100);
   if (percent < result.bestPercent) {

@@ -91,8 +91,8 @@ int FirstAmiMinimum(const std::vector<double>& ami) {
   return result;
 }
 
-std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& s,
-                                    Feedback& feedback, const OnStep<AmiStep>& onStep) {
+std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& s, Feedback& feedback,
+                                    const OnStep<AmiStep>& onStep) {
   if (const std::string error = ValidateAmi(signal, s); !error.empty())
     throw std::invalid_argument(error);
   const Frame fr = MakeFrame(signal, s);
@@ -188,9 +188,10 @@ std::optional<Message> AmiAnalysis::Validate(const Signal& signal, const AmiSett
   return std::nullopt;
 }
 
-Outcome<AmiResult> AmiAnalysis::Run(const Signal& signal, const AmiSettings& s,
-                                    Feedback& feedback, const OnStep<AmiStep>& onStep) {
-  return GuardedRun<AmiAnalysis>(signal, s, [&] { return ComputeAmi(signal, s, feedback, onStep); });
+Outcome<AmiResult> AmiAnalysis::Run(const Signal& signal, const AmiSettings& s, Feedback& feedback,
+                                    const OnStep<AmiStep>& onStep) {
+  return GuardedRun<AmiAnalysis>(signal, s,
+                                 [&] { return ComputeAmi(signal, s, feedback, onStep); });
 }
 
 std::string AmiAnalysis::ResultFile(const AmiSettings& s, const AmiResult& r) {

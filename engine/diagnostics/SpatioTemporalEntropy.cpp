@@ -109,8 +109,8 @@ std::string SteLine(const SteCell& cell, char decimalPoint) {
          " entropy: " + FormatGeneral(cell.entropy, 15, decimalPoint);
 }
 
-Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings,
-                              Feedback& feedback, const OnStep<SteCell>& onStep) {
+Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings, Feedback& feedback,
+                              const OnStep<SteCell>& onStep) {
   if (const std::string error = ValidateSte(settings, signal.count()); !error.empty())
     throw std::invalid_argument(error);
   feedback.Start(static_cast<double>(settings.maxDim) * settings.maxDelay);
@@ -154,8 +154,8 @@ std::optional<Message> SteAnalysis::Validate(const Signal& signal, const SteSett
   return std::nullopt;
 }
 
-Outcome<SteResult> SteAnalysis::Run(const Signal& signal, const SteSettings& s,
-                                    Feedback& feedback, const OnStep<SteCell>& onStep) {
+Outcome<SteResult> SteAnalysis::Run(const Signal& signal, const SteSettings& s, Feedback& feedback,
+                                    const OnStep<SteCell>& onStep) {
   return GuardedRun<SteAnalysis>(signal, s,
                                  [&] { return ComputeSte(signal, s, feedback, onStep); });
 }

@@ -64,8 +64,8 @@ std::string SteLine(const SteCell& cell, char decimalPoint = '.');
 // between k steps. Throws std::invalid_argument with the ValidateSte text for settings that do
 // not validate. A cell whose E is not finite ends the run with the overflow box (the cells
 // before it were reported).
-Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings,
-                              Feedback& feedback, const OnStep<SteCell>& onStep = {});
+Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings, Feedback& feedback,
+                              const OnStep<SteCell>& onStep = {});
 inline Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings) {
   NullFeedback quiet;
   return ComputeSte(signal, settings, quiet);
@@ -84,9 +84,7 @@ struct SteAnalysis {
   static std::optional<Message> Validate(const Signal& signal, const Settings& s);
   static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
                              const OnStep<Step>& onStep = {});
-  static std::string ResultFile(const Settings&, const Result& r) {
-    return SteResultText(r.cells);
-  }
+  static std::string ResultFile(const Settings&, const Result& r) { return SteResultText(r.cells); }
 };
 
 }  // namespace tesmar::diagnostics

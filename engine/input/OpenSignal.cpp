@@ -24,9 +24,9 @@ std::string LowerExtension(const std::string& path) {
 // WAV and spreadsheet files are read by readers of their own; until those exist such a file is
 // refused through the usual "nothing read" path, with a clear message.
 int RefuseKind(const char* what, Platform& platform) {
-  platform.ShowMessage(MessageKind::Error,
-                       std::string("Reading ") + what + " is not supported by this version of Tesmar.",
-                       "Tesmar");
+  platform.ShowMessage(
+      MessageKind::Error,
+      std::string("Reading ") + what + " is not supported by this version of Tesmar.", "Tesmar");
   return 0;
 }
 
@@ -89,9 +89,15 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   bool alphanumeric = false;
   int count = 0;
   switch (kind) {
-    case FileKind::Wave: count = RefuseKind("WAV files", platform); break;
-    case FileKind::Spreadsheet: count = RefuseKind("spreadsheet files", platform); break;
-    case FileKind::Text: count = input::CountTextRecords(path, alphanumeric, platform); break;
+    case FileKind::Wave:
+      count = RefuseKind("WAV files", platform);
+      break;
+    case FileKind::Spreadsheet:
+      count = RefuseKind("spreadsheet files", platform);
+      break;
+    case FileKind::Text:
+      count = input::CountTextRecords(path, alphanumeric, platform);
+      break;
   }
 
   auto finish = [&] {

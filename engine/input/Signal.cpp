@@ -16,7 +16,9 @@ std::uint64_t gNextGeneration = 1;
 
 }  // namespace
 
-void Signal::FreeSlots::operator()(float* p) const { std::free(p); }
+void Signal::FreeSlots::operator()(float* p) const {
+  std::free(p);
+}
 
 void Signal::SetAllocatorForTesting(Allocator allocator) {
   gAllocator = allocator ? allocator : &DefaultAllocate;

@@ -16,17 +16,25 @@ const char* const kAlphanumericNotice =
     "case-insensitive alphanumeric sequence.\nAll characters outside of the [a..z, A..Z, 0..9] "
     "set (such as punctuation marks and white spaces) will be ignored.";
 
-void CountOpenError(Platform& p) { p.ShowMessage(MessageKind::Error, kOpenText, "Couldn't open file"); }
+void CountOpenError(Platform& p) {
+  p.ShowMessage(MessageKind::Error, kOpenText, "Couldn't open file");
+}
 void CountReadError(Platform& p) {
   p.ShowMessage(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
 }
-void ReadOpenError(Platform& p) { p.ShowMessage(MessageKind::Error, kOpenText, "Tesmar"); }
+void ReadOpenError(Platform& p) {
+  p.ShowMessage(MessageKind::Error, kOpenText, "Tesmar");
+}
 void ReadReadError(Platform& p) {
   p.ShowMessage(MessageKind::Error, "Couldn't read file.", "Tesmar");
 }
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 void SkipSpace(ByteReader& in) {
   while (IsSpace(in.peek())) in.get();

@@ -20,8 +20,7 @@ int CountAlphanumericRecords(const std::string& path, Platform& platform);
 // Fill values[1..count]. Never store more than count values; a file that no longer holds count
 // values of its kind (it changed after counting) is a read error.
 bool ReadTextRecords(const std::string& path, float* values, int count, Platform& platform);
-bool ReadAlphanumericRecords(const std::string& path, float* values, int count,
-                             Platform& platform);
+bool ReadAlphanumericRecords(const std::string& path, float* values, int count, Platform& platform);
 
 // The sample value of an alphanumeric character, or -1 for a character that is skipped.
 int AlphanumericValue(int byte);

@@ -29,7 +29,9 @@ void FormatError(Platform& platform) {
                        "Error: Invalid color map file format");
 }
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // One integer as "%d" reads it; only its low 8 bits are kept, so it is accumulated modulo 2^32.
 // Returns false when the next token is not an integer.

@@ -71,11 +71,18 @@ void FillDistances(const float* values, const int* xIndex, const int* yIndex, in
   thread_local std::vector<float> cols;
   cols.resize(static_cast<std::size_t>(dimension) * N);
   for (int c = 0; c < dimension; ++c)
-    for (int j = 0; j < N; ++j) cols[static_cast<std::size_t>(c) * N + j] = values[yIndex[j] + c * delay];
+    for (int j = 0; j < N; ++j)
+      cols[static_cast<std::size_t>(c) * N + j] = values[yIndex[j] + c * delay];
   switch (norm) {
-    case Euclidean: Fill<Euclidean>(values, xIndex, cols.data(), dimension, delay, out); break;
-    case Minimum: Fill<Minimum>(values, xIndex, cols.data(), dimension, delay, out); break;
-    default: Fill<Maximum>(values, xIndex, cols.data(), dimension, delay, out); break;
+    case Euclidean:
+      Fill<Euclidean>(values, xIndex, cols.data(), dimension, delay, out);
+      break;
+    case Minimum:
+      Fill<Minimum>(values, xIndex, cols.data(), dimension, delay, out);
+      break;
+    default:
+      Fill<Maximum>(values, xIndex, cols.data(), dimension, delay, out);
+      break;
   }
 }
 

@@ -28,9 +28,13 @@ void PlotHistory::Record(const PlotParameters& p) {
   restoring_ = false;
 }
 
-const PlotParameters& PlotHistory::Back() { return StepTo(std::max(current_ - 1, 1)); }
+const PlotParameters& PlotHistory::Back() {
+  return StepTo(std::max(current_ - 1, 1));
+}
 
-const PlotParameters& PlotHistory::Forward() { return StepTo(std::min(current_ + 1, last_)); }
+const PlotParameters& PlotHistory::Forward() {
+  return StepTo(std::min(current_ + 1, last_));
+}
 
 const PlotParameters& PlotHistory::StepTo(int index) {
   if (last_ < 1) {

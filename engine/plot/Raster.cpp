@@ -5,7 +5,9 @@
 namespace tesmar {
 
 Raster::Raster(int width, int height)
-    : width_(width), height_(height), stride_((width * 3 + 3) / 4 * 4),
+    : width_(width),
+      height_(height),
+      stride_((width * 3 + 3) / 4 * 4),
       bytes_(static_cast<std::size_t>(stride_) * height, 0) {}
 
 void Raster::Fill(Rgb c) {

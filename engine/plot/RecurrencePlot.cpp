@@ -20,7 +20,9 @@ std::array<int, N> SampleIndices(long double start, float step) {
   return idx;
 }
 
-std::string LabelText(long double v, char point) { return FormatFixed(v, 5, 2, point); }
+std::string LabelText(long double v, char point) {
+  return FormatFixed(v, 5, 2, point);
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ PlotParameters DefaultPlotParameters(int count, int defaultMap) {
   return p;
 }
 
-bool CanShowSeries(int count) { return count >= 4; }
+bool CanShowSeries(int count) {
+  return count >= 4;
+}
 
 void UpdateRange(const float* v, std::size_t n, float& least, float& most) {
   for (std::size_t k = 0; k < n; ++k) {

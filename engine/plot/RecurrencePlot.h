@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine/input/Signal.h"
+#include "engine/platform/Platform.h"
 #include "engine/plot/ColorMap.h"
 #include "engine/plot/DistanceMatrix.h"
 #include "engine/plot/PlotParameters.h"
 #include "engine/plot/Raster.h"
-#include "engine/platform/Platform.h"
 
 namespace tesmar {
 

@@ -60,7 +60,9 @@ ViewRequest ZoomOutRequest(int downX, int downY, int bandWidth, const ViewSpan& 
   return r;
 }
 
-BandRect ClickBand(int downX, int downY) { return {downX, downY, 2 * kPw, 2 * kPw}; }
+BandRect ClickBand(int downX, int downY) {
+  return {downX, downY, 2 * kPw, 2 * kPw};
+}
 
 std::optional<BandRect> DragBand(int downX, int downY, int x, int y) {
   const int w = kPlotSide;
@@ -77,6 +79,8 @@ ReadOut ReadOutIndices(int px, int py, const ViewSpan& view) {
           Trunc(std::floor(step * (kH - py) + view.yStart))};
 }
 
-std::string DistanceReadOutText(double d) { return FormatFixed(d, 8, 4); }
+std::string DistanceReadOutText(double d) {
+  return FormatFixed(d, 8, 4);
+}
 
 }  // namespace tesmar

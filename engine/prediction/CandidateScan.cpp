@@ -1,17 +1,19 @@
 #include "engine/prediction/CandidateScan.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <omp.h>
 
 namespace tesmar::prediction {
 
 namespace {
 
 // As the kernel does: infinity and NaN are no distance.
-double Formed(double d) { return std::isfinite(d) ? d : NoDistance; }
+double Formed(double d) {
+  return std::isfinite(d) ? d : NoDistance;
+}
 
 // One block of candidates; the sum over components runs in the kernel's order for every
 // candidate, so the vectorisation goes across candidates only.
@@ -147,8 +149,7 @@ class Fast : public CandidateSearch {
   void Offer(std::span<NeighborSlot> table, int K, int from, int to, Acceptance accept, int tau,
              bool singleOrbit) override {
     if (to >= from)
-      OfferCandidates(table, K, dist_.data() + (from - first_), from, to, accept, tau,
-                      singleOrbit);
+      OfferCandidates(table, K, dist_.data() + (from - first_), from, to, accept, tau, singleOrbit);
   }
 
  private:
@@ -159,6 +160,8 @@ class Fast : public CandidateSearch {
 
 }  // namespace
 
-std::unique_ptr<CandidateSearch> FastSearch(int threads) { return std::make_unique<Fast>(threads); }
+std::unique_ptr<CandidateSearch> FastSearch(int threads) {
+  return std::make_unique<Fast>(threads);
+}
 
 }  // namespace tesmar::prediction

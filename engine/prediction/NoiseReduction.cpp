@@ -35,8 +35,13 @@ class Run {
  public:
   Run(const Signal& signal, const NoiseReductionSettings& s, Feedback& feedback,
       const OnStep<NoiseReductionStep>& onStep, const RunOptions& options)
-      : s_(s), feedback_(feedback), onStep_(onStep), n_(signal.count()), f_((s.m - 1) * s.tau),
-        first_(f_ + 1), lastCandidate_(n_ - f_ - 1),
+      : s_(s),
+        feedback_(feedback),
+        onStep_(onStep),
+        n_(signal.count()),
+        f_((s.m - 1) * s.tau),
+        first_(f_ + 1),
+        lastCandidate_(n_ - f_ - 1),
         K_(std::max(s.K, 1)) {  // a table needs one slot; fewer would leave nothing to fit
     x_.resize(static_cast<std::size_t>(n_) + 1);
     for (int i = 1; i <= n_; ++i) x_[static_cast<std::size_t>(i)] = signal[i];
@@ -84,11 +89,12 @@ class Run {
         const double h = Bandwidth(table, K_);
         for (int k = 0; k < K_; ++k) {
           GatherVector(x_.data(), table[k].timeIndex, s_.tau, (*X)[static_cast<std::size_t>(k)]);
-          (*y)[static_cast<std::size_t>(k)] = x_[static_cast<std::size_t>(table[k].timeIndex + f_ + 1)];
+          (*y)[static_cast<std::size_t>(k)] =
+              x_[static_cast<std::size_t>(table[k].timeIndex + f_ + 1)];
         }
         GatherVector(x_.data(), t - f_ - 1, s_.tau, *q);
-        const auto c = WeightedLinearFit(*X, s_.m, K_, *y, *q, h, s_.kernel, s_.distance,
-                                         feedback_);
+        const auto c =
+            WeightedLinearFit(*X, s_.m, K_, *y, *q, h, s_.kernel, s_.distance, feedback_);
         if (!c) return Outcome<NoiseReductionResult>::Failed(KernelNoMemory());
         r.clean[static_cast<std::size_t>(t)] = *c;
         r.lastCorrected = t;
@@ -178,17 +184,16 @@ std::string NoiseReductionResultFile(const NoiseReductionSettings& s,
   std::string text = "Model Parameters\n---------------------------\n\n";
   text += "Dimension:, " + std::to_string(s.m) + "\nDelay:, " + std::to_string(s.tau) +
           "\nKernel Type:, " + item(kNoiseKernelItems, s.kernel) + "\nDistance Type:, " +
-          item(kNoiseDistanceItems, s.distance) + "\nNumber Of Neighbors:, " +
-          std::to_string(s.K) + "\nAdjustments:, " +
-          (s.singleOrbit ? "single neighbor from each orbit" : "none") + "\n";
+          item(kNoiseDistanceItems, s.distance) + "\nNumber Of Neighbors:, " + std::to_string(s.K) +
+          "\nAdjustments:, " + (s.singleOrbit ? "single neighbor from each orbit" : "none") + "\n";
   text += "\n\nModel Results\n---------------------\n\n";
   text += "Time Index,Original Value,Value After Noise Reduction\n";
   for (std::size_t i = 1; i < original.size(); ++i) {
     const std::string x = FormatFixed(original[i], 15, 6);
     // Indices outside the corrected series (a shorter run's table) repeat the series value.
     const bool corrected = static_cast<long long>(i) >= firstCorrected && i < clean.size();
-    text += std::to_string(i) + "," + x + "," + (corrected ? FormatFixed(clean[i], 15, 6) : x) +
-            "\n";
+    text +=
+        std::to_string(i) + "," + x + "," + (corrected ? FormatFixed(clean[i], 15, 6) : x) + "\n";
   }
   std::string crlf;
   crlf.reserve(text.size() + text.size() / 16);

@@ -16,20 +16,20 @@
 namespace tesmar::prediction {
 
 struct NoiseReductionSettings {
-  int m = 3;    // embedding dimension
-  int tau = 10; // time delay
-  int K = 10;   // number of neighbours
+  int m = 3;     // embedding dimension
+  int tau = 10;  // time delay
+  int K = 10;    // number of neighbours
   KernelType kernel = KernelType::Uniform;
   DistanceType distance = DistanceType::Euclidean;
   bool singleOrbit = false;  // one neighbour from each orbit
 };
 
 // Item texts of the "Kernel" and "Distance" combo boxes, by item index.
-inline constexpr const char* kNoiseKernelItems[] = {"Epanechnikov", "Gaussian", "Bisquare",
+inline constexpr const char* kNoiseKernelItems[] = {"Epanechnikov", "Gaussian",    "Bisquare",
                                                     "Tricube",      "Exponential", "Inverse",
                                                     "Triangular",   "Uniform"};
-inline constexpr const char* kNoiseDistanceItems[] = {"Euclidean", "Manhattan (Block)",
-                                                      "Max Norm", "By Cosine", "By Correlation"};
+inline constexpr const char* kNoiseDistanceItems[] = {"Euclidean", "Manhattan (Block)", "Max Norm",
+                                                      "By Cosine", "By Correlation"};
 
 // The sample variance of the differences z_i - z_{i-1}, i = first+1..last (z addressed 0..last).
 // std::nullopt when there are fewer than two differences.
@@ -44,12 +44,12 @@ struct NoiseReductionStep {
 
 struct NoiseReductionResult {
   std::vector<double> original;  // the series, indices 0..N (index 0 holds no sample)
-  std::vector<double> clean;  // indices 0..N; c_i = x_i where nothing was corrected
-  int first = 0;              // (m - 1) * tau + 1, the first index with a full vector before it
-  int lastCorrected = 0;      // the last corrected index; first when none was corrected
-  bool stopped = false;       // too few neighbours for a point: the run ended early
-  double before = 0, after = 0;      // noise levels of the series and of the corrected series
-  std::optional<double> change;      // percent, after against before; none when not defined
+  std::vector<double> clean;     // indices 0..N; c_i = x_i where nothing was corrected
+  int first = 0;                 // (m - 1) * tau + 1, the first index with a full vector before it
+  int lastCorrected = 0;         // the last corrected index; first when none was corrected
+  bool stopped = false;          // too few neighbours for a point: the run ended early
+  double before = 0, after = 0;  // noise levels of the series and of the corrected series
+  std::optional<double> change;  // percent, after against before; none when not defined
 };
 
 // The ranges of the window's bars: dimension and delay 1..100, the neighbours up to the number

@@ -15,7 +15,9 @@ bool IsConstant(std::span<const double> v) {
 }
 
 // Infinity and NaN never leave the kernel as a distance: the callers drop NoDistance.
-double Formed(double distance) { return std::isfinite(distance) ? distance : NoDistance; }
+double Formed(double distance) {
+  return std::isfinite(distance) ? distance : NoDistance;
+}
 
 }  // namespace
 
@@ -199,8 +201,8 @@ SolveStatus CholeskySolve(Matrix& a, std::span<const double> b, std::span<double
 
 std::optional<double> WeightedLinearFit(const Matrix& X, std::size_t p, std::size_t K,
                                         std::span<const double> y, std::span<const double> q,
-                                        double h, KernelType kernelType,
-                                        DistanceType distanceType, Feedback& feedback) {
+                                        double h, KernelType kernelType, DistanceType distanceType,
+                                        Feedback& feedback) {
   assert(X.size() >= K && y.size() >= K && q.size() >= p);
   const std::size_t cols = p + 1;
 

@@ -114,7 +114,7 @@ SolveStatus CholeskySolve(Matrix& a, std::span<const double> b, std::span<double
 // std::nullopt only when working storage could not be had.
 std::optional<double> WeightedLinearFit(const Matrix& X, std::size_t p, std::size_t K,
                                         std::span<const double> y, std::span<const double> q,
-                                        double h, KernelType kernelType,
-                                        DistanceType distanceType, Feedback& feedback);
+                                        double h, KernelType kernelType, DistanceType distanceType,
+                                        Feedback& feedback);
 
 }  // namespace tesmar::prediction

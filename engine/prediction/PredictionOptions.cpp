@@ -18,7 +18,9 @@ void Bar::SetMinimum(int value) {
   position = std::max(position, minimum);
 }
 
-void Bar::SetPosition(int value) { position = std::clamp(value, minimum, maximum); }
+void Bar::SetPosition(int value) {
+  position = std::clamp(value, minimum, maximum);
+}
 
 IntervalBars TrainingDefaults(int n) {
   const int s = std::max(1, static_cast<int>(n * kPredictFromFraction));
@@ -73,22 +75,21 @@ std::string ValidatePrediction(const PredictionSettings& s, int n) {
 }
 
 const std::vector<std::string>& PredictorNames() {
-  static const std::vector<std::string> names = {"Nearest Neighbor",   "Locally Constant",
-                                                 "Kernel Regression",  "Locally Linear",
+  static const std::vector<std::string> names = {"Nearest Neighbor",    "Locally Constant",
+                                                 "Kernel Regression",   "Locally Linear",
                                                  "Loc. Weight. Linear", "Radial Basis"};
   return names;
 }
 
 const std::vector<std::string>& KernelNames() {
-  static const std::vector<std::string> names = {"Epanechnikov", "Gaussian", "Bisquare",
-                                                 "Tricube",      "Exponential", "Inverse",
-                                                 "Triangular"};
+  static const std::vector<std::string> names = {"Epanechnikov", "Gaussian", "Bisquare",  "Tricube",
+                                                 "Exponential",  "Inverse",  "Triangular"};
   return names;
 }
 
 const std::vector<std::string>& RbfNames() {
-  static const std::vector<std::string> names = {"Linear", "Cubic", "Thin Plate Spline",
-                                                 "Gaussian", "Multiquadric"};
+  static const std::vector<std::string> names = {"Linear", "Cubic", "Thin Plate Spline", "Gaussian",
+                                                 "Multiquadric"};
   return names;
 }
 
@@ -102,7 +103,9 @@ bool UsesKernel(PredictorType p) {
   return p == PredictorType::KernelRegression || p == PredictorType::LocallyWeightedLinear;
 }
 
-bool UsesRbf(PredictorType p) { return p == PredictorType::RadialBasis; }
+bool UsesRbf(PredictorType p) {
+  return p == PredictorType::RadialBasis;
+}
 
 namespace {
 
@@ -121,8 +124,8 @@ PredictionFileParameters FileParameters(const PredictionSettings& s, int fixedSi
   p.dimension = std::to_string(s.m);
   p.delay = std::to_string(s.tau);
   p.predictionType = s.oneStep ? "one step" : "multi-step";
-  p.kernel = UsesKernel(s.predictor) ? Item(KernelNames(), static_cast<int>(s.kernel))
-                                     : kNotApplicable;
+  p.kernel =
+      UsesKernel(s.predictor) ? Item(KernelNames(), static_cast<int>(s.kernel)) : kNotApplicable;
   p.distance = Item(DistanceNames(), static_cast<int>(s.distance));
   p.trainingSet = s.dynamic ? "Dynamic" : "Static";
   p.trainFrom = std::to_string(s.trainFrom);
@@ -147,11 +150,11 @@ std::string PredictionResultsFile(const PredictionFileParameters& p, int firstIn
   t += "Dimension:, " + p.dimension + "\nDelay:, " + p.delay + "\nPrediction Type:, " +
        p.predictionType + "\nKernel Type:, " + p.kernel + "\nDistance Type:, " + p.distance +
        "\nTraining Set:, " + p.trainingSet + "\nTraining From:, " + p.trainFrom +
-       "\nTraining To:,  " + p.trainTo + "\nTrail Size:, " + p.trail +
-       "\nPredicting From:, " + p.predictFrom + "\nPredicting To:,  " + p.predictTo +
-       "\nNeighborhood Type:,  " + p.neighborhoodType + "\nPercent of Mean Size:, " +
-       p.fixedSize + "\nNumber Of Neighbors:, " + p.neighbors + "\nAdjustments:, " +
-       p.adjustments + "\nPredictor Type, " + p.predictor + "\nRbf Type, " + p.rbf + "\n";
+       "\nTraining To:,  " + p.trainTo + "\nTrail Size:, " + p.trail + "\nPredicting From:, " +
+       p.predictFrom + "\nPredicting To:,  " + p.predictTo + "\nNeighborhood Type:,  " +
+       p.neighborhoodType + "\nPercent of Mean Size:, " + p.fixedSize + "\nNumber Of Neighbors:, " +
+       p.neighbors + "\nAdjustments:, " + p.adjustments + "\nPredictor Type, " + p.predictor +
+       "\nRbf Type, " + p.rbf + "\n";
   t += "\n\nModel Results\n---------------------\n\n";
   t += "Time Index,Actual Value,Predicted Value,Error (NMSE)\n";
   // Rows are positions in the chart's series; the time index is only a label, so a position
@@ -240,16 +243,14 @@ std::optional<Message> PredictionAnalysis::Validate(const Signal& signal,
   return std::nullopt;
 }
 
-Outcome<PredictionResult> PredictionAnalysis::Run(const Signal& signal,
-                                                  const PredictionSettings& s,
+Outcome<PredictionResult> PredictionAnalysis::Run(const Signal& signal, const PredictionSettings& s,
                                                   Feedback& feedback,
                                                   const OnStep<PredictionStep>& onStep) {
   if (auto invalid = Validate(signal, s)) return Outcome<PredictionResult>::Failed(*invalid);
   return PredictionRun(signal, s, feedback, onStep);
 }
 
-std::string PredictionAnalysis::ResultFile(const PredictionSettings& s,
-                                           const PredictionResult& r) {
+std::string PredictionAnalysis::ResultFile(const PredictionSettings& s, const PredictionResult& r) {
   return PredictionResultsFile(FileParameters(s, r.fixedSize), s.predictFrom, r.seriesLength,
                                r.actual, r.predicted, r.error);
 }

@@ -93,9 +93,9 @@ bool UsesRbf(PredictorType p);     // Radial Basis
 
 // The 17 parameter values of the result file, as the window's controls show them.
 struct PredictionFileParameters {
-  std::string dimension, delay, predictionType, kernel, distance, trainingSet, trainFrom,
-      trainTo, trail, predictFrom, predictTo, neighborhoodType, fixedSize, neighbors,
-      adjustments, predictor, rbf;
+  std::string dimension, delay, predictionType, kernel, distance, trainingSet, trainFrom, trainTo,
+      trail, predictFrom, predictTo, neighborhoodType, fixedSize, neighbors, adjustments, predictor,
+      rbf;
 };
 
 // The parameter values for settings as the window shows them (Not Applicable where a control

@@ -36,9 +36,13 @@ class Run {
  public:
   Run(const Signal& signal, const PredictionSettings& s, Feedback& feedback,
       const OnStep<PredictionStep>& onStep, const RunOptions& options)
-      : signal_(signal), s_(s), feedback_(feedback), onStep_(onStep),
+      : signal_(signal),
+        s_(s),
+        feedback_(feedback),
+        onStep_(onStep),
         search_(options.search ? options.search(options.threads) : FastSearch(options.threads)),
-        n_(signal.count()), f_((s.m - 1) * s.tau) {}
+        n_(signal.count()),
+        f_((s.m - 1) * s.tau) {}
 
   // Step 3 of the run; throws std::bad_alloc when the storage cannot be had.
   void Allocate() {
@@ -228,11 +232,12 @@ void ErrorMeasures::Add(double actual, double forecast, double mean, double pers
   ++points;
 }
 
-double ErrorMeasures::Rmse() const { return points > 0 ? std::sqrt(sse / points) : 0; }
+double ErrorMeasures::Rmse() const {
+  return points > 0 ? std::sqrt(sse / points) : 0;
+}
 
 Outcome<PredictionResult> PredictionRun(const Signal& signal, const PredictionSettings& settings,
-                                        Feedback& feedback,
-                                        const OnStep<PredictionStep>& onStep,
+                                        Feedback& feedback, const OnStep<PredictionStep>& onStep,
                                         const RunOptions& options) {
   using Result = Outcome<PredictionResult>;
   if (const auto refusal = Refusal(signal, settings))

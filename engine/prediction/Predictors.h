@@ -26,8 +26,8 @@ enum class PredictorType : int {
 };
 
 struct PredictionSettings {
-  int m = 3;      // embedding dimension
-  int tau = 1;    // time delay
+  int m = 3;        // embedding dimension
+  int tau = 1;      // time delay
   int trail = 100;  // size of the trailing training window (dynamic training set)
   bool oneStep = true;
   KernelType kernel = KernelType::Epanechnikov;
@@ -61,11 +61,11 @@ struct PredictionStep {
 
 // What a run made: the chart's three series, in the order of the points, and its boxes.
 struct PredictionResult {
-  std::vector<double> actual;     // one per point, placeholders included
-  std::vector<double> predicted;  // one per point
-  std::vector<double> error;      // the normalized error after each point within the series
+  std::vector<double> actual;            // one per point, placeholders included
+  std::vector<double> predicted;         // one per point
+  std::vector<double> error;             // the normalized error after each point within the series
   double rmse = 0, normalizedError = 0;  // after the last point within the series
-  int fixedSize = 0;  // the percent of the mean size the last point used (percent mode)
+  int fixedSize = 0;     // the percent of the mean size the last point used (percent mode)
   int seriesLength = 0;  // N: the points after it have no actual value and no error
   bool operator==(const PredictionResult&) const = default;
 };
@@ -81,14 +81,16 @@ struct ErrorMeasures {
 };
 
 struct RunOptions {
-  int threads = 0;  // 0: as many as OpenMP offers; results do not depend on it
+  int threads = 0;       // 0: as many as OpenMP offers; results do not depend on it
   SearchFactory search;  // empty: FastSearch
 };
 
 inline constexpr const char* kRunNoMemoryText =
     "There is not enough memory available for the use by Tesmar.";
 inline constexpr const char* kRunNoMemoryCaption = "Not enough memory";
-inline Message RunNoMemory() { return {MessageKind::Error, kRunNoMemoryText, kRunNoMemoryCaption}; }
+inline Message RunNoMemory() {
+  return {MessageKind::Error, kRunNoMemoryText, kRunNoMemoryCaption};
+}
 inline constexpr const char* kNoCloseNeighborsText =
     "Couldn't find any close neighbors. Increase the neighborhood size.";
 inline constexpr const char* kTooFewNeighborsText =

@@ -5,8 +5,7 @@
 
 namespace tesmar::diagnostics {
 
-std::vector<CdCounts> CorrelationBinCountsReference(const Signal& signal,
-                                                    const CdSettings& s) {
+std::vector<CdCounts> CorrelationBinCountsReference(const Signal& signal, const CdSettings& s) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
   const int n = signal.count();

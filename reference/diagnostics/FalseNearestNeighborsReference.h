@@ -11,8 +11,8 @@ std::optional<FnnResult> ComputeFalseNearestNeighborsReference(const Signal& sig
                                                                const FnnSettings& settings,
                                                                Feedback& feedback,
                                                                const OnStep<FnnStep>& onStep = {});
-inline std::optional<FnnResult> ComputeFalseNearestNeighborsReference(
-    const Signal& signal, const FnnSettings& settings) {
+inline std::optional<FnnResult> ComputeFalseNearestNeighborsReference(const Signal& signal,
+                                                                      const FnnSettings& settings) {
   NullFeedback quiet;
   return ComputeFalseNearestNeighborsReference(signal, settings, quiet);
 }

@@ -11,7 +11,8 @@ namespace tesmar::diagnostics {
 
 // Same contract as ComputeAmi.
 std::optional<AmiResult> ComputeAmiReference(const Signal& signal, const AmiSettings& settings,
-                                             Feedback& feedback, const OnStep<AmiStep>& onStep = {});
+                                             Feedback& feedback,
+                                             const OnStep<AmiStep>& onStep = {});
 inline std::optional<AmiResult> ComputeAmiReference(const Signal& signal,
                                                     const AmiSettings& settings) {
   NullFeedback quiet;

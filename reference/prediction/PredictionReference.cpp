@@ -30,7 +30,9 @@ const RunOptions kPlain{1, [](int) { return PlainSearchReference(); }};
 
 }  // namespace
 
-std::unique_ptr<CandidateSearch> PlainSearchReference() { return std::make_unique<Plain>(); }
+std::unique_ptr<CandidateSearch> PlainSearchReference() {
+  return std::make_unique<Plain>();
+}
 
 Outcome<PredictionResult> PredictionRunReference(const Signal& signal,
                                                  const PredictionSettings& settings,
@@ -39,9 +41,10 @@ Outcome<PredictionResult> PredictionRunReference(const Signal& signal,
   return PredictionRun(signal, settings, feedback, onStep, kPlain);
 }
 
-Outcome<NoiseReductionResult> NoiseReductionRunReference(
-    const Signal& signal, const NoiseReductionSettings& settings, Feedback& feedback,
-    const OnStep<NoiseReductionStep>& onStep) {
+Outcome<NoiseReductionResult> NoiseReductionRunReference(const Signal& signal,
+                                                         const NoiseReductionSettings& settings,
+                                                         Feedback& feedback,
+                                                         const OnStep<NoiseReductionStep>& onStep) {
   return NoiseReductionRun(signal, settings, feedback, onStep, kPlain);
 }
 

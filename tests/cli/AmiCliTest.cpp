@@ -14,11 +14,13 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Ami(const std::string& args) { return testing::RunBatch("ami " + args); }
+BatchOutcome Ami(const std::string& args) {
+  return testing::RunBatch("ami " + args);
+}
 
 TEST(AmiCli, OutOfRangeValuesAreBroughtIntoRange) {
   const BatchOutcome r = Ami("--first -5 --last 99999 --max-lag 1000 --detail 99 " +
-                        Quote(SourceFile("samples/logistic.dat")));
+                             Quote(SourceFile("samples/logistic.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("First Point:, 1\r\nLast Point:, 2000\r\nMax Time Lag:, 200\r\n"
                        "Detail:, 30\r\n"),

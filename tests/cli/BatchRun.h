@@ -44,7 +44,9 @@ inline Signal LoadSeries(const std::string& path) {
   return signal;
 }
 
-inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+inline std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,7 +13,9 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Cd(const std::string& args) { return testing::RunBatch("cd " + args); }
+BatchOutcome Cd(const std::string& args) {
+  return testing::RunBatch("cd " + args);
+}
 
 // With -o the result file holds what standard output holds without it; nothing else is printed.
 TEST(CdCli, WritesTheResultFile) {
@@ -38,8 +40,9 @@ TEST(CdCli, WritesTheResultFile) {
 }
 
 TEST(CdCli, OutOfRangeValuesAreBroughtIntoRange) {
-  const BatchOutcome r = Cd("--min-dimension 0 --max-dimension 50 --delay 0 --speed 99 --radius -4 " +
-                       Quote(SourceFile("samples/lorenz_x.dat")));
+  const BatchOutcome r =
+      Cd("--min-dimension 0 --max-dimension 50 --delay 0 --speed 99 --radius -4 " +
+         Quote(SourceFile("samples/lorenz_x.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Min Dimension:, 1\r\nMax Dimension:, 20\r\nTime Delay:, 1\r\nMax Radius:, "
                        "1\r\nSpeed vs. Accuracy:, 25\r\n"),

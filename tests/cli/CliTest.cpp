@@ -9,22 +9,24 @@
 #include "BatchRun.h"
 #include "TempDir.h"
 #include "engine/input/OpenSignal.h"
-#include "engine/plot/RecurrencePlot.h"
 #include "engine/platform/Platform.h"
+#include "engine/plot/RecurrencePlot.h"
 
 namespace tesmar {
 namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Batch(const std::string& args) { return testing::RunBatch(args); }
+BatchOutcome Batch(const std::string& args) {
+  return testing::RunBatch(args);
+}
 
 TEST(BatchPlot, WritesTheRasterOfASample) {
   TempDir dir;
   const std::string bmp = (dir.path() / "plot.bmp").string();
   const std::string sample = SourceFile("samples/henon_x.dat");
-  const BatchOutcome r = Batch("plot --dimension 2 --delay 1 --size 800 -o " + Quote(bmp) + " " +
-                         Quote(sample));
+  const BatchOutcome r =
+      Batch("plot --dimension 2 --delay 1 --size 800 -o " + Quote(bmp) + " " + Quote(sample));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   auto f = Fields(r.out);
@@ -51,8 +53,8 @@ TEST(BatchPlot, WritesTheRasterOfASample) {
   ASSERT_EQ(plot.CalculateDistances(signal, p, {1, 1, 800}), DistanceOutcome::Done);
   Raster raster(kPlotSide, kPlotSide);
   plot.DrawRecurrencePlot(p, table, raster);
-  EXPECT_EQ(0, bytes.compare(54, std::string::npos,
-                             reinterpret_cast<const char*>(raster.data()), raster.byteCount()));
+  EXPECT_EQ(0, bytes.compare(54, std::string::npos, reinterpret_cast<const char*>(raster.data()),
+                             raster.byteCount()));
   EXPECT_EQ(std::stof(f["local_max"]), plot.ranges().localMax);
   EXPECT_EQ(f["label_max"], plot.labels().max);
   // Bottom-left pixel: the diagonal, entry 0 of the map.
@@ -75,7 +77,8 @@ TEST(BatchPlot, WritesTheSavedPicture) {
   for (int j : {0, 100, 422})
     for (int i : {0, 211, 422}) {
       const std::size_t p = 54 + static_cast<std::size_t>(1272 * j + 3 * i);
-      const std::size_t q = 54 + static_cast<std::size_t>(1560 * (485 - (31 + 422 - j)) + 3 * (52 + i));
+      const std::size_t q =
+          54 + static_cast<std::size_t>(1560 * (485 - (31 + 422 - j)) + 3 * (52 + i));
       EXPECT_EQ(plot.substr(p, 3), pic.substr(q, 3)) << i << "," << j;
     }
 }
@@ -83,12 +86,13 @@ TEST(BatchPlot, WritesTheSavedPicture) {
 TEST(BatchPlot, OutOfRangeValuesAreBroughtIntoRange) {
   TempDir dir;
   const std::string bmp = (dir.path() / "p.bmp").string();
-  const BatchOutcome r = Batch("plot --dimension 1 --delay 40 --colors 900 --upper 99 --size 2 -o " +
-                         Quote(bmp) + " " + Quote(SourceFile("samples/logistic.dat")));
+  const BatchOutcome r =
+      Batch("plot --dimension 1 --delay 40 --colors 900 --upper 99 --size 2 -o " + Quote(bmp) +
+            " " + Quote(SourceFile("samples/logistic.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   auto f = Fields(r.out);
-  EXPECT_EQ(f["delay"], "1");     // dimension 1 forces delay 1
-  EXPECT_EQ(f["size"], "1999");   // a view of 2 falls back to the defaults
+  EXPECT_EQ(f["delay"], "1");    // dimension 1 forces delay 1
+  EXPECT_EQ(f["size"], "1999");  // a view of 2 falls back to the defaults
 }
 
 TEST(BatchPlot, ErrorsAndUsage) {
@@ -119,7 +123,8 @@ TEST(BatchPlot, ErrorsAndUsage) {
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args;
   }
   // Three values cannot make a plot: refused after the warning, not drawn.
-  const BatchOutcome tiny = Batch("plot -o " + Quote(bmp) + " " + Quote(dir.Write("t.dat", "1 2 3")));
+  const BatchOutcome tiny =
+      Batch("plot -o " + Quote(bmp) + " " + Quote(dir.Write("t.dat", "1 2 3")));
   EXPECT_EQ(tiny.status, 1);
   EXPECT_NE(tiny.err.find("error: " + std::string(kSeriesTooShortText)), std::string::npos);
 }
@@ -130,9 +135,9 @@ TEST(BatchHelp, DocumentsEveryPlotOption) {
   EXPECT_NE(general.out.find("plot"), std::string::npos);
   const BatchOutcome plot = Batch("plot --help");
   EXPECT_EQ(plot.status, 0);
-  for (const char* option : {"--dimension", "--delay", "--x-start", "--y-start", "--size", "--norm",
-                             "--map", "--maps-dir", "--colors", "--mapping", "--lower", "--upper",
-                             "--bounds", "-o"})
+  for (const char* option :
+       {"--dimension", "--delay", "--x-start", "--y-start", "--size", "--norm", "--map",
+        "--maps-dir", "--colors", "--mapping", "--lower", "--upper", "--bounds", "-o"})
     EXPECT_NE(plot.out.find(option), std::string::npos) << option;
   EXPECT_EQ(Batch("--version").out.rfind("tesmar-batch ", 0), 0u);
 }

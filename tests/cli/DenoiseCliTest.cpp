@@ -9,7 +9,9 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Denoise(const std::string& args) { return testing::RunBatch("denoise " + args); }
+BatchOutcome Denoise(const std::string& args) {
+  return testing::RunBatch("denoise " + args);
+}
 
 TEST(DenoiseCli, OptionsReachTheResultFileAndTheNoiseChangeFollowsIt) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
@@ -28,9 +30,10 @@ TEST(DenoiseCli, OptionsReachTheResultFileAndTheNoiseChangeFollowsIt) {
 
   TempDir dir;
   const std::string csv = (dir.path() / "nr.csv").string();
-  const BatchOutcome r =
-      Denoise("--dimension 2 --delay 1 --kernel gaussian --distance manhattan --neighbors 7 "
-              "--single-orbit -o " + Quote(csv) + " " + sample);
+  const BatchOutcome r = Denoise(
+      "--dimension 2 --delay 1 --kernel gaussian --distance manhattan --neighbors 7 "
+      "--single-orbit -o " +
+      Quote(csv) + " " + sample);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(ReadBytes(csv).find("Dimension:, 2\r\nDelay:, 1\r\nKernel Type:, Gaussian\r\n"
                                 "Distance Type:, Manhattan (Block)\r\nNumber Of Neighbors:, 7\r\n"
@@ -51,8 +54,8 @@ TEST(DenoiseCli, OutOfRangeValuesAreBroughtIntoRangeAndWarningsDoNotStop) {
                        "Distance Type:, Euclidean\r\nNumber Of Neighbors:, " +
                        std::to_string(n - 1) + "\r\n"),
             std::string::npos);
-  EXPECT_EQ(r.err, std::string("warning: ") + prediction::kTooFewNeighborsText +
-                       "\nnoise_change: 0.00\n");
+  EXPECT_EQ(r.err,
+            std::string("warning: ") + prediction::kTooFewNeighborsText + "\nnoise_change: 0.00\n");
 }
 
 TEST(DenoiseCli, ErrorsUsageAndHelp) {

@@ -14,7 +14,9 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Fnn(const std::string& args) { return testing::RunBatch("fnn " + args); }
+BatchOutcome Fnn(const std::string& args) {
+  return testing::RunBatch("fnn " + args);
+}
 
 // With -o the result file holds what standard output holds without it, and the fields move
 // from standard error to standard output.
@@ -40,7 +42,8 @@ TEST(FnnCli, WritesTheResultFileAndFields) {
 
 TEST(FnnCli, OutOfRangeValuesAreBroughtIntoRange) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
-  const BatchOutcome low = Fnn("--min-dimension 0 --max-dimension -4 --delay -3 --speed 99 " + sample);
+  const BatchOutcome low =
+      Fnn("--min-dimension 0 --max-dimension -4 --delay -3 --speed 99 " + sample);
   ASSERT_EQ(low.status, 0) << low.err;
   EXPECT_NE(low.out.find("Min Dimension:, 1\r\nMax Dimension:, 1\r\nTime Delay:, 1\r\n"
                          "Speed vs. Accuracy:, 30\r\n"),

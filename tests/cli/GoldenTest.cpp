@@ -41,7 +41,9 @@ std::string Sha256(const std::string& path) {
   return out.substr(0, out.find(' '));
 }
 
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 

@@ -13,7 +13,9 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Histogram(const std::string& args) { return testing::RunBatch("histogram " + args); }
+BatchOutcome Histogram(const std::string& args) {
+  return testing::RunBatch("histogram " + args);
+}
 
 TEST(BatchHistogram, WritesTheWindowsResultFile) {
   const std::string sample = SourceFile("samples/noisy_sine.dat");

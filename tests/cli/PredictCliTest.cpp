@@ -10,7 +10,9 @@ namespace {
 namespace p = tesmar::prediction;
 using namespace tesmar::testing;
 
-BatchOutcome Predict(const std::string& args) { return testing::RunBatch("predict " + args); }
+BatchOutcome Predict(const std::string& args) {
+  return testing::RunBatch("predict " + args);
+}
 
 int Rows(const std::string& file) {
   const std::string header = "Time Index,Actual Value,Predicted Value,Error (NMSE)\r\n";
@@ -48,7 +50,8 @@ TEST(PredictCli, OptionsReachTheResultFileAndTheFieldsFollowIt) {
   const BatchOutcome r = Predict(
       "--type one-step --predictor locally-linear --neighbors 8 --dimension 2 --delay 2 "
       "--train-from 101 --train-to 1500 --predict-from 1501 --predict-to 1540 "
-      "--no-single-orbit --distance manhattan -o " + Quote(csv) + " " + sample);
+      "--no-single-orbit --distance manhattan -o " +
+      Quote(csv) + " " + sample);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string file = ReadBytes(csv);
   for (const char* line :
@@ -80,8 +83,7 @@ TEST(PredictCli, RangesRulesAndUsage) {
   } cases[] = {
       {"--type one-step --predict-to 2001 " + sample, 1,
        std::string("error: ") + p::kOneStepBeyondEndText + "\n"},
-      {"--training dynamic " + sample, 1,
-       std::string("error: ") + p::kDynamicMultiStepText + "\n"},
+      {"--training dynamic " + sample, 1, std::string("error: ") + p::kDynamicMultiStepText + "\n"},
       {"--dimension 1 --distance cosine " + sample, 1,
        std::string("error: ") + p::kCosineNeedsDimensionText + "\n"},
       {"--train-from 500 --train-to 400 " + sample, 1,
@@ -97,8 +99,8 @@ TEST(PredictCli, RangesRulesAndUsage) {
   }
   const BatchOutcome help = Predict("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--predictor", "--fixed-size", "--no-single-orbit", "rmse",
-                           "normalized_error"})
+  for (const char* word :
+       {"--predictor", "--fixed-size", "--no-single-orbit", "rmse", "normalized_error"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Rqa(const std::string& args) { return testing::RunBatch("rqa " + args); }
+BatchOutcome Rqa(const std::string& args) {
+  return testing::RunBatch("rqa " + args);
+}
 
 TEST(BatchRqa, WritesTheResultFileWithTheWindowsDefaults) {
   const std::string sample = SourceFile("samples/logistic.dat");  // 2000 values: 19 epochs

@@ -13,7 +13,9 @@ namespace {
 
 using namespace tesmar::testing;
 
-BatchOutcome Ste(const std::string& args) { return testing::RunBatch("ste " + args); }
+BatchOutcome Ste(const std::string& args) {
+  return testing::RunBatch("ste " + args);
+}
 
 // The window's list, dimension outer and delay fastest; with -o the same bytes go to the file.
 TEST(SteCli, ListsTheWindowsLines) {
@@ -38,12 +40,12 @@ TEST(SteCli, ListsTheWindowsLines) {
 TEST(SteCli, OutOfRangeValuesAreBroughtIntoRange) {
   // Max dimension 1 -> 2, max delay 0 -> 1, first 0 -> 1; last 3 leaves no k step: E = 0.
   const BatchOutcome r = Ste("--first 0 --last 3 --max-dimension 1 --max-delay 0 " +
-                        Quote(SourceFile("samples/logistic.dat")));
+                             Quote(SourceFile("samples/logistic.dat")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "dim: 1 delay: 1 entropy: 0\r\ndim: 2 delay: 1 entropy: 0\r\n");
   // Last 99999 -> 5000 and max delay 900 -> 200 reach past the 5000 Lorenz points.
   const BatchOutcome far = Ste("--last 99999 --max-delay 900 --max-dimension 2 " +
-                          Quote(SourceFile("samples/lorenz_x.dat")));
+                               Quote(SourceFile("samples/lorenz_x.dat")));
   EXPECT_EQ(far.status, 1);
   EXPECT_EQ(far.err,
             "error: The options need data points 2 to 5201, but the series has 5000 points. "

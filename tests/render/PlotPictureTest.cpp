@@ -15,7 +15,8 @@ constexpr QRgb kBackground = qRgb(239, 239, 239);
 QImage DistinctPlot() {
   QImage plot(423, 423, QImage::Format_RGB888);
   for (int y = 0; y < 423; ++y)
-    for (int x = 0; x < 423; ++x) plot.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 128));
+    for (int x = 0; x < 423; ++x)
+      plot.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 128));
   return plot;
 }
 
@@ -24,7 +25,8 @@ PlotPicture Content(int xStart, int yStart, int size) {
   c.plot = DistinctPlot();
   c.scale = plot::ComputeAxisScale(xStart, yStart, size);
   for (int k = 0; k < kColorTableSize; ++k)
-    c.table[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(k), 7, static_cast<std::uint8_t>(255 - k)};
+    c.table[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(k), 7,
+                                            static_cast<std::uint8_t>(255 - k)};
   c.colorCount = 37;
   c.minText = "0.00";
   c.maxText = "2.98";
@@ -32,7 +34,9 @@ PlotPicture Content(int xStart, int yStart, int size) {
 }
 
 // Panel point p is picture point p + (2, 0).
-QRect InPicture(const QRect& r) { return r.translated(2, 0); }
+QRect InPicture(const QRect& r) {
+  return r.translated(2, 0);
+}
 
 int DarkPixels(const QImage& picture, const QRect& r) {
   int n = 0;
@@ -80,7 +84,8 @@ TEST(PlotPicture, ScalesAndRangeTextsAreDrawnInTheirBoxesOnly) {
   struct View {
     int xStart, yStart, size;
   };
-  for (const View v : {View{1, 1, 2000}, View{100, 5, 300}, View{4000, 123456, 3}, View{1, 1, 50}}) {
+  for (const View v :
+       {View{1, 1, 2000}, View{100, 5, 300}, View{4000, 123456, 3}, View{1, 1, 50}}) {
     const PlotPicture c = Content(v.xStart, v.yStart, v.size);
     const QImage picture = ComposePlotPicture(c);
     const QFont font = AxisFont(c.scale.bold);

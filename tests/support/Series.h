@@ -26,7 +26,8 @@ inline Signal Noise(int n, unsigned seed, float sd = 3.0f) {
 
 inline Signal Sine(int n, double period) {
   std::vector<float> v(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(2 * M_PI * k / period));
+  for (int k = 0; k < n; ++k)
+    v[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(2 * M_PI * k / period));
   return Series(v);
 }
 

@@ -25,14 +25,22 @@ QDialog* Make(const Signal& signal, Platform& platform, HelpTopics* help, QWidge
 QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& platform,
                               HelpTopics* help, QWidget* parent) {
   switch (id) {
-    case AnalysisId::Rqa: return Make<TFormRecurrenceQuantification>(signal, platform, help, parent);
-    case AnalysisId::Histogram: return Make<TFormRecurrenceHistogram>(signal, platform, help, parent);
-    case AnalysisId::Ste: return Make<TFormEntropy>(signal, platform, help, parent);
-    case AnalysisId::Ami: return Make<TFormMI>(signal, platform, help, parent);
-    case AnalysisId::Cd: return Make<TFormCorrelationDimension>(signal, platform, help, parent);
-    case AnalysisId::Fnn: return Make<TFormFNN>(signal, platform, help, parent);
-    case AnalysisId::Prediction: return Make<TFormPrediction>(signal, platform, help, parent);
-    case AnalysisId::NoiseReduction: return Make<TFormNoiseReduction>(signal, platform, help, parent);
+    case AnalysisId::Rqa:
+      return Make<TFormRecurrenceQuantification>(signal, platform, help, parent);
+    case AnalysisId::Histogram:
+      return Make<TFormRecurrenceHistogram>(signal, platform, help, parent);
+    case AnalysisId::Ste:
+      return Make<TFormEntropy>(signal, platform, help, parent);
+    case AnalysisId::Ami:
+      return Make<TFormMI>(signal, platform, help, parent);
+    case AnalysisId::Cd:
+      return Make<TFormCorrelationDimension>(signal, platform, help, parent);
+    case AnalysisId::Fnn:
+      return Make<TFormFNN>(signal, platform, help, parent);
+    case AnalysisId::Prediction:
+      return Make<TFormPrediction>(signal, platform, help, parent);
+    case AnalysisId::NoiseReduction:
+      return Make<TFormNoiseReduction>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }

@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "engine/analysis/Registry.h"
-#include "ui/common/Icons.h"
 #include "ui/app/TFormRecurrencePlot.h"
+#include "ui/common/Icons.h"
 
 namespace tesmar::ui {
 
@@ -19,8 +19,8 @@ namespace {
 
 struct ToolSpec {
   const char* name;
-  const char* hint;     // tooltip
-  const char* status;   // Status4 description
+  const char* hint;    // tooltip
+  const char* status;  // Status4 description
 };
 
 const ToolSpec kTools[] = {
@@ -135,22 +135,32 @@ void TFormRecurrencePlot::BuildToolBar(QWidget* parent) {
   hints_[apply] = " Apply changes to recurrence plot";
   hints_[def] = " Set default parameters";
 
-  connect(buttons_["BitOpen"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::OpenSignalClick);
+  connect(buttons_["BitOpen"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::OpenSignalClick);
   connect(buttons_["BitSave"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitSaveClick);
-  connect(buttons_["BitPrint"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitPrintClick);
+  connect(buttons_["BitPrint"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::BitPrintClick);
   connect(buttons_["BtnBack"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::BtnBackClick);
-  connect(buttons_["BtnForward"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::BtnForwardClick);
+  connect(buttons_["BtnForward"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::BtnForwardClick);
   connect(buttons_["SpeedIn"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SpeedInClick);
-  connect(buttons_["SpeedOut"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SpeedOutClick);
-  connect(buttons_["SpeedCenter"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SpeedCenterClick);
-  connect(buttons_["SpeedNone"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SpeedNoneClick);
-  connect(buttons_["SpeedFull"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SpeedFullClick);
+  connect(buttons_["SpeedOut"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::SpeedOutClick);
+  connect(buttons_["SpeedCenter"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::SpeedCenterClick);
+  connect(buttons_["SpeedNone"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::SpeedNoneClick);
+  connect(buttons_["SpeedFull"], &QAbstractButton::clicked, this,
+          &TFormRecurrencePlot::SpeedFullClick);
   connect(buttons_["BitHelp"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitHelpClick);
   connect(apply, &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitApplyClick);
   connect(def, &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitDefClick);
-  connect(buttons_["BitChart"], &QAbstractButton::clicked, this, [this] { OpenWindow("TFormChart"); });
-  connect(buttons_["BitSound"], &QAbstractButton::clicked, this, [this] { OpenWindow("TFormSound"); });
-  connect(buttons_["BitMovie"], &QAbstractButton::clicked, this, [this] { OpenWindow("TFormMovie"); });
+  connect(buttons_["BitChart"], &QAbstractButton::clicked, this,
+          [this] { OpenWindow("TFormChart"); });
+  connect(buttons_["BitSound"], &QAbstractButton::clicked, this,
+          [this] { OpenWindow("TFormSound"); });
+  connect(buttons_["BitMovie"], &QAbstractButton::clicked, this,
+          [this] { OpenWindow("TFormMovie"); });
   connect(buttons_["BitRQA"], &QAbstractButton::clicked, this,
           [this] { OpenWindow(Info(AnalysisId::Rqa).window); });
   connect(buttons_["BitPredict"], &QAbstractButton::clicked, this,
@@ -192,8 +202,9 @@ void TFormRecurrencePlot::BuildMenus() {
   QMenu* file = menu("&File");
   actions_["Open"] = AddAction(file, "&Open signal...", "Open signal (time series) file",
                                QKeySequence("Ctrl+O"), &TFormRecurrencePlot::OpenSignalClick);
-  actions_["Save"] = AddAction(file, "&Save recurrence plot as...", "Save recurrence plot as .bmp file",
-                               QKeySequence("Ctrl+S"), &TFormRecurrencePlot::BitSaveClick);
+  actions_["Save"] =
+      AddAction(file, "&Save recurrence plot as...", "Save recurrence plot as .bmp file",
+                QKeySequence("Ctrl+S"), &TFormRecurrencePlot::BitSaveClick);
   actions_["Sep1"] = file->addSeparator();
   actions_["Print"] = AddAction(file, "&Print recurrence plot... ", "Print recurrence plot",
                                 QKeySequence("Ctrl+P"), &TFormRecurrencePlot::BitPrintClick);
@@ -209,38 +220,50 @@ void TFormRecurrencePlot::BuildMenus() {
 
   // The menu items choose the mode without moving the pressed speed button.
   QMenu* view = menu("&View");
-  actions_["ZoomIn"] = AddAction(view, "Zoom &In", "Zoom in to recurrence plot", QKeySequence("Ctrl+I"), nullptr);
+  actions_["ZoomIn"] =
+      AddAction(view, "Zoom &In", "Zoom in to recurrence plot", QKeySequence("Ctrl+I"), nullptr);
   actions_["ZoomOut"] = AddAction(view, "Zoom &Out", "Zoom out of recurrence plot", {}, nullptr);
-  actions_["Recenter"] = AddAction(view, "&Re-center", "Re-center recurrence plot", QKeySequence("Ctrl+C"), nullptr);
+  actions_["Recenter"] =
+      AddAction(view, "&Re-center", "Re-center recurrence plot", QKeySequence("Ctrl+C"), nullptr);
   actions_["Normal"] = AddAction(view, "&Normal", "View recurrence plot normally", {}, nullptr);
   view->addSeparator();
   actions_["FullScreen"] = AddAction(view, "&Full Screen", "View recurrence plot full screen", {},
                                      &TFormRecurrencePlot::SpeedFullClick);
-  connect(actions_["ZoomIn"], &QAction::triggered, this, [this] { SetZoomMode(ZoomMode::In, false); });
-  connect(actions_["ZoomOut"], &QAction::triggered, this, [this] { SetZoomMode(ZoomMode::Out, false); });
-  connect(actions_["Recenter"], &QAction::triggered, this, [this] { SetZoomMode(ZoomMode::Center, false); });
-  connect(actions_["Normal"], &QAction::triggered, this, [this] { SetZoomMode(ZoomMode::None, false); });
+  connect(actions_["ZoomIn"], &QAction::triggered, this,
+          [this] { SetZoomMode(ZoomMode::In, false); });
+  connect(actions_["ZoomOut"], &QAction::triggered, this,
+          [this] { SetZoomMode(ZoomMode::Out, false); });
+  connect(actions_["Recenter"], &QAction::triggered, this,
+          [this] { SetZoomMode(ZoomMode::Center, false); });
+  connect(actions_["Normal"], &QAction::triggered, this,
+          [this] { SetZoomMode(ZoomMode::None, false); });
 
   QMenu* effects = menu("&Effects");
-  actions_["PlaySound"] = AddWindowAction(effects, "Play &Sound...", "Play the series as sound", {}, "TFormSound");
-  actions_["PlayMovie"] = AddWindowAction(effects, "Play &Movie...", "Generate different kinds of 'movies'", {}, "TFormMovie");
+  actions_["PlaySound"] =
+      AddWindowAction(effects, "Play &Sound...", "Play the series as sound", {}, "TFormSound");
+  actions_["PlayMovie"] = AddWindowAction(effects, "Play &Movie...",
+                                          "Generate different kinds of 'movies'", {}, "TFormMovie");
 
   QMenu* analysis = menu("&Analysis");
-  actions_["TimeSeriesPlot"] = AddWindowAction(analysis, "Ti&me Series Plot...", "Show time series graph",
-                                               QKeySequence("Ctrl+G"), "TFormChart");
-  actions_["GeneralStatistics"] = AddWindowAction(analysis, "General &Statistics", "Show general statistics of the series",
-                                                  {}, "TFormGeneralStatistics");
+  actions_["TimeSeriesPlot"] =
+      AddWindowAction(analysis, "Ti&me Series Plot...", "Show time series graph",
+                      QKeySequence("Ctrl+G"), "TFormChart");
+  actions_["GeneralStatistics"] =
+      AddWindowAction(analysis, "General &Statistics", "Show general statistics of the series", {},
+                      "TFormGeneralStatistics");
   analysis->addSeparator();
   QMenu* rp = submenu(analysis, "&Recurrence Plot Analysis");
   QMenu* general = submenu(analysis, "&General Nonlinear Analysis");
-  actions_["PhaseSpacePlot"] = AddWindowAction(general, "&Phase Space Plot...", "Plot the reconstructed phase space",
-                                               {}, "TFormStateSpaceChart");
+  actions_["PhaseSpacePlot"] =
+      AddWindowAction(general, "&Phase Space Plot...", "Plot the reconstructed phase space", {},
+                      "TFormStateSpaceChart");
   // Every analysis of the registry, in its order; a hidden item is reached by its key alone.
   for (const AnalysisInfo& a : Analyses()) {
     QMenu* m = a.group == MenuGroup::RecurrencePlot ? rp : general;
     const QString window = a.window;
     if (!a.hidden) {
-      actions_[a.action] = AddWindowAction(m, a.menuText, a.menuHint, QKeySequence(a.shortcut), window);
+      actions_[a.action] =
+          AddWindowAction(m, a.menuText, a.menuHint, QKeySequence(a.shortcut), window);
       continue;
     }
     actions_[a.action] = AddWindowAction(m, a.menuText, a.menuHint, {}, window);
@@ -267,19 +290,22 @@ void TFormRecurrencePlot::BuildMenus() {
   analysisMenus_ = {rp, general};
 
   QMenu* help = menu("&Help");
-  actions_["HelpTopics"] = AddAction(help, "&Help Topics", "Display program help", QKeySequence("F1"),
-                                     &TFormRecurrencePlot::BitHelpClick);
+  actions_["HelpTopics"] = AddAction(help, "&Help Topics", "Display program help",
+                                     QKeySequence("F1"), &TFormRecurrencePlot::BitHelpClick);
   help->addSeparator();
-  actions_["License"] = AddAction(help, "&License Agreement", "Read the license agreement", {}, nullptr);
-  actions_["Email"] = AddAction(help, "&Email Your Comments", "Email your comments or suggestions", {}, nullptr);
+  actions_["License"] =
+      AddAction(help, "&License Agreement", "Read the license agreement", {}, nullptr);
+  actions_["Email"] =
+      AddAction(help, "&Email Your Comments", "Email your comments or suggestions", {}, nullptr);
   help->addSeparator();
   actions_["HomePage"] = AddAction(help, "Tesmar Home &Page", "Show Tesmar Home Page", {}, nullptr);
   actions_["About"] = AddWindowAction(help, "&About Tesmar", "About Tesmar", {}, "TFormAboutBox");
 
-  for (auto it = actions_.begin(); it != actions_.end(); ++it) it.value()->setObjectName("Menu" + it.key());
-  for (const char* name : {"Save", "Sep1", "Print", "Sep2", "Back", "Forward", "ZoomIn", "ZoomOut",
-                           "Recenter", "Normal", "FullScreen", "PlaySound", "PlayMovie",
-                           "TimeSeriesPlot", "GeneralStatistics"})
+  for (auto it = actions_.begin(); it != actions_.end(); ++it)
+    it.value()->setObjectName("Menu" + it.key());
+  for (const char* name :
+       {"Save", "Sep1", "Print", "Sep2", "Back", "Forward", "ZoomIn", "ZoomOut", "Recenter",
+        "Normal", "FullScreen", "PlaySound", "PlayMovie", "TimeSeriesPlot", "GeneralStatistics"})
     actions_[name]->setEnabled(false);
   for (QMenu* m : analysisMenus_) {
     m->setEnabled(false);
@@ -331,7 +357,8 @@ QWidget* TFormRecurrencePlot::BuildRightPanel(QWidget* parent) {
   auto* space = new QGroupBox("Phase Space", panel);
   space->setObjectName("GroupBoxSpace");
   auto* sg = new QGridLayout(space);
-  scrollBarDimension_ = HScroll("ScrollBarDimension", 1, 100, 1, 10, "Change embedding dimension", space);
+  scrollBarDimension_ =
+      HScroll("ScrollBarDimension", 1, 100, 1, 10, "Change embedding dimension", space);
   scrollBarDelay_ = HScroll("ScrollBarDelay", 1, 100, 1, 10, "Change time delay", space);
   scrollBarDelay_->setEnabled(false);
   eDimension_ = ReadOnlyEdit("EDimension", "1", space);

@@ -1,14 +1,13 @@
 // Zoom modes, the mouse gestures on the plot, the pointer read-out and the status hints.
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "ui/common/Icons.h"
-#include "ui/app/TFormRecurrencePlot.h"
-
-#include <QKeyEvent>
 #include "engine/plot/VectorDistance.h"
 #include "engine/plot/ZoomGeometry.h"
+#include "ui/app/TFormRecurrencePlot.h"
+#include "ui/common/Icons.h"
 
 namespace tesmar::ui {
 
@@ -16,22 +15,28 @@ namespace {
 
 const char* ZoomText(ZoomMode mode) {
   switch (mode) {
-    case ZoomMode::In: return " Left-click and drag to zoom in";
-    case ZoomMode::Out: return " Left-click and drag to zoom out";
-    case ZoomMode::Center: return " Left-click to recenter";
-    case ZoomMode::None: return "";
+    case ZoomMode::In:
+      return " Left-click and drag to zoom in";
+    case ZoomMode::Out:
+      return " Left-click and drag to zoom out";
+    case ZoomMode::Center:
+      return " Left-click to recenter";
+    case ZoomMode::None:
+      return "";
   }
   return "";
 }
 
-QRect ToRect(const BandRect& b) { return QRect(b.left, b.top, b.width, b.height); }
+QRect ToRect(const BandRect& b) {
+  return QRect(b.left, b.top, b.width, b.height);
+}
 
 }  // namespace
 
 void TFormRecurrencePlot::SetZoomMode(ZoomMode mode, bool pressButton) {
   zoomMode_ = mode;
-  const char* button = mode == ZoomMode::In ? "SpeedIn"
-                       : mode == ZoomMode::Out ? "SpeedOut"
+  const char* button = mode == ZoomMode::In       ? "SpeedIn"
+                       : mode == ZoomMode::Out    ? "SpeedOut"
                        : mode == ZoomMode::Center ? "SpeedCenter"
                                                   : "SpeedNone";
   if (pressButton) buttons_[button]->setChecked(true);
@@ -42,10 +47,18 @@ void TFormRecurrencePlot::SetZoomMode(ZoomMode mode, bool pressButton) {
     plotPanel_->image()->setCursor(ZoomCursor(cursor));
 }
 
-void TFormRecurrencePlot::SpeedInClick() { SetZoomMode(ZoomMode::In, true); }
-void TFormRecurrencePlot::SpeedOutClick() { SetZoomMode(ZoomMode::Out, true); }
-void TFormRecurrencePlot::SpeedCenterClick() { SetZoomMode(ZoomMode::Center, true); }
-void TFormRecurrencePlot::SpeedNoneClick() { SetZoomMode(ZoomMode::None, true); }
+void TFormRecurrencePlot::SpeedInClick() {
+  SetZoomMode(ZoomMode::In, true);
+}
+void TFormRecurrencePlot::SpeedOutClick() {
+  SetZoomMode(ZoomMode::Out, true);
+}
+void TFormRecurrencePlot::SpeedCenterClick() {
+  SetZoomMode(ZoomMode::Center, true);
+}
+void TFormRecurrencePlot::SpeedNoneClick() {
+  SetZoomMode(ZoomMode::None, true);
+}
 
 void TFormRecurrencePlot::Image1MouseDown(QMouseEvent* e) {
   if (zoomMode_ == ZoomMode::None) {
@@ -77,7 +90,8 @@ void TFormRecurrencePlot::Image1MouseMove(QMouseEvent* e) {
     const int f = (params_.dimension - 1) * params_.delay;
     // The read-out divides by 423, so at the far edges it can name an index just outside the view.
     if (r.x < 1 || r.y < 1 || r.x + f > signal_.count() || r.y + f > signal_.count()) return;
-    const double d = VectorDistance(signal_, r.x, r.y, params_.norm, params_.dimension, params_.delay);
+    const double d =
+        VectorDistance(signal_, r.x, r.y, params_.norm, params_.dimension, params_.delay);
     SetStatus(1, QString(" X = %1").arg(r.x));
     SetStatus(2, QString(" Y = %1").arg(r.y));
     SetStatus(3, " Distance = " + QString::fromStdString(DistanceReadOutText(d)));

@@ -12,9 +12,9 @@ class PlannedWindow : public QDialog {
   PlannedWindow(const QString& objectName, const QString& caption, QWidget* parent);
 };
 
-#define TESMAR_PLANNED_WINDOW(Class, Caption)                                   \
-  class Class : public PlannedWindow {                                          \
-   public:                                                                      \
+#define TESMAR_PLANNED_WINDOW(Class, Caption)                                             \
+  class Class : public PlannedWindow {                                                    \
+   public:                                                                                \
     explicit Class(QWidget* parent = nullptr) : PlannedWindow(#Class, Caption, parent) {} \
   };
 

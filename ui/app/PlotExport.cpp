@@ -48,8 +48,8 @@ void TFormRecurrencePlot::BitSaveClick() {
 void TFormRecurrencePlot::BitPrintClick() {
   if (signal_.empty()) return;
   QPrinter printer(QPrinter::HighResolution);
-  const bool accepted = printDialog ? printDialog(printer)
-                                    : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
+  const bool accepted =
+      printDialog ? printDialog(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
   if (!accepted) return;
   printer.setDocName("Tesmar");
   QPainter painter;

@@ -12,15 +12,14 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "ui/app/HelpSystem.h"
-#include "ui/common/Icons.h"
-#include "ui/app/Links.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/plot/AxisLabels.h"
+#include "ui/app/HelpSystem.h"
+#include "ui/app/Links.h"
+#include "ui/common/Icons.h"
 
 namespace tesmar::ui {
-
 
 TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& mapsDirectory,
                                          const QString& helpDirectory, QWidget* parent)
@@ -84,16 +83,32 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
     eDelay_->setText(QString::number(v));
   });
   // Distances and colours change the parameters at once; the plot follows at its next redraw.
-  connect(radioEuclid_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.norm = Euclidean; });
-  connect(radioMin_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.norm = Minimum; });
-  connect(radioMax_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.norm = Maximum; });
+  connect(radioEuclid_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.norm = Euclidean;
+  });
+  connect(radioMin_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.norm = Minimum;
+  });
+  connect(radioMax_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.norm = Maximum;
+  });
   connect(trackLowerBound_, &QSlider::valueChanged, this, [this](int v) { params_.lowerStep = v; });
   connect(trackUpperBound_, &QSlider::valueChanged, this, [this](int v) { params_.upperStep = v; });
-  connect(radioBG_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.boundsMode = BoundsGlobal; });
-  connect(radioBL_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.boundsMode = BoundsLocal; });
-  connect(radioG_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.mappingMode = MapGlobal; });
-  connect(radioL_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.mappingMode = MapLocal; });
-  connect(radioT_, &QRadioButton::toggled, this, [this](bool on) { if (on) params_.mappingMode = MapBetweenBounds; });
+  connect(radioBG_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.boundsMode = BoundsGlobal;
+  });
+  connect(radioBL_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.boundsMode = BoundsLocal;
+  });
+  connect(radioG_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.mappingMode = MapGlobal;
+  });
+  connect(radioL_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.mappingMode = MapLocal;
+  });
+  connect(radioT_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) params_.mappingMode = MapBetweenBounds;
+  });
   connect(comboBox3_, &QComboBox::activated, this, [this](int index) { LoadColorMap(index); });
   connect(colorBar_, &QScrollBar::valueChanged, this, [this](int v) {
     params_.colorCount = v;
@@ -147,9 +162,10 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
   comboBox3_->setCurrentIndex(maps_.defaultIndex);
   SetStatus(0, " Status: No signal loaded");
 
-  const QString helpDir = helpDirectory.isEmpty()
-                              ? QString::fromStdString(FindShippedDirectory("help", TESMAR_DATA_DIR))
-                              : helpDirectory;
+  const QString helpDir =
+      helpDirectory.isEmpty()
+          ? QString::fromStdString(FindShippedDirectory("help", TESMAR_DATA_DIR))
+          : helpDirectory;
   help_ = std::make_unique<HelpSystem>(platform_, helpDir);
   help_->Initialize();
   links_ = std::make_unique<Links>(platform_, startDirectory_);
@@ -161,7 +177,9 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
 
 TFormRecurrencePlot::~TFormRecurrencePlot() = default;
 
-void TFormRecurrencePlot::SetStatus(int panel, const QString& text) { status_[panel]->setText(text); }
+void TFormRecurrencePlot::SetStatus(int panel, const QString& text) {
+  status_[panel]->setText(text);
+}
 
 void TFormRecurrencePlot::FatalNotEnoughMemory(const char* text) {
   platform_.SetCursor(CursorKind::Default);
@@ -209,7 +227,8 @@ void TFormRecurrencePlot::SwitchToWorkingState(const QString& path) {
   for (const char* name : {"BitDef", "BitApply", "BitSave", "BitPrint", "BitMovie", "BitSound",
                            "BitChart", "BitRQA", "BitPredict", "SpeedIn", "SpeedNone", "SpeedFull"})
     buttons_[name]->setEnabled(true);
-  for (auto* w : std::initializer_list<QWidget*>{lcMin_, lcMean_, lcMax_, panel4_, panel12_, panel5_})
+  for (auto* w :
+       std::initializer_list<QWidget*>{lcMin_, lcMean_, lcMax_, panel4_, panel12_, panel5_})
     w->show();
   history_.Clear();
   ResetDefaults();
@@ -265,7 +284,8 @@ void TFormRecurrencePlot::ResetDefaults() {
   radioL_->setChecked(true);
   radioEuclid_->setChecked(true);
   radioBL_->setChecked(true);
-  params_ = DefaultPlotParameters(signal_.count(), defaultMap);  // the radios re-set the same values
+  params_ =
+      DefaultPlotParameters(signal_.count(), defaultMap);  // the radios re-set the same values
   LoadColorMap(defaultMap);
   DrawAll();
 }
@@ -282,7 +302,10 @@ void TFormRecurrencePlot::RestoreState(const PlotParameters& e) {
   }
   eColors_->setText(QString::number(e.colorCount));
   requested_ = {e.xStart, e.yStart, e.size};
-  (e.mappingMode == MapGlobal ? radioG_ : e.mappingMode == MapLocal ? radioL_ : radioT_)->setChecked(true);
+  (e.mappingMode == MapGlobal  ? radioG_
+   : e.mappingMode == MapLocal ? radioL_
+                               : radioT_)
+      ->setChecked(true);
   (e.norm == Minimum ? radioMin_ : e.norm == Maximum ? radioMax_ : radioEuclid_)->setChecked(true);
   (e.boundsMode == BoundsGlobal ? radioBG_ : radioBL_)->setChecked(true);
   params_ = e;
@@ -360,7 +383,8 @@ void TFormRecurrencePlot::DrawRecurrencePlot() {
   ShowRangeLabels();
   SetStatus(0, " Status : Ready");
   platform_.SetCursor(CursorKind::Default);
-  plotPanel_->DisplayDynamicLabels(plot::ComputeAxisScale(params_.xStart, params_.yStart, params_.size));
+  plotPanel_->DisplayDynamicLabels(
+      plot::ComputeAxisScale(params_.xStart, params_.yStart, params_.size));
   history_.Record(params_);
   UpdateHistoryButtons();
 }

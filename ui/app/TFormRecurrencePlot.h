@@ -20,13 +20,13 @@
 #include <functional>
 #include <memory>
 
-#include "ui/app/PlotPanel.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/input/Signal.h"
 #include "engine/platform/Platform.h"
 #include "engine/plot/ColorMap.h"
 #include "engine/plot/PlotHistory.h"
 #include "engine/plot/RecurrencePlot.h"
+#include "ui/app/PlotPanel.h"
 
 namespace tesmar::ui {
 
@@ -107,8 +107,8 @@ class TFormRecurrencePlot : public QMainWindow {
   QWidget* BuildRightPanel(QWidget* parent);
   void BuildStatusBar();
   void InstallHints();
-  QAction* AddAction(QMenu* menu, const QString& text, const QString& hint,
-                     const QKeySequence& key, void (TFormRecurrencePlot::*slot)());
+  QAction* AddAction(QMenu* menu, const QString& text, const QString& hint, const QKeySequence& key,
+                     void (TFormRecurrencePlot::*slot)());
   QAction* AddWindowAction(QMenu* menu, const QString& text, const QString& hint,
                            const QKeySequence& key, const QString& className);
   void OpenWindow(const QString& className);

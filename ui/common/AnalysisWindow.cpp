@@ -5,10 +5,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
 #include "ui/common/HelpTopics.h"
 #include "ui/common/Icons.h"
-#include "ui/common/ChartView.h"
-#include "engine/views/ResultsFile.h"
 
 namespace tesmar::ui {
 

@@ -136,7 +136,8 @@ class AnalysisWindow : public QDialog {
 template <class Module>
 std::optional<typename Module::Result> AnalysisWindow::Execute(
     const Signal& signal, const typename Module::Settings& settings,
-    const std::function<void()>& onStart, std::function<void(const typename Module::Step&)> onStep) {
+    const std::function<void()>& onStart,
+    std::function<void(const typename Module::Step&)> onStep) {
   using Result = typename Module::Result;
   using Step = typename Module::Step;
   if (running()) return std::nullopt;  // a second click during a run is ignored
@@ -154,14 +155,17 @@ std::optional<typename Module::Result> AnalysisWindow::Execute(
       toGui = [&run, &onStep](const Step& step) { run.post([&onStep, step] { onStep(step); }); };
     outcome = Module::Run(signal, settings, run.feedback(), toGui);
   });
-  for (const Message& note : outcome.notes) platform_.ShowMessage(note.kind, note.text, note.caption);
+  for (const Message& note : outcome.notes)
+    platform_.ShowMessage(note.kind, note.text, note.caption);
   if (outcome.error)
     platform_.ShowMessage(outcome.error->kind, outcome.error->text, outcome.error->caption);
   if (!outcome.result) {
     setExportsEnabled(false);
     return std::nullopt;
   }
-  resultFile_ = [settings, result = *outcome.result] { return Module::ResultFile(settings, result); };
+  resultFile_ = [settings, result = *outcome.result] {
+    return Module::ResultFile(settings, result);
+  };
   return outcome.result;
 }
 

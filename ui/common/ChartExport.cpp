@@ -3,9 +3,9 @@
 #include <QPrintDialog>
 #include <algorithm>
 
+#include "engine/plot/Raster.h"
 #include "render/ImageRaster.h"
 #include "ui/common/ChartView.h"
-#include "engine/plot/Raster.h"
 
 namespace tesmar::ui {
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/CorrelationDimension.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -63,8 +63,11 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   setWindowTitle("Correlation Dimension");
   setHelpTopic("CorrelationDimension.htm");
   setChartFileDialog("Save Correlation Dimension Chart", "CDChart");
-  setDataFile({"Save Correlation Dimension Results", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "CorrelationDimension", "csv"},
+  setDataFile({"Save Correlation Dimension Results",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "CorrelationDimension",
+               "csv"},
               "Correlation dimension");
   helpButton()->setToolTip("Help on correlation dimension");
   progressBar()->setToolTip("Progress bar");
@@ -82,7 +85,8 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   const diagnostics::CdSettings d = diagnostics::CdAnalysis::Defaults(signal);
   for (auto [control, range, value] :
        {std::tuple{minDimension_, ranges.minDimension, d.minDimension},
-        {maxDimension_, ranges.maxDimension, d.maxDimension}, {delay_, ranges.delay, d.delay}}) {
+        {maxDimension_, ranges.maxDimension, d.maxDimension},
+        {delay_, ranges.delay, d.delay}}) {
     control.bar->setRange(range.min, range.max);
     SetScrollValue(control, value);
   }
@@ -90,9 +94,9 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   grid->addLayout(tracks, 3, 0, 1, 3);
   trackSpeed_ = AddTrack(tracks, 0, optionsBox, "Accuracy vs Speed", "TrackSpeed", "more accurate",
                          "faster", "Change time vs. accuracy setting", ranges.speed, d.speed);
-  trackRadius_ = AddTrack(tracks, 2, optionsBox, "Max radius", "TrackRadius", "better saturation",
-                          "smoother", "Change saturation vs. smoothness setting", ranges.radius,
-                          d.radius);
+  trackRadius_ =
+      AddTrack(tracks, 2, optionsBox, "Max radius", "TrackRadius", "better saturation", "smoother",
+               "Change saturation vs. smoothness setting", ranges.radius, d.radius);
   auto* left = new QVBoxLayout;
   left->addWidget(optionsBox);
   left->addStretch(1);
@@ -125,8 +129,7 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   calculate_->setToolTip("Calculate correlation dimension");
   addButton(calculate_);
   setCalculateButton(calculate_);
-  connect(calculate_, &QPushButton::clicked, this,
-          &TFormCorrelationDimension::BitCalculateCDClick);
+  connect(calculate_, &QPushButton::clicked, this, &TFormCorrelationDimension::BitCalculateCDClick);
   if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
 }
 

@@ -4,9 +4,9 @@
 
 #include <QSlider>
 
+#include "engine/input/Signal.h"
 #include "ui/common/AnalysisWindow.h"
 #include "ui/common/OptionControls.h"
-#include "engine/input/Signal.h"
 
 namespace tesmar::ui {
 

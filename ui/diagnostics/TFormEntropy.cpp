@@ -7,15 +7,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
 namespace {
 
-using diagnostics::SteSettings;
 using diagnostics::SteRanges;
+using diagnostics::SteSettings;
 
 const QString kFieldHint = "Embedding dimension for phase space reconstruction";
 const QString kBarHint = "Change embedding dimension";

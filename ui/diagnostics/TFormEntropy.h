@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "engine/input/Signal.h"
 #include "ui/common/AnalysisWindow.h"
 #include "ui/common/OptionControls.h"
-#include "engine/input/Signal.h"
 
 namespace tesmar::ui {
 

@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "engine/views/NumberFormat.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -42,8 +42,11 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
   setWindowTitle(kAnalysisName);
   setHelpTopic("FNN.htm");
   setChartFileDialog("Save Chart", "FNNChart");
-  setDataFile({"Save Global False Nearest Neighbors", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "GlobalFalseNearestNeighbors", "csv"},
+  setDataFile({"Save Global False Nearest Neighbors",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "GlobalFalseNearestNeighbors",
+               "csv"},
               kAnalysisName);
   helpButton()->setToolTip("Help on global false nearest neighbors");
   progressBar()->setToolTip("Progress bar");
@@ -61,7 +64,8 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
   delay_ = AddScrollEdit(og, 2, "Time delay", "ScrollDelay", "EDelay", "Change time delay", true);
   const diagnostics::FnnRanges& ranges = diagnostics::kFnnRanges;
   for (auto [bar, range] : {std::pair{minDimension_.bar, ranges.minDimension},
-                            {maxDimension_.bar, ranges.maxDimension}, {delay_.bar, ranges.delay}})
+                            {maxDimension_.bar, ranges.maxDimension},
+                            {delay_.bar, ranges.delay}})
     bar->setRange(range.min, range.max);
 
   og->addWidget(new QLabel("Speed vs. Accuracy", options), 3, 0, 1, 3);
@@ -168,13 +172,12 @@ void TFormFNN::BitCalculateFNNClick() {
     chart()->addPoint(0, step.dimension - first, step.percent, QString::number(step.dimension),
                       ChartView::kNavy);
   };
-  const auto result =
-      Execute<diagnostics::FnnAnalysis>(signal_, s, [this] { ClearResults(); }, step);
+  const auto result = Execute<diagnostics::FnnAnalysis>(
+      signal_, s, [this] { ClearResults(); }, step);
   if (!result) return;
   optimalEmbedding_->setText(QString::number(result->bestDimension));
-  bestPredictability_->setText(
-      QString::fromStdString(FormatFixed(result->bestPercent, 15, 2,
-                                         QLocale().decimalPoint().at(0).toLatin1())));
+  bestPredictability_->setText(QString::fromStdString(
+      FormatFixed(result->bestPercent, 15, 2, QLocale().decimalPoint().at(0).toLatin1())));
 }
 
 }  // namespace tesmar::ui

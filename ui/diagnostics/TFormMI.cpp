@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/MutualInformation.h"
 #include "engine/views/NiceAxis.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -16,8 +16,11 @@ TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpTopics* help, QWi
   setWindowTitle("Average Mutual Information");
   setHelpTopic("AMI.htm");
   setChartFileDialog("Save Chart", "AMIChart");
-  setDataFile({"Save Mutual Information", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "MutualInformation", "csv"},
+  setDataFile({"Save Mutual Information",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "MutualInformation",
+               "csv"},
               "Mutual Information");
   helpButton()->setToolTip("Help on mutual information");
   progressBar()->setToolTip("Progress bar");
@@ -25,8 +28,8 @@ TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpTopics* help, QWi
   auto* row = new QHBoxLayout(contentArea());
   auto* options = new QGroupBox("Options", contentArea());
   auto* og = new QGridLayout(options);
-  first_ = AddScrollEdit(og, 0, "First data point", "ScrollFirst", "EFirst", "First data point",
-                         true);
+  first_ =
+      AddScrollEdit(og, 0, "First data point", "ScrollFirst", "EFirst", "First data point", true);
   last_ = AddScrollEdit(og, 1, "Last data point", "ScrollLast", "ELast", "Last data point", true);
   maxLag_ = AddScrollEdit(og, 2, "Max time lag", "ScrollMaxLag", "EMaxLag", "Max time lag", true);
   maxLag_.bar->setRange(1, 200);

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include "engine/input/Signal.h"
 #include "ui/common/AnalysisWindow.h"
 #include "ui/common/OptionControls.h"
-#include "engine/input/Signal.h"
 
 namespace tesmar::ui {
 

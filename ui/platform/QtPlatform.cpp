@@ -7,7 +7,8 @@
 
 namespace tesmar::ui {
 
-void QtPlatform::ShowMessage(MessageKind kind, const std::string& text, const std::string& caption) {
+void QtPlatform::ShowMessage(MessageKind kind, const std::string& text,
+                             const std::string& caption) {
   const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
                                  : kind == MessageKind::Warning ? QMessageBox::Warning
                                                                 : QMessageBox::Information;
@@ -36,7 +37,9 @@ void QtPlatform::ShowStatus(const std::string& text) {
   if (status_) status_(QString::fromStdString(text));
 }
 
-void QtPlatform::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+void QtPlatform::ProcessPendingMessages() {
+  QCoreApplication::processEvents();
+}
 
 QString QtPlatform::FilterString(const FileDialogSpec& spec, QString* initial) {
   QStringList filters;

@@ -26,7 +26,9 @@ class QtPlatform : public Platform {
   void ProcessPendingMessages() override;
   void SetProgress(int, int) override {}
   bool CancelRequested() override { return false; }
-  void SetMessageSubject(const std::string& file) override { subject_ = QString::fromStdString(file); }
+  void SetMessageSubject(const std::string& file) override {
+    subject_ = QString::fromStdString(file);
+  }
   std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
 

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/common/ChartView.h"
 #include "engine/prediction/NoiseReduction.h"
 #include "engine/views/NumberFormat.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -25,15 +25,18 @@ void NameRowLabel(QGridLayout* grid, int row, const QString& name, const QString
 
 }  // namespace
 
-TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platform,
-                                         HelpTopics* help, QWidget* parent)
+TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platform, HelpTopics* help,
+                                         QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormNoiseReduction");
   setWindowTitle("Noise Reduction");
   setHelpTopic("NoiseReduction.htm");
   setChartFileDialog("Save Chart", "NoiseReductionChart");
-  setDataFile({"Save Noise Reduction Results", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "NoiseReductionResults", "csv"},
+  setDataFile({"Save Noise Reduction Results",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "NoiseReductionResults",
+               "csv"},
               "Noise reduction");
   helpButton()->setToolTip("Help on nonlinear noise reduction");
   progressBar()->setObjectName("ProgressBar");
@@ -94,9 +97,9 @@ TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platfor
   comboDistance_->setToolTip("Distance type");
   mg->addWidget(lDistance, 1, 0);
   mg->addWidget(comboDistance_, 1, 1, 1, 2);
-  neighbors_ = AddScrollEdit(mg, 2, "Neighbors", "ScrollNumberOfNeighbors", "ENumberOfNeighbors",
-                             "Change the number of nearest neighbors to determine the neighborhood",
-                             true);
+  neighbors_ =
+      AddScrollEdit(mg, 2, "Neighbors", "ScrollNumberOfNeighbors", "ENumberOfNeighbors",
+                    "Change the number of nearest neighbors to determine the neighborhood", true);
   neighbors_.edit->setToolTip("Number of nearest neighbors to determine the neighborhood");
   NameRowLabel(mg, 2, "LNumberOfNeighbors", "");
   neighbors_.bar->setRange(ranges.neighbors.min, ranges.neighbors.max);
@@ -164,7 +167,9 @@ void TFormNoiseReduction::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TFormNoiseReduction::FormShow() { ApplyDefaults(); }
+void TFormNoiseReduction::FormShow() {
+  ApplyDefaults();
+}
 
 void TFormNoiseReduction::UpdateNeighborsMaximum() {
   neighbors_.bar->setMaximum(prediction::NoiseReductionRangesFor(
@@ -173,9 +178,13 @@ void TFormNoiseReduction::UpdateNeighborsMaximum() {
   neighbors_.edit->setText(QString::number(neighbors_.bar->value()));
 }
 
-void TFormNoiseReduction::ScrollDimensionChange() { UpdateNeighborsMaximum(); }
+void TFormNoiseReduction::ScrollDimensionChange() {
+  UpdateNeighborsMaximum();
+}
 
-void TFormNoiseReduction::ScrollDelayChange() { UpdateNeighborsMaximum(); }
+void TFormNoiseReduction::ScrollDelayChange() {
+  UpdateNeighborsMaximum();
+}
 
 void TFormNoiseReduction::BitDefaultsClick() {
   if (running()) return;  // the run would refill the chart that the defaults just cleared
@@ -240,8 +249,8 @@ void TFormNoiseReduction::BitReduceNoiseClick() {
   }
   // A series with fewer than two differences, or with all of them equal, has no percentage.
   if (result->change)
-    eNoiseReduced_->setText(QString::fromStdString(FormatFixed(
-        std::abs(change), 5, 2, QLocale().decimalPoint().at(0).toLatin1())));
+    eNoiseReduced_->setText(QString::fromStdString(
+        FormatFixed(std::abs(change), 5, 2, QLocale().decimalPoint().at(0).toLatin1())));
 }
 
 void TFormNoiseReduction::reject() {

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "engine/input/Signal.h"
 #include "ui/common/AnalysisWindow.h"
 #include "ui/common/OptionControls.h"
-#include "engine/input/Signal.h"
 
 namespace tesmar::ui {
 

@@ -6,10 +6,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "ui/common/ChartView.h"
 #include "engine/prediction/PredictionOptions.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -17,10 +17,10 @@ namespace p = tesmar::prediction;
 
 namespace {
 
-const QColor kActualColor{0, 0, 128};       // navy
+const QColor kActualColor{0, 0, 128};           // navy
 const QColor kPlaceholderColor{255, 255, 255};  // forecasts standing in beyond the series
 const QColor kPredictedColor{255, 0, 0};
-const QColor kErrorColor{0, 128, 128};     // teal
+const QColor kErrorColor{0, 128, 128};  // teal
 
 struct Row {
   ScrollEdit control;
@@ -70,7 +70,9 @@ void ApplyBar(const ScrollEdit& c, const p::Bar& b) {
   c.edit->setText(QString::number(c.bar->value()));
 }
 
-p::Bar ReadBar(const ScrollEdit& c) { return {c.bar->minimum(), c.bar->maximum(), c.bar->value()}; }
+p::Bar ReadBar(const ScrollEdit& c) {
+  return {c.bar->minimum(), c.bar->maximum(), c.bar->value()};
+}
 
 }  // namespace
 
@@ -87,8 +89,9 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   setWindowTitle("Nonparametric Time Series Prediction");
   setHelpTopic("Prediction.htm");
   setChartFileDialog("Save Chart", "PredictionChart");
-  setDataFile({"Save Predictions", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "PredictionResults", "csv"},
-              {MessageKind::Information, p::kPredictionSavedText, p::kPredictionSavedCaption});
+  setDataFile(
+      {"Save Predictions", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "PredictionResults", "csv"},
+      {MessageKind::Information, p::kPredictionSavedText, p::kPredictionSavedCaption});
   helpButton()->setToolTip("Help on nonparametric time series prediction");
   saveChartButton()->setToolTip("Save Chart");
   printButton()->setToolTip("Print Chart");
@@ -136,8 +139,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   auto* lType = new QLabel("Type", model);
   lType->setObjectName("LType");
   radioOneStep_ = AddRadio(model, "RadioOneStep", "One step", "One step ahead prediction");
-  radioManySteps_ =
-      AddRadio(model, "RadioManySteps", "Multi-step", "Multi-step ahead prediction");
+  radioManySteps_ = AddRadio(model, "RadioManySteps", "Multi-step", "Multi-step ahead prediction");
   radioManySteps_->setChecked(true);
   auto* typeRow = new QHBoxLayout;
   typeRow->addWidget(radioOneStep_);
@@ -171,10 +173,10 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   auto* lower = new QHBoxLayout;
   auto* space = Group("State Space Reconstruction");
   auto* sg = new QGridLayout(space);
-  dimension_ = AddRow(sg, 0, "Dimension", "LDimension", "ScrollDimension", "EDimension",
-                      "Embedding dimension for phase space reconstruction",
-                      "Change embedding dimension")
-                   .control;
+  dimension_ =
+      AddRow(sg, 0, "Dimension", "LDimension", "ScrollDimension", "EDimension",
+             "Embedding dimension for phase space reconstruction", "Change embedding dimension")
+          .control;
   delay_ = AddRow(sg, 1, "Delay", "LDelay", "ScrollDelay", "EDelay",
                   "Time delay for phase space reconstruction", "Change time delay")
                .control;
@@ -191,12 +193,11 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   r = AddRow(hg, 1, "Neighbors", "LNumberOfNeighbors", "ScrollNumberOfNeighbors",
              "ENumberOfNeighbors", nHint, nBarHint);
   neighbors_ = r.control, lNeighbors_ = r.label;
-  r = AddRow(hg, 2, "Fixed size", "LFixedSize", "ScrollFixedSize", "EFixedSize", nHint,
-             nBarHint);
+  r = AddRow(hg, 2, "Fixed size", "LFixedSize", "ScrollFixedSize", "EFixedSize", nHint, nBarHint);
   fixedSize_ = r.control, lFixedSize_ = r.label;
   fixedSize_.bar->setRange(p::kFixedSizeRange.min, p::kFixedSizeRange.max);
-  for (const ScrollEdit& c : {trainFrom_, trainTo_, trail_, predictFrom_, predictTo_,
-                              dimension_, delay_, neighbors_, fixedSize_}) {
+  for (const ScrollEdit& c : {trainFrom_, trainTo_, trail_, predictFrom_, predictTo_, dimension_,
+                              delay_, neighbors_, fixedSize_}) {
     c.bar->setMinimumWidth(50);
     c.edit->setFixedWidth(40);
     c.edit->setText("1");
@@ -300,13 +301,12 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   connect(neighbors_.bar, &QScrollBar::valueChanged, this, [this] {
     if (neighbors_.bar->isEnabled()) SetValidOptions();
   });
-  connect(fixedSize_.bar, &QScrollBar::valueChanged, this,
-          [this](int v) { fixedSizeNow_ = v; });
+  connect(fixedSize_.bar, &QScrollBar::valueChanged, this, [this](int v) { fixedSizeNow_ = v; });
   const auto training = [this] {
     const bool fixed = radioStatic_->isChecked();
-    SetEnabled({lTrainFrom_, trainFrom_.edit, trainFrom_.bar, lTrainTo_, trainTo_.edit,
-                trainTo_.bar},
-               fixed);
+    SetEnabled(
+        {lTrainFrom_, trainFrom_.edit, trainFrom_.bar, lTrainTo_, trainTo_.edit, trainTo_.bar},
+        fixed);
     SetEnabled({lTrail_, trail_.edit, trail_.bar}, !fixed);
   };
   connect(radioStatic_, &QRadioButton::toggled, this, training);
@@ -342,8 +342,7 @@ void TFormPrediction::SetDefaults() {
   const p::PredictionSettings d = p::PredictionAnalysis::Defaults(signal_);
   optionsReady_ = false;
   (d.dynamic ? radioDynamic_ : radioStatic_)->setChecked(true);
-  SetEnabled({lTrainFrom_, trainFrom_.edit, trainFrom_.bar, lTrainTo_, trainTo_.edit,
-              trainTo_.bar},
+  SetEnabled({lTrainFrom_, trainFrom_.edit, trainFrom_.bar, lTrainTo_, trainTo_.edit, trainTo_.bar},
              !d.dynamic);
   SetEnabled({lTrail_, trail_.edit, trail_.bar}, d.dynamic);
   ResetTrainingDefaults();
@@ -401,8 +400,7 @@ void TFormPrediction::ResetTrainingDefaults() {
   SetValidOptions();
 }
 
-void TFormPrediction::ApplyCombo(QComboBox* combo, QLabel* label, int selected,
-                                 bool applicable) {
+void TFormPrediction::ApplyCombo(QComboBox* combo, QLabel* label, int selected, bool applicable) {
   const QSignalBlocker block(combo);
   combo->setCurrentIndex(applicable ? selected : -1);
   combo->setEnabled(applicable);
@@ -468,8 +466,7 @@ void TFormPrediction::BitPredictClick() {
   const auto step = [this](const p::PredictionStep& step) {
     ChartView* c = chart();
     const QString label = QString::number(step.t);
-    c->addPoint(0, step.t, step.actual, label,
-                step.placeholder ? kPlaceholderColor : kActualColor);
+    c->addPoint(0, step.t, step.actual, label, step.placeholder ? kPlaceholderColor : kActualColor);
     if (step.hasErrors) {
       c->addPoint(2, step.t, step.normalizedError, label, kErrorColor);
       eRmse_->setText(QString::fromStdString(FormatFixed(step.rmse, 15, 6)));

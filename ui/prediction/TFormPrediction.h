@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "ui/common/AnalysisWindow.h"
-#include "ui/common/OptionControls.h"
 #include "engine/input/Signal.h"
 #include "engine/prediction/Predictors.h"
+#include "ui/common/AnalysisWindow.h"
+#include "ui/common/OptionControls.h"
 
 class QGroupBox;
 

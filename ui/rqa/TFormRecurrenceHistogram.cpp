@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "ui/common/ChartView.h"
 #include "engine/rqa/RecurrenceHistogram.h"
 #include "engine/views/NiceAxis.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -17,8 +17,11 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   setWindowTitle("Recurrence Histogram");
   setHelpTopic("RecurrenceHistogram.htm");
   setChartFileDialog("Save Chart", "RecurrenceHistogramChart");
-  setDataFile({"Save Recurrence Histogram", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "RecurrenceHistogram", "csv"},
+  setDataFile({"Save Recurrence Histogram",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "RecurrenceHistogram",
+               "csv"},
               "Recurrence Histogram");
   helpButton()->setToolTip("Help on recurrence histogram");
   progressBar()->setToolTip("Progress bar");
@@ -32,8 +35,10 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   dimension_ = AddScrollEdit(sg, 0, "Dimension", "ScrollDimension", "EDimension",
                              "Change embedding dimension", false);
   delay_ = AddScrollEdit(sg, 1, "Delay", "ScrollDelay", "EDelay", "Change time delay", false);
-  first_ = AddScrollEdit(sg, 2, "First Point", "ScrollFirst", "EFirst", "Change first data point", false);
-  last_ = AddScrollEdit(sg, 3, "Last Point", "ScrollLast", "ELast", "Change last data point", false);
+  first_ = AddScrollEdit(sg, 2, "First Point", "ScrollFirst", "EFirst", "Change first data point",
+                         false);
+  last_ =
+      AddScrollEdit(sg, 3, "Last Point", "ScrollLast", "ELast", "Change last data point", false);
   options->addWidget(space);
 
   auto* dist = new QGroupBox("Distances", contentArea());
@@ -142,10 +147,11 @@ void TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick() {
                      : radioMax_->isChecked() ? Norm::Maximum
                                               : Norm::Euclidean;
   s.radiusStep = trackRadius_->value();
-  for (auto [edit, field] :
-       {std::pair{first_.edit, &s.first}, {last_.edit, &s.last},
-        {dimension_.edit, &s.embedding.dimension}, {delay_.edit, &s.embedding.delay},
-        {maxLag_.edit, &s.maxLag}}) {
+  for (auto [edit, field] : {std::pair{first_.edit, &s.first},
+                             {last_.edit, &s.last},
+                             {dimension_.edit, &s.embedding.dimension},
+                             {delay_.edit, &s.embedding.delay},
+                             {maxLag_.edit, &s.maxLag}}) {
     const auto v = EditInteger(edit);
     if (!v) {
       platform_.ShowMessage(MessageKind::Error, NotAnIntegerText(edit).toStdString(), "Tesmar");
@@ -164,9 +170,8 @@ void TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick() {
   ChartView* c = chart();
   for (std::size_t k = 1; k <= result->percent.size(); ++k)
     c->addPoint(0, static_cast<double>(k), result->percent[k - 1], QString::number(k));
-  c->setDesiredIncrement(ChartAxis::Left,
-                         NiceAxisIncrement(static_cast<float>(c->minY(0)),
-                                           static_cast<float>(c->maxY(0)), 10));
+  c->setDesiredIncrement(ChartAxis::Left, NiceAxisIncrement(static_cast<float>(c->minY(0)),
+                                                            static_cast<float>(c->maxY(0)), 10));
 }
 
 }  // namespace tesmar::ui

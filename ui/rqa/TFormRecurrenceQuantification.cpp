@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "ui/common/ChartView.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
 
 namespace tesmar::ui {
 
@@ -24,7 +24,8 @@ struct Measure {
 
 const Measure kMeasures[] = {
     {"Mean", "Mean value", "Mean of input points", &rqa::RqaEpochResult::mean},
-    {"StDev", "Standard deviation", "Standard deviation of input points", &rqa::RqaEpochResult::stdev},
+    {"StDev", "Standard deviation", "Standard deviation of input points",
+     &rqa::RqaEpochResult::stdev},
     {"MeanDist", "Mean distance between vectors in state space", "Mean of rescaled distances",
      &rqa::RqaEpochResult::meanDist},
     {"Recurrence", "Percent recurrence", "Percent recurrence", &rqa::RqaEpochResult::recurrence},
@@ -40,10 +41,19 @@ const Measure kMeasures[] = {
 };
 constexpr int kAllTab = 11;
 
-const char* const kRowTitles[13] = {
-    "Epoch number",       "Start point",         "Mean",          "Standard deviation",
-    "Mean rescaled dist", "Percent recurrence",  "Percent determinism", "Percent laminarity",
-    "Trapping Time",      "Ratio",               "Entropy (bits)", "MaxLine", "Trend"};
+const char* const kRowTitles[13] = {"Epoch number",
+                                    "Start point",
+                                    "Mean",
+                                    "Standard deviation",
+                                    "Mean rescaled dist",
+                                    "Percent recurrence",
+                                    "Percent determinism",
+                                    "Percent laminarity",
+                                    "Trapping Time",
+                                    "Ratio",
+                                    "Entropy (bits)",
+                                    "MaxLine",
+                                    "Trend"};
 
 QString Cell(float v) {
   return QString::fromStdString(FormatFixed(v, 10, 3, QLocale().decimalPoint().at(0).toLatin1()));
@@ -63,13 +73,14 @@ TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signa
   setChartFileDialog("Save Chart", "RQAChart",
                      "RQA chart has been saved. You can edit it in any image viewer that "
                      "supports .bmp format, such as MS Paint.");
-  setDataFile({"Save RQA Measurements", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "RQA Results", "csv"},
-              {MessageKind::Information,
-               "RQA Measurements have been saved successfully. It is recommended that you use MS "
-               "Excel or any other spreadsheet reader to view the results that you've just saved in "
-               "a file.",
-               "RQA Results Saved"},
-              "Tesmar File Save Error");
+  setDataFile(
+      {"Save RQA Measurements", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "RQA Results", "csv"},
+      {MessageKind::Information,
+       "RQA Measurements have been saved successfully. It is recommended that you use MS "
+       "Excel or any other spreadsheet reader to view the results that you've just saved in "
+       "a file.",
+       "RQA Results Saved"},
+      "Tesmar File Save Error");
   // This window names its buttons after what they save: the results file is "BitSave".
   saveChartButton()->setObjectName("BitSaveChart");
   saveChartButton()->setText("Save Chart");
@@ -125,7 +136,8 @@ TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signa
   stack_->setMinimumSize(720, 360);
   results->addWidget(stack_, 1);
   row->addLayout(results, 1);
-  connect(pages_, &QTabBar::currentChanged, this, &TFormRecurrenceQuantification::PageRQAVariablesChange);
+  connect(pages_, &QTabBar::currentChanged, this,
+          &TFormRecurrenceQuantification::PageRQAVariablesChange);
 
   auto* defaults = new QPushButton("Set &Defaults", this);
   defaults->setObjectName("BitDefaults");
@@ -135,7 +147,8 @@ TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signa
   calculate_ = new QPushButton("Start &RQA", this);
   calculate_->setObjectName("BtnCalculateRQA");
   calculate_->setToolTip("(Re)calculate all RQA variables");
-  connect(calculate_, &QPushButton::clicked, this, &TFormRecurrenceQuantification::BtnCalculateRQAClick);
+  connect(calculate_, &QPushButton::clicked, this,
+          &TFormRecurrenceQuantification::BtnCalculateRQAClick);
   addButton(calculate_);
   setCalculateButton(calculate_);
 }
@@ -147,8 +160,10 @@ void TFormRecurrenceQuantification::BuildOptions(QWidget* parent, QVBoxLayout* c
                          "Change the first point of the first epoch", true);
   last_ = AddScrollEdit(eg, 1, "First epoch end", "ScrollLast", "ELast",
                         "Change the last point of the first epoch", true);
-  shift_ = AddScrollEdit(eg, 2, "Data Shift", "ScrollShift", "EShift", "Change shift between epochs", true);
-  epochs_ = AddScrollEdit(eg, 3, "Epochs", "ScrollEpochs", "EEpochs", "Change number of epochs", true);
+  shift_ = AddScrollEdit(eg, 2, "Data Shift", "ScrollShift", "EShift",
+                         "Change shift between epochs", true);
+  epochs_ =
+      AddScrollEdit(eg, 3, "Epochs", "ScrollEpochs", "EEpochs", "Change number of epochs", true);
   column->addWidget(evolution);
 
   auto* space = new QGroupBox("Phase Space", parent);
@@ -246,8 +261,9 @@ void TFormRecurrenceQuantification::PrepareGrid() {
   for (int r = 0; r < 13; ++r) grid_->setItem(r, 0, new QTableWidgetItem(kRowTitles[r]));
   for (int e = 1; e <= settings_.epochs; ++e) {
     grid_->setItem(0, e, new QTableWidgetItem(QString::number(e)));
-    grid_->setItem(1, e, new QTableWidgetItem(
-                             QString::number(settings_.firstStart + (e - 1) * settings_.shift)));
+    grid_->setItem(
+        1, e,
+        new QTableWidgetItem(QString::number(settings_.firstStart + (e - 1) * settings_.shift)));
   }
 }
 
@@ -271,7 +287,9 @@ rqa::RqaSettings TFormRecurrenceQuantification::ControlSettings() const {
 }
 
 void TFormRecurrenceQuantification::WriteGridColumn(int e, const rqa::RqaEpochResult& r) {
-  auto put = [&](int row, const QString& text) { grid_->setItem(row, e, new QTableWidgetItem(text)); };
+  auto put = [&](int row, const QString& text) {
+    grid_->setItem(row, e, new QTableWidgetItem(text));
+  };
   put(0, QString::number(e));
   put(1, QString::number(lastRun_.firstStart + (e - 1) * lastRun_.shift));
   for (int k = 0; k < 11; ++k) {

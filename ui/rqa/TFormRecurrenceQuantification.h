@@ -8,10 +8,10 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "ui/common/AnalysisWindow.h"
-#include "ui/common/OptionControls.h"
 #include "engine/input/Signal.h"
 #include "engine/rqa/Rqa.h"
+#include "ui/common/AnalysisWindow.h"
+#include "ui/common/OptionControls.h"
 
 namespace tesmar::ui {
 

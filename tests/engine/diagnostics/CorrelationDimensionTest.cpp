@@ -15,9 +15,13 @@ namespace {
 
 using testing::RecordingFeedback;
 
-Signal Make(const std::vector<float>& v) { return testing::Series(v); }
+Signal Make(const std::vector<float>& v) {
+  return testing::Series(v);
+}
 
-Signal HenonX(int n) { return testing::Henon(n, 0.1, 0.1, 1000); }
+Signal HenonX(int n) {
+  return testing::Henon(n, 0.1, 0.1, 1000);
+}
 
 Signal Noise(int n, unsigned seed) {
   std::mt19937 gen(seed);

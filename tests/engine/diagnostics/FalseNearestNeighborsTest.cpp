@@ -1,5 +1,3 @@
-#include "engine/diagnostics/FalseNearestNeighbors.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "RecordingFeedback.h"
 #include "Series.h"
+#include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "reference/diagnostics/FalseNearestNeighborsReference.h"
 
 namespace tesmar::diagnostics {
@@ -15,7 +14,9 @@ namespace {
 
 using testing::RecordingFeedback;
 
-Signal Make(const std::vector<float>& v) { return testing::Series(v); }
+Signal Make(const std::vector<float>& v) {
+  return testing::Series(v);
+}
 
 std::vector<float> HenonX(int n) {
   const Signal s = testing::Henon(n, 0.1, 0.1, 1000);
@@ -59,8 +60,8 @@ TEST(FalseNearestNeighbors, IndexedSearchEqualsThePlainScan) {
   std::vector<float> noise(1500), coarse(1500), huge(600), mixed(800);
   for (auto& v : noise) v = normal(gen);
   for (auto& v : coarse) v = std::round(normal(gen) * 2);  // few values: ties everywhere
-  for (auto& v : huge) v = normal(gen) * 3000;               // many nearest distances >= 1e6
-  for (std::size_t k = 0; k < mixed.size(); ++k)            // a jump the neighbour carries over
+  for (auto& v : huge) v = normal(gen) * 3000;             // many nearest distances >= 1e6
+  for (std::size_t k = 0; k < mixed.size(); ++k)           // a jump the neighbour carries over
     mixed[k] = (k % 97 == 0 ? 50000.0f : 0.0f) + std::sin(0.3f * static_cast<float>(k));
   const std::vector<float> henon = HenonX(2000);
   const struct {

@@ -1,5 +1,3 @@
-#include "engine/diagnostics/MutualInformation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "RecordingFeedback.h"
+#include "engine/diagnostics/MutualInformation.h"
 #include "reference/diagnostics/MutualInformationReference.h"
 
 namespace tesmar::diagnostics {
@@ -96,11 +95,12 @@ TEST(MutualInformation, RefusesWhatCannotBeRun) {
       {&s, Settings(1, 6, 4, 15), kAmiNotEnoughDataText},  // l - f = M + 1
       {&s, Settings(0, 8, 1, 15), kAmiNotEnoughDataText},  // typed values past the series
       {&s, Settings(1, 9, 1, 15), kAmiNotEnoughDataText},
-      {&flat, Settings(1, 8, 2, 15), kAmiConstantText},   // reference points 1..5 all equal
+      {&flat, Settings(1, 8, 2, 15), kAmiConstantText},  // reference points 1..5 all equal
       {&s, Settings(1, 7, 4, 15), ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ValidateAmi(*c.signal, c.settings), c.error) << c.settings.first << ".." << c.settings.last;
+    EXPECT_EQ(ValidateAmi(*c.signal, c.settings), c.error)
+        << c.settings.first << ".." << c.settings.last;
     if (*c.error) {
       EXPECT_THROW(ComputeAmi(*c.signal, c.settings), std::invalid_argument);
     }
@@ -111,11 +111,12 @@ TEST(MutualInformation, BinCount) {
   const struct {
     int n, detail, bins;
   } cases[] = {
-      {1000000, 15, 503}, {1000000, 30, 1000}, {1000000, 0, 3}, {100, 0, 3}, {9, 30, 3},
-      {8, 15, 2},         {3, 0, 1},           {2, 30, 1},      {400, 30, 20}, {401, 30, 20},
-      {4000, 10, 24},  // 63.2 * 10 / 30 + 3 = 24.08
+      {1000000, 15, 503}, {1000000, 30, 1000}, {1000000, 0, 3}, {100, 0, 3},
+      {9, 30, 3},         {8, 15, 2},          {3, 0, 1},       {2, 30, 1},
+      {400, 30, 20},      {401, 30, 20},       {4000, 10, 24},  // 63.2 * 10 / 30 + 3 = 24.08
   };
-  for (const auto& c : cases) EXPECT_EQ(AmiBinCount(c.n, c.detail), c.bins) << c.n << " " << c.detail;
+  for (const auto& c : cases)
+    EXPECT_EQ(AmiBinCount(c.n, c.detail), c.bins) << c.n << " " << c.detail;
 }
 
 TEST(MutualInformation, FirstMinimumIsTheEndOfTheInitialFall) {
@@ -141,21 +142,19 @@ TEST(MutualInformation, FastEngineEqualsThePlainAlgorithm) {
     const Signal* signal;
     AmiSettings settings;
   } cases[] = {
-      {&lorenz, Settings(1, 6000, 100, 15)}, {&lorenz, Settings(37, 3000, 200, 30)},
-      {&lorenz, Settings(1, 2000, 50, 0)},   {&noise, Settings(1, 5000, 100, 15)},
-      {&noise, Settings(10, 40, 20, 7)},     {&falling, Settings(1, 3000, 200, 15)},
+      {&lorenz, Settings(1, 6000, 100, 15)},   {&lorenz, Settings(37, 3000, 200, 30)},
+      {&lorenz, Settings(1, 2000, 50, 0)},     {&noise, Settings(1, 5000, 100, 15)},
+      {&noise, Settings(10, 40, 20, 7)},       {&falling, Settings(1, 3000, 200, 15)},
       {&falling, Settings(100, 400, 150, 30)},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<int, double>> fastLags, plainLags;
     RecordingFeedback fastFeedback, plainFeedback;
-    const auto fast = ComputeAmi(*c.signal, c.settings, fastFeedback, [&](const AmiStep& st) {
-      fastLags.emplace_back(st.lag, st.ami);
-    });
+    const auto fast = ComputeAmi(*c.signal, c.settings, fastFeedback,
+                                 [&](const AmiStep& st) { fastLags.emplace_back(st.lag, st.ami); });
     const auto plain =
-        ComputeAmiReference(*c.signal, c.settings, plainFeedback, [&](const AmiStep& st) {
-          plainLags.emplace_back(st.lag, st.ami);
-        });
+        ComputeAmiReference(*c.signal, c.settings, plainFeedback,
+                            [&](const AmiStep& st) { plainLags.emplace_back(st.lag, st.ami); });
     ASSERT_TRUE(fast && plain);
     EXPECT_EQ(fast->bins, plain->bins);
     EXPECT_EQ(fast->ami, plain->ami) << c.settings.first << ".." << c.settings.last;

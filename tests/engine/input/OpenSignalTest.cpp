@@ -1,11 +1,10 @@
-#include "engine/input/OpenSignal.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
+#include "engine/input/OpenSignal.h"
 
 namespace tesmar {
 namespace {
@@ -30,10 +29,14 @@ TEST_F(OpenSignalTest, DispatchesByExtensionWithoutRegardToCase) {
   const struct {
     const char* name;
     FileKind kind;
-  } cases[] = {{"DATA.WAV", FileKind::Wave},       {"Data.Xls", FileKind::Spreadsheet},
-               {"series.XLW", FileKind::Spreadsheet}, {"series.csv", FileKind::Text},
-               {"series.prn", FileKind::Text},     {"a.xlsx", FileKind::Text},
-               {"noext", FileKind::Text},          {"/dir.wav/plain", FileKind::Text}};
+  } cases[] = {{"DATA.WAV", FileKind::Wave},
+               {"Data.Xls", FileKind::Spreadsheet},
+               {"series.XLW", FileKind::Spreadsheet},
+               {"series.csv", FileKind::Text},
+               {"series.prn", FileKind::Text},
+               {"a.xlsx", FileKind::Text},
+               {"noext", FileKind::Text},
+               {"/dir.wav/plain", FileKind::Text}};
   for (const auto& c : cases) EXPECT_EQ(FileKindOf(c.name), c.kind) << c.name;
 }
 
@@ -78,8 +81,8 @@ TEST_F(OpenSignalTest, NothingReadKeepsThePreviousSeries) {
   const auto generation = signal.generation();
   EXPECT_EQ(OpenSignalFile(dir.Write("empty.dat", ""), signal, platform, {}),
             OpenOutcome::NothingRead);
-  platform.Expect(MessageKind::Error, "Reading WAV files is not supported by this version of Tesmar.",
-                  "Tesmar");
+  platform.Expect(MessageKind::Error,
+                  "Reading WAV files is not supported by this version of Tesmar.", "Tesmar");
   EXPECT_EQ(OpenSignalFile(dir.Write("s.WAV", "RIFF"), signal, platform, {}),
             OpenOutcome::NothingRead);
   EXPECT_EQ(signal.count(), 500);
@@ -93,9 +96,9 @@ TEST_F(OpenSignalTest, ReturnsToTheStartDirectory) {
   RecordingPlatform platform;
   Signal signal;
   std::filesystem::current_path(other.path());  // as a file dialog may leave it
-  EXPECT_EQ(OpenSignalFile(other.Write("s.dat", Numbers(500)), signal, platform,
-                           start.path().string()),
-            OpenOutcome::Loaded);
+  EXPECT_EQ(
+      OpenSignalFile(other.Write("s.dat", Numbers(500)), signal, platform, start.path().string()),
+      OpenOutcome::Loaded);
   EXPECT_EQ(std::filesystem::current_path(), start.path());
 }
 

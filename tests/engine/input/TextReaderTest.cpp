@@ -1,5 +1,3 @@
-#include "engine/input/TextReader.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
+#include "engine/input/TextReader.h"
 
 namespace tesmar::input {
 namespace {
@@ -51,7 +50,8 @@ TEST_P(TextFormats, ReadsTheSeries) {
   const Case& c = GetParam();
   TempDir dir;
   RecordingPlatform platform;
-  if (c.alphanumeric) platform.Expect(MessageKind::Information, kNotice, "Alphanumeric data format");
+  if (c.alphanumeric)
+    platform.Expect(MessageKind::Information, kNotice, "Alphanumeric data format");
   const Loaded got = Load(dir.Write("series.dat", c.content), platform);
   EXPECT_EQ(got.alphanumeric, c.alphanumeric);
   EXPECT_EQ(got.count, static_cast<int>(c.values.size()));
@@ -63,23 +63,21 @@ TEST_P(TextFormats, ReadsTheSeries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextFormats,
-    ::testing::Values(
-        Case{"ThreeLines", "1.5\n-2\n3e2\n", false, {1.5f, -2.0f, 300.0f}},
-        Case{"MixedWhiteSpace", "  1\t2 \r\n\n 3\v4\f5", false, {1, 2, 3, 4, 5}},
-        Case{"PointForms", "+.5 1. -0.25E+1 7e-1", false, {0.5f, 1.0f, -2.5f, 0.7f}},
-        Case{"RoundsToFloat", "0.1 16777217", false, {0.1f, 16777216.0f}},
-        Case{"TinyBecomesZero", "1e-60", false, {0.0f}},
-        Case{"Header", "value\n1\n2\n", true, {31, 10, 21, 30, 14, 1, 2}},
-        Case{"CommaSeparated", "1,2,3", true, {1, 2, 3}},
-        Case{"DecimalComma", "12,5", true, {1, 2, 5}},
-        Case{"StrayWordAtEnd", "1.5 -2\nx", true, {1, 5, 2, 33}},
-        Case{"CaseInsensitive", "Ab9 aB", true, {10, 11, 9, 10, 11}},
-        Case{"LoneSign", "1 - 2", true, {1, 2}},
-        Case{"ExponentWithoutDigits", "1e 5", true, {1, 14, 5}},
-        Case{"HighBytesSkipped", "\xc3\xa9z\x01Z", true, {35, 35}},
-        Case{"OnlyPunctuation", " ;.,-!\n", true, {}},
-        Case{"Empty", "", false, {}},
-        Case{"OnlyBlanks", " \n\t ", false, {}}),
+    ::testing::Values(Case{"ThreeLines", "1.5\n-2\n3e2\n", false, {1.5f, -2.0f, 300.0f}},
+                      Case{"MixedWhiteSpace", "  1\t2 \r\n\n 3\v4\f5", false, {1, 2, 3, 4, 5}},
+                      Case{"PointForms", "+.5 1. -0.25E+1 7e-1", false, {0.5f, 1.0f, -2.5f, 0.7f}},
+                      Case{"RoundsToFloat", "0.1 16777217", false, {0.1f, 16777216.0f}},
+                      Case{"TinyBecomesZero", "1e-60", false, {0.0f}},
+                      Case{"Header", "value\n1\n2\n", true, {31, 10, 21, 30, 14, 1, 2}},
+                      Case{"CommaSeparated", "1,2,3", true, {1, 2, 3}},
+                      Case{"DecimalComma", "12,5", true, {1, 2, 5}},
+                      Case{"StrayWordAtEnd", "1.5 -2\nx", true, {1, 5, 2, 33}},
+                      Case{"CaseInsensitive", "Ab9 aB", true, {10, 11, 9, 10, 11}},
+                      Case{"LoneSign", "1 - 2", true, {1, 2}},
+                      Case{"ExponentWithoutDigits", "1e 5", true, {1, 14, 5}},
+                      Case{"HighBytesSkipped", "\xc3\xa9z\x01Z", true, {35, 35}},
+                      Case{"OnlyPunctuation", " ;.,-!\n", true, {}}, Case{"Empty", "", false, {}},
+                      Case{"OnlyBlanks", " \n\t ", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReader, CountStopsAfterTheCap) {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Series.h"
-
 #include <cmath>
 #include <cstring>
 #include <random>
 
+#include "Series.h"
 #include "engine/plot/DistanceMatrix.h"
 #include "engine/plot/RecurrencePlot.h"
 #include "engine/plot/VectorDistance.h"
@@ -16,13 +15,11 @@ namespace {
 using tesmar::testing::Noise;
 using tesmar::testing::Series;
 
-
 Signal Ramp(int n) {
   std::vector<float> v(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = static_cast<float>(k + 1);
   return Series(v);
 }
-
 
 TEST(VectorDistance, Norms) {
   // Vectors (1, 10) and (4, 14) differ by (3, 4).
@@ -147,7 +144,8 @@ TEST_F(CalculateDistancesTest, CorridorSteps) {
   } cases[] = {
       {0, 20, BoundsLocal, 0, 498},
       {10, 10, BoundsLocal, 249, 249},
-      {12, 8, BoundsLocal, static_cast<float>(12 * 0.05L * 498), static_cast<float>(8 * 0.05L * 498)},
+      {12, 8, BoundsLocal, static_cast<float>(12 * 0.05L * 498),
+       static_cast<float>(8 * 0.05L * 498)},
       {1, 20, BoundsGlobal, static_cast<float>(0.05L * 499), 499},
   };
   for (const auto& c : cases) {

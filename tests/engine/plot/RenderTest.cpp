@@ -18,7 +18,7 @@ TEST(ColorIndex, MapsTheCorridorLinearly) {
   const struct {
     float v;
     int entry;
-  } cases[] = {{0.5f, 0}, {1.0f, 51}, {3.0f, 254}, {std::nextafter(3.0f, 4.0f), -1},
+  } cases[] = {{0.5f, 0},     {1.0f, 51}, {3.0f, 254}, {std::nextafter(3.0f, 4.0f), -1},
                {0.4999f, -1}, {nan, -1}};
   for (const auto& c : cases) EXPECT_EQ(ColorIndex(c.v, 0.5f, r, 255), c.entry) << c.v;
 
@@ -44,7 +44,8 @@ Signal Noise(int n) {
 ColorTable DistinctTable() {
   ColorTable t{};
   for (int k = 0; k < kColorTableSize; ++k)
-    t[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8), 7};
+    t[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(k),
+                                      static_cast<std::uint8_t>(k >> 8), 7};
   return t;
 }
 
@@ -57,8 +58,10 @@ TEST(DrawRecurrencePlot, EveryPixelFollowsTheDefinition) {
     int mapping, colors, lower, upper, bounds, xStart, size;
   };
   const Setup setups[] = {
-      {MapLocal, 255, 0, 20, BoundsLocal, 1, 3000},  {MapGlobal, 255, 0, 20, BoundsLocal, 500, 300},
-      {MapBetweenBounds, 37, 4, 15, BoundsGlobal, 1, 3000}, {MapLocal, 2, 0, 20, BoundsLocal, 1, 3000},
+      {MapLocal, 255, 0, 20, BoundsLocal, 1, 3000},
+      {MapGlobal, 255, 0, 20, BoundsLocal, 500, 300},
+      {MapBetweenBounds, 37, 4, 15, BoundsGlobal, 1, 3000},
+      {MapLocal, 2, 0, 20, BoundsLocal, 1, 3000},
       {MapLocal, 255, 12, 8, BoundsLocal, 1, 3000},
   };
   for (const auto& u : setups) {
@@ -75,8 +78,9 @@ TEST(DrawRecurrencePlot, EveryPixelFollowsTheDefinition) {
     Raster raster(kPlotSide, kPlotSide);
     plot.DrawRecurrencePlot(p, table, raster);
     const auto& r = plot.ranges();
-    const float base = u.mapping == MapGlobal ? r.globalMin
-                       : u.mapping == MapLocal ? r.localMin : r.lowerBound;
+    const float base = u.mapping == MapGlobal  ? r.globalMin
+                       : u.mapping == MapLocal ? r.localMin
+                                               : r.lowerBound;
     int grey = 0;
     for (int i = 0; i < kPlotSide; ++i) {
       for (int j = 0; j < kPlotSide; ++j) {

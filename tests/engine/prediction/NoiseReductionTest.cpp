@@ -1,5 +1,3 @@
-#include "engine/prediction/NoiseReduction.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "RecordingFeedback.h"
 #include "Series.h"
+#include "engine/prediction/NoiseReduction.h"
 #include "reference/prediction/PredictionReference.h"
 
 namespace tesmar::prediction {
@@ -59,7 +58,7 @@ struct Collect {
 
 // A run with its points collected.
 Outcome<NoiseReductionResult> Record(const Signal& signal, const NoiseReductionSettings& s,
-                                  Collect* collect = nullptr, Feedback* feedback = nullptr) {
+                                     Collect* collect = nullptr, Feedback* feedback = nullptr) {
   RecordingFeedback own;
   OnStep<NoiseReductionStep> onStep;
   if (collect) onStep = [collect](const NoiseReductionStep& step) { (*collect)(step); };

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "RecordingFeedback.h"
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "RecordingFeedback.h"
 #include "engine/prediction/NumericalKernel.h"
 
 namespace tesmar::prediction {
@@ -69,8 +68,7 @@ TEST(DistanceType, SmallVectors) {
 TEST(DistanceType, IdenticalAndOppositeVectors) {
   const std::vector<double> x = {1, 2, -2};
   const std::vector<double> minusX = {-1, -2, 2};
-  for (int t = 0; t <= 4; ++t)
-    EXPECT_EQ(Distance(x, x, static_cast<DistanceType>(t)), 0) << t;
+  for (int t = 0; t <= 4; ++t) EXPECT_EQ(Distance(x, x, static_cast<DistanceType>(t)), 0) << t;
   EXPECT_EQ(Distance(x, minusX, DistanceType::Cosine), 1);
   EXPECT_EQ(Distance(x, minusX, DistanceType::Correlation), 0);  // only the magnitude of r counts
 }
@@ -88,7 +86,7 @@ TEST(DistanceType, DegenerateVectorsGiveNoDistance) {
       {{0.3, 0.3, 0.3}, {1, 2, 4}, DistanceType::Correlation},
       {{1, 2, 4}, {0.3, 0.3, 0.3}, DistanceType::Correlation},
       {{5, 5}, {5, 5}, DistanceType::Correlation},
-      {{1}, {2}, DistanceType::Correlation},  // one component is always constant
+      {{1}, {2}, DistanceType::Correlation},               // one component is always constant
       {{1e300, 0}, {-1e300, 0}, DistanceType::Euclidean},  // overflows
       {{1e308, 1e308}, {-1e308, -1e308}, DistanceType::Manhattan},
       {{1, 2}, {3, 4}, static_cast<DistanceType>(5)},
@@ -121,8 +119,8 @@ TEST(KernelType, Weights) {
     EXPECT_DOUBLE_EQ(KernelWeight(2, 2, c.type), c.atOne) << t;
     EXPECT_DOUBLE_EQ(KernelWeight(4, 2, c.type), c.atTwo) << t;
     EXPECT_DOUBLE_EQ(KernelWeight(0, 2, c.type), c.type == KernelType::Epanechnikov ? 0.75
-                                                 : t >= 0 && t <= 7                ? 1
-                                                                                   : 0)
+                                                 : t >= 0 && t <= 7                 ? 1
+                                                                                    : 0)
         << t;
     // A zero bandwidth weighs 1 before the type is looked at, whatever the distance.
     EXPECT_EQ(KernelWeight(3, 0, c.type), 1) << t;
@@ -224,9 +222,9 @@ TEST(WeightedLinearFit, UsesOnlyTheFirstPColumnsAndKRows) {
 TEST(WeightedLinearFit, RidgeSolvesUnderdeterminedFits) {
   // One neighbour, two coefficients: without the ridge the system is singular.
   RecordingFeedback feedback;
-  const auto fit = WeightedLinearFit(Matrix{{3}}, 1, 1, std::vector<double>{5},
-                                     std::vector<double>{3}, 1, KernelType::Uniform,
-                                     DistanceType::Euclidean, feedback);
+  const auto fit =
+      WeightedLinearFit(Matrix{{3}}, 1, 1, std::vector<double>{5}, std::vector<double>{3}, 1,
+                        KernelType::Uniform, DistanceType::Euclidean, feedback);
   ASSERT_TRUE(fit);
   EXPECT_NEAR(*fit, 5, 1e-8);
 }
@@ -234,9 +232,9 @@ TEST(WeightedLinearFit, RidgeSolvesUnderdeterminedFits) {
 TEST(WeightedLinearFit, AllZeroWeightsGiveZero) {
   // Both neighbours lie at v = 1, where Epanechnikov weighs 0: A = 1e-10 I, r = 0.
   RecordingFeedback feedback;
-  const auto fit = WeightedLinearFit(Matrix{{1}, {-1}}, 1, 2, std::vector<double>{5, 7},
-                                     std::vector<double>{0}, 1, KernelType::Epanechnikov,
-                                     DistanceType::Euclidean, feedback);
+  const auto fit =
+      WeightedLinearFit(Matrix{{1}, {-1}}, 1, 2, std::vector<double>{5, 7}, std::vector<double>{0},
+                        1, KernelType::Epanechnikov, DistanceType::Euclidean, feedback);
   ASSERT_TRUE(fit);
   EXPECT_EQ(*fit, 0);
 }

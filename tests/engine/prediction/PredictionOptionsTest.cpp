@@ -1,6 +1,6 @@
-#include "engine/prediction/PredictionOptions.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/prediction/PredictionOptions.h"
 
 namespace tesmar::prediction {
 namespace {
@@ -34,14 +34,35 @@ TEST(PredictionOptions, ValidationRulesInOrder) {
        },
        kCosineNeedsDimensionText},
       {"correlation m=2 passes rule 1",
-       [](PredictionSettings& s) { s.distance = DistanceType::Correlation; s.m = 2; s.K = 3; },
+       [](PredictionSettings& s) {
+         s.distance = DistanceType::Correlation;
+         s.m = 2;
+         s.K = 3;
+       },
        ""},
-      {"train to < from", [](PredictionSettings& s) { s.trainFrom = 10; s.trainTo = 9; },
+      {"train to < from",
+       [](PredictionSettings& s) {
+         s.trainFrom = 10;
+         s.trainTo = 9;
+       },
        kTrainToBeforeFromText},
-      {"train to = from", [](PredictionSettings& s) { s.trainFrom = 10; s.trainTo = 10; },
+      {"train to = from",
+       [](PredictionSettings& s) {
+         s.trainFrom = 10;
+         s.trainTo = 10;
+       },
        kNotEnoughTrainingText},
-      {"tau 7 fits 1..20", [](PredictionSettings& s) { s.trainTo = 20; s.tau = 7; }, ""},
-      {"tau 8 does not", [](PredictionSettings& s) { s.trainTo = 20; s.tau = 8; },
+      {"tau 7 fits 1..20",
+       [](PredictionSettings& s) {
+         s.trainTo = 20;
+         s.tau = 7;
+       },
+       ""},
+      {"tau 8 does not",
+       [](PredictionSettings& s) {
+         s.trainTo = 20;
+         s.tau = 8;
+       },
        kNotEnoughTrainingText},
       {"predict to < from",
        [](PredictionSettings& s) {
@@ -50,9 +71,12 @@ TEST(PredictionOptions, ValidationRulesInOrder) {
        },
        kPredictToBeforeFromText},
       {"predict to = from", [](PredictionSettings& s) { s.predictTo = 81; }, ""},
-      {"one step past N", [](PredictionSettings& s) { s.predictTo = 101; },
-       kOneStepBeyondEndText},
-      {"multi-step past N", [](PredictionSettings& s) { s.predictTo = 101; s.oneStep = false; },
+      {"one step past N", [](PredictionSettings& s) { s.predictTo = 101; }, kOneStepBeyondEndText},
+      {"multi-step past N",
+       [](PredictionSettings& s) {
+         s.predictTo = 101;
+         s.oneStep = false;
+       },
        ""},
       {"dynamic multi-step",
        [](PredictionSettings& s) {

@@ -1,5 +1,3 @@
-#include "engine/prediction/Predictors.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "RecordingFeedback.h"
 #include "Series.h"
 #include "engine/prediction/PredictionOptions.h"
+#include "engine/prediction/Predictors.h"
 #include "reference/prediction/PredictionReference.h"
 
 namespace tesmar::prediction {
@@ -64,10 +63,9 @@ TEST(PredictorsTest, OneStepRunHandWorked) {
   set.K = 1;
   set.predictor = PredictorType::NearestNeighbor;
   const Recorded r = Record(s, set);
-  const std::vector<PredictionStep> expected = {
-      {7, 1, false, 1, true, 0, 0},
-      {8, 2, false, 2, true, 0, 0},
-      {9, 4, false, 3, true, 0.2, std::sqrt(1.0 / 3)}};
+  const std::vector<PredictionStep> expected = {{7, 1, false, 1, true, 0, 0},
+                                                {8, 2, false, 2, true, 0, 0},
+                                                {9, 4, false, 3, true, 0.2, std::sqrt(1.0 / 3)}};
   EXPECT_EQ(r.steps, expected);
   ASSERT_TRUE(r.outcome.result);
   const PredictionResult& result = *r.outcome.result;
@@ -142,9 +140,9 @@ TEST(PredictorsTest, WarningsAndRefusalsEndTheRun) {
     EXPECT_TRUE(r.steps.empty());
     ASSERT_TRUE(r.outcome.result);
     EXPECT_TRUE(r.outcome.result->predicted.empty());
-    EXPECT_EQ(r.outcome.notes,
-              (std::vector<Message>{
-                  {MessageKind::Warning, kTooFewNeighborsText, "Prediction stopped"}}));
+    EXPECT_EQ(
+        r.outcome.notes,
+        (std::vector<Message>{{MessageKind::Warning, kTooFewNeighborsText, "Prediction stopped"}}));
   }
   {
     // m = 3, delay 5: the first query needs ten earlier values, so 11 is the earliest start.
@@ -237,8 +235,8 @@ TEST(PredictorsTest, FastScanEqualsPlainScan) {
   for (const auto& c : ScanCases()) {
     Recorded plain;
     RecordingFeedback feedback;
-    plain.outcome = PredictionRunReference(s, c.settings, feedback,
-                                           [&](const PredictionStep& st) { plain.steps.push_back(st); });
+    plain.outcome = PredictionRunReference(
+        s, c.settings, feedback, [&](const PredictionStep& st) { plain.steps.push_back(st); });
     EXPECT_GT(plain.steps.size(), 10u) << c.name;
     for (int threads : {1, 2}) {
       const Recorded fast = Record(s, c.settings, {threads, {}});

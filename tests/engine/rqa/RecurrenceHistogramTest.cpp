@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "Series.h"
 #include <omp.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "RecordingFeedback.h"
+#include "Series.h"
 #include "engine/rqa/PairScan.h"
 #include "engine/rqa/RecurrenceHistogram.h"
 
@@ -20,7 +19,9 @@ using tesmar::testing::RecordingFeedback;
 using tesmar::testing::Series;
 
 // Unit-variance noise.
-Signal Noise(int n, unsigned seed) { return tesmar::testing::Noise(n, seed, 1.0f); }
+Signal Noise(int n, unsigned seed) {
+  return tesmar::testing::Noise(n, seed, 1.0f);
+}
 
 HistogramResult Histogram(const Signal& s, const HistogramSettings& settings) {
   auto r = ComputeRecurrenceHistogram(s, settings);
@@ -99,8 +100,14 @@ TEST(RecurrenceHistogram, Validation) {
       {with([](auto& s) { s.first = 880; }), ""},
       {with([](auto& s) { s.first = 881; }), notEnough},
       {with([](auto& s) { s.first = 500, s.last = 499; }), order},
-      {with([](auto& s) { s.embedding = {1, 100000}, s.first = 900; }), ""},
-      {with([](auto& s) { s.embedding = {2000000000, 2000000000}; }), notEnough},
+      {with([](auto& s) {
+         s.embedding = {1, 100000}, s.first = 900;
+       }),
+       ""},
+      {with([](auto& s) {
+         s.embedding = {2000000000, 2000000000};
+       }),
+       notEnough},
       {with([](auto& s) { s.first = 0; }), "First data point must be at least 1."},
       {with([](auto& s) { s.last = 1001; }),
        "Last data point must not be greater than the number of data points (1000)."},

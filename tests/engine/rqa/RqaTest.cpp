@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "Series.h"
 #include <omp.h>
 
 #include <bit>
@@ -11,10 +9,11 @@
 #include <vector>
 
 #include "RecordingFeedback.h"
+#include "Series.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/Rqa.h"
-#include "reference/rqa/RqaReference.h"
 #include "engine/rqa/RqaShared.h"
+#include "reference/rqa/RqaReference.h"
 
 namespace tesmar::rqa {
 namespace {
@@ -22,8 +21,6 @@ namespace {
 using tesmar::testing::Noise;
 using tesmar::testing::RecordingFeedback;
 using tesmar::testing::Series;
-
-
 
 // Long diagonal lines, and many exactly equal distances from the repeating float pattern.
 Signal Sine(int n, double period) {
@@ -279,10 +276,9 @@ TEST(Rqa, FastEqualsLiteralBitForBit) {
           const RqaEpochResult fast = Fast(s, st, epoch);
           const RqaEpochResult literal = Literal(s, st, epoch);
           EXPECT_TRUE(SameBits(fast, literal))
-              << seriesNames[which] << " norm " << norm << " rescaling "
-              << RescalingCode(rescaling) << " m " << m
-              << " delay " << delay << " epoch " << e0 << ".." << e1 << " line " << minLine
-              << " radius " << radius << "\n fast    " << Describe(fast) << "\n literal "
+              << seriesNames[which] << " norm " << norm << " rescaling " << RescalingCode(rescaling)
+              << " m " << m << " delay " << delay << " epoch " << e0 << ".." << e1 << " line "
+              << minLine << " radius " << radius << "\n fast    " << Describe(fast) << "\n literal "
               << Describe(literal);
           ++configs;
         }
@@ -385,9 +381,9 @@ TEST(Rqa, ProgressCountsEveryPassAndCancelStopsTheRun) {
   }
   // The literal walks count the rows of the main pass and stop after the row that cancelled.
   RecordingFeedback literal(3);
-  EXPECT_FALSE(ComputeRqaEpochReference(s, Settings(1, 1, 0, Rescaling::Absolute, 1, 2, 1, 60), 0,
-                                        literal)
-                   .has_value());
+  EXPECT_FALSE(
+      ComputeRqaEpochReference(s, Settings(1, 1, 0, Rescaling::Absolute, 1, 2, 1, 60), 0, literal)
+          .has_value());
   EXPECT_EQ(literal.positions, (std::vector<double>{0, 1, 2, 3}));
   EXPECT_EQ(literal.totals, std::vector<double>{59});
 }
@@ -559,15 +555,31 @@ TEST(RqaWindowRules, ClampMovesTheChangedControlsInOrder) {
       // Dimension 100 at delay 10 leaves room for 10 epochs; the delay then drops to 1, and
       // the epochs, never moved, stay at 10.
       {"dimension first, then delay",
-       with([](RqaSettings& w) { w.embedding = {500, 0, Norm::Maximum}, w.minLine = 1; }),
-       {100, 1, Norm::Maximum}, 100, 10, 2},
+       with([](RqaSettings& w) {
+         w.embedding = {500, 0, Norm::Maximum}, w.minLine = 1;
+       }),
+       {100, 1, Norm::Maximum},
+       100,
+       10,
+       2},
       {"no delay at dimension 1",
        with([](RqaSettings& w) { w.embedding.dimension = 0, w.embedding.delay = 7; }),
-       {1, 1}, 100, 19, 10},
-      {"no epochs at shift 0", with([](RqaSettings& w) { w.shift = 0, w.epochs = 5; }), {3, 10},
-       0, 1, 10},
-      {"epochs up to the last vector", with([](RqaSettings& w) { w.shift = 10, w.epochs = 999; }),
-       {3, 10}, 10, 189, 10},
+       {1, 1},
+       100,
+       19,
+       10},
+      {"no epochs at shift 0",
+       with([](RqaSettings& w) { w.shift = 0, w.epochs = 5; }),
+       {3, 10},
+       0,
+       1,
+       10},
+      {"epochs up to the last vector",
+       with([](RqaSettings& w) { w.shift = 10, w.epochs = 999; }),
+       {3, 10},
+       10,
+       189,
+       10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

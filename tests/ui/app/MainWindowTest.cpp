@@ -8,18 +8,18 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "ui/app/PrintLayout.h"
-#include "ui/app/TFormRecurrencePlot.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/plot/ZoomGeometry.h"
 #include "render/PlotPicture.h"
+#include "ui/app/PrintLayout.h"
 #include "ui/app/TFormFullScreen.h"
-#include <QTimer>
+#include "ui/app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
 namespace {
@@ -194,7 +194,8 @@ TEST_F(MainWindowTest, AltAAppliesWhileThePanelIsShownAndAClosedMenuLeavesNoHint
   EXPECT_EQ(window.history().last(), entries + 1);
   EXPECT_EQ(window.parameters().dimension, 3);
 
-  QMenu* file = Action("MenuOpen")->menu() ? nullptr : qobject_cast<QMenu*>(Action("MenuOpen")->parent());
+  QMenu* file =
+      Action("MenuOpen")->menu() ? nullptr : qobject_cast<QMenu*>(Action("MenuOpen")->parent());
   ASSERT_NE(file, nullptr);
   file->popup({0, 0});
   emit file->hovered(Action("MenuOpen"));

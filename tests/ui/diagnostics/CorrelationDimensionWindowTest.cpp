@@ -10,10 +10,10 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/CorrelationDimension.h"
-#include "ui/diagnostics/TFormCorrelationDimension.h"
 #include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "ui/diagnostics/TFormCorrelationDimension.h"
 
 namespace tesmar::ui {
 namespace {
@@ -56,8 +56,8 @@ TEST(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) 
   TFormCorrelationDimension window(signal, platform, nullptr);
   window.show();
   Controls c(window);
-  for (auto [name, text] : {std::pair{"EMinDimension", "1"}, {"EMaxDimension", "10"},
-                            {"EDelay", "17"}})
+  for (auto [name, text] :
+       {std::pair{"EMinDimension", "1"}, {"EMaxDimension", "10"}, {"EDelay", "17"}})
     EXPECT_EQ(window.findChild<QLineEdit*>(name)->text(), text) << name;
   EXPECT_EQ(c.speed->value(), 1);
   EXPECT_EQ(c.radius->value(), 1);

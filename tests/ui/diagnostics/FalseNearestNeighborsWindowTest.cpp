@@ -10,11 +10,11 @@
 #include "RecordingPlatform.h"
 #include "Series.h"
 #include "TempDir.h"
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
-#include "ui/diagnostics/TFormFNN.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "ui/diagnostics/TFormFNN.h"
 
 namespace tesmar::ui {
 namespace {
@@ -22,7 +22,9 @@ namespace {
 using tesmar::testing::RecordingPlatform;
 using tesmar::testing::TempDir;
 
-Signal Henon(int n) { return tesmar::testing::Henon(n, 0.1, 0.1, 1000); }
+Signal Henon(int n) {
+  return tesmar::testing::Henon(n, 0.1, 0.1, 1000);
+}
 
 QString Text(const TFormFNN& w, const char* name) {
   return w.findChild<QLineEdit*>(name)->text();

@@ -9,11 +9,11 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/MutualInformation.h"
-#include "ui/diagnostics/TFormMI.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "ui/diagnostics/TFormMI.h"
 
 namespace tesmar::ui {
 namespace {
@@ -76,8 +76,7 @@ TEST(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
   c.maxLag->setValue(60);
   c.detail->setValue(20);
   c.calculate->click();
-  const auto expected =
-      diagnostics::ComputeAmi(signal, diagnostics::AmiSettings{11, 2000, 60, 20});
+  const auto expected = diagnostics::ComputeAmi(signal, diagnostics::AmiSettings{11, 2000, 60, 20});
   ASSERT_TRUE(expected);
   ChartView* chart = window.chart();
   ASSERT_EQ(chart->pointCount(0), 61);
@@ -108,11 +107,11 @@ TEST(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
   const QByteArray text = ReadFile(path);
   EXPECT_EQ(text.toStdString(),
             diagnostics::AmiResultFile("11", "2000", "60", "20", expected->ami));
-  EXPECT_TRUE(text.contains("First Point:, 11\r\nLast Point:, 2000\r\nMax Time Lag:, 60\r\n"
-                            "Detail:, 20\r\n"));
-  EXPECT_TRUE(text.endsWith("\r\n60," +
-                            QByteArray::fromStdString(FormatFixed(expected->ami[60], 15, 2)) +
-                            "\r\n"));
+  EXPECT_TRUE(
+      text.contains("First Point:, 11\r\nLast Point:, 2000\r\nMax Time Lag:, 60\r\n"
+                    "Detail:, 20\r\n"));
+  EXPECT_TRUE(text.endsWith(
+      "\r\n60," + QByteArray::fromStdString(FormatFixed(expected->ami[60], 15, 2)) + "\r\n"));
 
   // Showing again resets the options and clears the results.
   window.hide();
@@ -146,7 +145,7 @@ TEST(MutualInformationWindow, BadOptionsLeaveThePreviousResults) {
   } cases[] = {
       {150, 149, 20, diagnostics::kAmiLastBeforeFirstText},
       {150, 171, 20, diagnostics::kAmiNotEnoughDataText},  // l - f = M + 1
-      {1, 300, 100, diagnostics::kAmiConstantText},         // points 1..199 are all 4
+      {1, 300, 100, diagnostics::kAmiConstantText},        // points 1..199 are all 4
   };
   for (const auto& k : cases) {
     c.first->setValue(k.first);

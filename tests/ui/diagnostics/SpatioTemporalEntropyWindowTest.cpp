@@ -10,8 +10,8 @@
 
 #include "RecordingPlatform.h"
 #include "Series.h"
-#include "ui/common/ChartView.h"
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
+#include "ui/common/ChartView.h"
 #include "ui/diagnostics/TFormEntropy.h"
 
 namespace tesmar::ui {

@@ -12,10 +12,10 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "ui/common/ChartView.h"
 #include "engine/prediction/NoiseReduction.h"
-#include "ui/prediction/TFormNoiseReduction.h"
 #include "engine/views/NumberFormat.h"
+#include "ui/common/ChartView.h"
+#include "ui/prediction/TFormNoiseReduction.h"
 
 namespace tesmar::ui {
 namespace {
@@ -51,8 +51,7 @@ Signal NoisySines(int n) {
   std::mt19937 gen(11);
   std::normal_distribution<double> noise(0.0, 0.04);
   for (int k = 0; k < n; ++k)
-    v.push_back(std::sin(2 * M_PI * k / 50) + 0.5 * std::sin(2 * M_PI * k / 50 * 2.7) +
-                noise(gen));
+    v.push_back(std::sin(2 * M_PI * k / 50) + 0.5 * std::sin(2 * M_PI * k / 50 * 2.7) + noise(gen));
   return Make(v);
 }
 

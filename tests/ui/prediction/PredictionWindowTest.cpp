@@ -11,10 +11,10 @@
 #include "RecordingPlatform.h"
 #include "Series.h"
 #include "TempDir.h"
-#include "ui/common/ChartView.h"
 #include "engine/prediction/PredictionOptions.h"
-#include "ui/prediction/TFormPrediction.h"
 #include "engine/views/NumberFormat.h"
+#include "ui/common/ChartView.h"
+#include "ui/prediction/TFormPrediction.h"
 
 namespace tesmar::ui {
 namespace {
@@ -191,8 +191,9 @@ TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   c.predict()->click();
   NullFeedback quiet;
   std::vector<bool> placeholder;
-  const auto outcome = p::PredictionRun(
-      signal, s, quiet, [&](const p::PredictionStep& st) { placeholder.push_back(st.placeholder); });
+  const auto outcome = p::PredictionRun(signal, s, quiet, [&](const p::PredictionStep& st) {
+    placeholder.push_back(st.placeholder);
+  });
   ASSERT_TRUE(outcome.result);
   const p::PredictionResult& expected = *outcome.result;
   ChartView* chart = window.chart();
@@ -203,8 +204,7 @@ TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
     EXPECT_EQ(chart->point(0, k).y, expected.actual[k]);
     EXPECT_EQ(chart->point(1, k).y, expected.predicted[k]);
     EXPECT_EQ(chart->point(1, k).label, QString::number(295 + k));
-    EXPECT_EQ(chart->point(0, k).color,
-              placeholder[k] ? QColor(255, 255, 255) : QColor(0, 0, 128));
+    EXPECT_EQ(chart->point(0, k).color, placeholder[k] ? QColor(255, 255, 255) : QColor(0, 0, 128));
     EXPECT_EQ(chart->point(1, k).color, QColor(255, 0, 0));
   }
   for (int k = 0; k < 6; ++k) EXPECT_EQ(chart->point(2, k).y, expected.error[k]);

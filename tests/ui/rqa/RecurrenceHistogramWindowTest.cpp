@@ -7,10 +7,10 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
-#include "ui/common/ChartView.h"
 #include "engine/rqa/RecurrenceHistogram.h"
-#include "ui/rqa/TFormRecurrenceHistogram.h"
 #include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "ui/rqa/TFormRecurrenceHistogram.h"
 
 namespace tesmar::ui {
 namespace {
@@ -40,7 +40,7 @@ TEST(RecurrenceHistogramWindow, ChartsPeaksAtThePeriodAndSavesThem) {
   ASSERT_EQ(chart->pointCount(0), 500);
   EXPECT_EQ(chart->point(0, 19).y, 100.0);  // lag 20: every pair recurs
   EXPECT_EQ(chart->point(0, 39).y, 100.0);
-  EXPECT_LT(chart->point(0, 9).y, 50.0);    // half a period away
+  EXPECT_LT(chart->point(0, 9).y, 50.0);  // half a period away
   EXPECT_TRUE(window.saveDataButton()->isEnabled());
   EXPECT_TRUE(window.saveChartButton()->isEnabled());
 
@@ -56,7 +56,8 @@ TEST(RecurrenceHistogramWindow, ChartsPeaksAtThePeriodAndSavesThem) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
   EXPECT_TRUE(text.startsWith("Parameters\r\n"));
-  EXPECT_TRUE(text.contains("Dimension:, 3\r\nDelay:, 10\r\nFirst Point:, 1\r\nLast Point:, 1000\r\n"));
+  EXPECT_TRUE(
+      text.contains("Dimension:, 3\r\nDelay:, 10\r\nFirst Point:, 1\r\nLast Point:, 1000\r\n"));
   EXPECT_TRUE(text.contains("\r\n20,100.00\r\n"));
 }
 

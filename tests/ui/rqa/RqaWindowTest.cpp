@@ -10,9 +10,9 @@
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
+#include "engine/views/NumberFormat.h"
 #include "ui/common/ChartView.h"
 #include "ui/rqa/TFormRecurrenceQuantification.h"
-#include "engine/views/NumberFormat.h"
 
 namespace tesmar::ui {
 namespace {
