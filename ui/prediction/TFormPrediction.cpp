@@ -216,7 +216,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   chart->setToolTip("To zoom in (out), click and drag toward down/right (up/left) ");
   chart->setMinimumSize(320, 260);
   chart->setStyleSheet("font-weight: normal;");
-  chart->setLegendVisible(true);
+  chart->setLegendAbove();
   chart->setLabelFormat(ChartAxis::Bottom, "######");
   chart->setAxisTitle(ChartAxis::Left, "Actual & Predicted");
   chart->setLabelFormat(ChartAxis::Left, "######0.##");
@@ -224,10 +224,13 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   chart->setLabelFormat(ChartAxis::Right, "######0.####");
   chart->setDesiredIncrement(ChartAxis::Right, 0.0001);
   chart->setSeriesName(0, "Actual Values");
+  chart->setSeriesColor(0, kActualColor);
   chart->setSeriesLineWidth(0, 2);
   chart->setSeriesName(1, "Predicted Values");
+  chart->setSeriesColor(1, kPredictedColor);
   chart->setSeriesLineWidth(1, 1);
   chart->setSeriesName(2, "Normalized Error");
+  chart->setSeriesColor(2, kErrorColor);
   chart->setSeriesLineWidth(2, 1);
   chart->setSeriesValueAxis(2, ChartAxis::Right);
   gl->addWidget(chart);

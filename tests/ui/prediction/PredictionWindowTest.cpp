@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "ChartPixels.h"
 #include "RecordingPlatform.h"
 #include "Series.h"
 #include "TempDir.h"
@@ -108,6 +109,29 @@ TEST(PredictionWindow, DefaultsAndDependentRanges) {
   EXPECT_EQ(c.edit("ETrainingTo")->text(), "399");
   EXPECT_EQ(c.edit("EDimension")->text(), "1");
   EXPECT_TRUE(c.radio("RadioDynamic")->isChecked());
+}
+
+TEST(PredictionWindow, LegendAbovethePlotShowsEachSeriesColourFromTheStart) {
+  const Signal signal = tesmar::testing::Logistic(300);
+  RecordingPlatform platform;
+  TFormPrediction window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  ChartView* chart = window.chart();
+  EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
+  QColor before[3];
+  for (int k = 0; k < 3; ++k) before[k] = tesmar::testing::LegendIconColor(*chart, k);
+
+  c.bar("ScrollPredictingFrom")->setValue(290);
+  c.bar("ScrollPredictingTo")->setValue(299);
+  c.check("CheckShowNMSE")->click();
+  c.predict()->click();
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_GT(chart->pointCount(k), 0) << k;
+    EXPECT_EQ(before[k], chart->point(k, chart->pointCount(k) - 1).color) << k;
+    EXPECT_EQ(tesmar::testing::LegendIconColor(*chart, k), before[k]) << k;
+  }
+  EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
 }
 
 TEST(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
