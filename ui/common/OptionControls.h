@@ -47,4 +47,8 @@ inline void SetControlRange(QAbstractSlider* control, const IntRange& range) {
 // Moves a bar without running its handlers, and writes the value into its edit.
 void SetScrollValue(const ScrollEdit& control, int value);
 
+// Makes an edit exactly wide enough for a number of `digits` digits in its own font, frame and
+// margins included, so that no value up to that length is scrolled out of sight.
+void FitDigits(QLineEdit* edit, int digits);
+
 }  // namespace tesmar::ui

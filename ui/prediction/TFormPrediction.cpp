@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "engine/input/TextReader.h"
 #include "engine/prediction/PredictionOptions.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
@@ -21,6 +22,9 @@ const QColor kActualColor{0, 0, 128};           // navy
 const QColor kPlaceholderColor{255, 255, 255};  // forecasts standing in beyond the series
 const QColor kPredictedColor{255, 0, 0};
 const QColor kErrorColor{0, 128, 128};  // teal
+
+// Digits of the largest point index of the longest series a file may hold.
+const int kLongestIndex = static_cast<int>(QString::number(input::kCountCap + 1).size());
 
 struct Row {
   ScrollEdit control;
@@ -199,7 +203,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   for (const ScrollEdit& c : {trainFrom_, trainTo_, trail_, predictFrom_, predictTo_, dimension_,
                               delay_, neighbors_, fixedSize_}) {
     c.bar->setMinimumWidth(50);
-    c.edit->setFixedWidth(40);
+    FitDigits(c.edit, kLongestIndex);
     c.edit->setText("1");
   }
   lower->addWidget(hood);
