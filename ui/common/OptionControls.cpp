@@ -53,6 +53,13 @@ void FitEdit(QLineEdit* edit, int digits) {
   edit->setFixedWidth(size.width() + 1);
 }
 
+void FitTrackValue(QLabel* label, const QAbstractSlider* track) {
+  const QFontMetrics metrics(label->font());
+  label->setFixedWidth(std::max(metrics.horizontalAdvance(QString::number(track->minimum())),
+                                metrics.horizontalAdvance(QString::number(track->maximum()))) +
+                       2);
+}
+
 }  // namespace
 
 ScrollEdit AddScrollEdit(QGridLayout* grid, int row, const QString& label, const QString& barName,
@@ -121,6 +128,19 @@ void SetScrollValue(const ScrollEdit& control, int value) {
 
 void FitDigits(QLineEdit* edit, int digits) {
   new RefitOnFontChange(edit, [edit, digits] { FitEdit(edit, digits); });
+}
+
+QLabel* AddTrackValue(QAbstractSlider* track) {
+  auto* label = new QLabel(QString::number(track->value()), track->parentWidget());
+  label->setObjectName(track->objectName() + "Value");
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setToolTip(track->toolTip());
+  new RefitOnFontChange(label, [label, track] { FitTrackValue(label, track); });
+  QObject::connect(track, &QAbstractSlider::rangeChanged, label,
+                   [label, track] { FitTrackValue(label, track); });
+  QObject::connect(track, &QAbstractSlider::valueChanged, label,
+                   [label](int value) { label->setText(QString::number(value)); });
+  return label;
 }
 
 }  // namespace tesmar::ui

@@ -51,4 +51,9 @@ void SetScrollValue(const ScrollEdit& control, int value);
 // margins included, so that no value up to that length is scrolled out of sight.
 void FitDigits(QLineEdit* edit, int digits);
 
+// A label that shows a track bar's position and follows it, as wide as the widest value of the
+// bar's range; named after the bar ("TrackSpeed" -> "TrackSpeedValue"). The caller places it
+// beside the bar.
+QLabel* AddTrackValue(QAbstractSlider* track);
+
 }  // namespace tesmar::ui

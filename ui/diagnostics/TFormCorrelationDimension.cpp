@@ -47,10 +47,11 @@ QSlider* AddTrack(QGridLayout* grid, int row, QWidget* parent, const QString& ca
   bar->setPageStep(5);
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setToolTip(hint);
-  grid->addWidget(new QLabel(caption, parent), row, 0, 1, 3, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(caption, parent), row, 0, 1, 4, Qt::AlignHCenter);
   grid->addWidget(new QLabel(left, parent), row + 1, 0);
   grid->addWidget(bar, row + 1, 1);
   grid->addWidget(new QLabel(right, parent), row + 1, 2);
+  grid->addWidget(AddTrackValue(bar), row + 1, 3);
   return bar;
 }
 
