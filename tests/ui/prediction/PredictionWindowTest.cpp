@@ -140,7 +140,7 @@ TEST(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
   }
 }
 
-TEST(PredictionWindow, LegendAbovethePlotShowsEachSeriesColourFromTheStart) {
+TEST(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
   const Signal signal = tesmar::testing::Logistic(300);
   RecordingPlatform platform;
   TFormPrediction window(signal, platform, nullptr);
