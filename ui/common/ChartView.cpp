@@ -157,7 +157,7 @@ class ChartSeries : public QCPAbstractPlottable {
     if (points_.empty()) {
       minX_ = maxX_ = p.x;
       minY_ = maxY_ = p.y;
-      setPen(QPen(p.color));  // the legend shows the first point's colour
+      if (!colorSet) setPen(QPen(p.color));  // the legend shows the first point's colour
     } else {
       minX_ = std::min(minX_, p.x);
       maxX_ = std::max(maxX_, p.x);
@@ -177,9 +177,18 @@ class ChartSeries : public QCPAbstractPlottable {
   int lineWidth = 2;
   ChartView::MarkerShape shape = ChartView::MarkerShape::Circle;
   int halfWidth = 3, halfHeight = 3;
+  double cellWidth = 0, cellHeight = 0;  // > 0: markers fill cells of this size in axis units
+  bool colorSet = false;
+  QString labelPattern;  // the value labels' pattern; empty: no labels
 
   bool hasLine() const { return kind != ChartView::SeriesKind::Points; }
   bool hasMarkers() const { return kind != ChartView::SeriesKind::Line; }
+  bool cells() const { return cellWidth > 0 && cellHeight > 0; }
+  bool hasLabels() const { return !labelPattern.isEmpty(); }
+
+  // Pixels a value label needs above its point: the gap over the marker and the text.
+  double LabelReach() const { return LabelGap() + QFontMetricsF(LabelFont()).height() + 1; }
+  QRectF LabelRect(const ChartPoint& p) const;
 
   double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
 
@@ -208,6 +217,10 @@ class ChartSeries : public QCPAbstractPlottable {
     return found ? QCPRange(lo, hi) : QCPRange();
   }
   void DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const;
+  QRectF CellRect(const ChartPoint& p) const;
+  void DrawLabels(QCPPainter* painter) const;
+  double LabelGap() const { return (hasMarkers() ? halfHeight : 0) + 2.0; }
+  QFont LabelFont() const { return parentPlot() ? parentPlot()->font() : QFont(); }
 
   std::vector<ChartPoint> points_;
   double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
@@ -313,6 +326,9 @@ void ChartSeries::draw(QCPPainter* painter) {
           .adjusted(-lineWidth - 8.0, -lineWidth - 8.0, lineWidth + 8.0, lineWidth + 8.0);
   auto pixel = [&](const ChartPoint& p) { return coordsToPixels(p.x, p.y); };
 
+  // Labels first: their white ground hides the grid under them, and the series stays whole.
+  if (hasLabels()) DrawLabels(painter);
+
   if (hasLine() && points_.size() >= 2) {
     applyDefaultAntialiasingHint(painter);
     QPen pen(Qt::black, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -333,7 +349,18 @@ void ChartSeries::draw(QCPPainter* painter) {
     lines.Flush();
   }
 
-  if (hasMarkers()) {
+  if (hasMarkers() && cells()) {
+    // Cells meet on whole pixels; smoothing their edges would show the background between them.
+    painter->setAntialiasing(false);
+    painter->setPen(Qt::NoPen);
+    const QRectF area = clipRect();
+    for (const ChartPoint& p : points_) {
+      const QRectF r = CellRect(p);
+      if (!r.intersects(area)) continue;
+      painter->setBrush(p.color);
+      painter->drawRect(r);
+    }
+  } else if (hasMarkers()) {
     applyScattersAntialiasingHint(painter);
     QPointF last(-1e9, -1e9);
     QColor lastColor;
@@ -361,8 +388,47 @@ void ChartSeries::DrawMarker(QCPPainter* painter, const QPointF& at, const QColo
     painter->drawEllipse(r);
 }
 
+QRectF ChartSeries::CellRect(const ChartPoint& p) const {
+  const QPointF a = coordsToPixels(p.x - cellWidth / 2, p.y - cellHeight / 2);
+  const QPointF b = coordsToPixels(p.x + cellWidth / 2, p.y + cellHeight / 2);
+  return QRectF(QPointF(std::round(std::min(a.x(), b.x())), std::round(std::min(a.y(), b.y()))),
+                QPointF(std::round(std::max(a.x(), b.x())), std::round(std::max(a.y(), b.y()))));
+}
+
+QRectF ChartSeries::LabelRect(const ChartPoint& p) const {
+  if (!hasLabels() || !keyAxis() || !valueAxis()) return {};
+  const QRectF area = keyAxis()->axisRect()->rect();
+  const QPointF at = coordsToPixels(p.x, p.y);
+  if (!area.contains(at)) return {};
+  const QFontMetricsF metrics(LabelFont());
+  const QString text = FormatPattern(p.y, labelPattern);
+  QRectF r(0, 0, std::ceil(metrics.horizontalAdvance(text)) + 2, std::ceil(metrics.height()));
+  r.moveCenter(at);
+  r.moveBottom(at.y() - LabelGap());
+  if (r.top() < area.top()) r.moveTop(at.y() + LabelGap());  // no room above: below the point
+  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+  if (r.top() < area.top()) r.moveTop(area.top());
+  if (r.left() < area.left() + 1) r.moveLeft(area.left() + 1);
+  if (r.right() > area.right() - 1) r.moveRight(area.right() - 1);
+  return r;
+}
+
+void ChartSeries::DrawLabels(QCPPainter* painter) const {
+  painter->setFont(LabelFont());
+  for (const ChartPoint& p : points_) {
+    const QRectF r = LabelRect(p);
+    if (r.isEmpty()) continue;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->drawRect(r);
+    painter->setPen(Qt::black);
+    painter->drawText(r, Qt::AlignCenter, FormatPattern(p.y, labelPattern));
+  }
+}
+
 void ChartSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
   const QColor color = pen().color();
+  painter->setAntialiasing(false);  // a crisp sample of the series' colour
   if (hasLine()) {
     painter->setPen(QPen(color, lineWidth));
     painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
@@ -407,7 +473,19 @@ ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
   band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
   band_->hide();
   plot_->installEventFilter(this);
-  connect(plot_, &QCustomPlot::afterLayout, this, [this] { layoutStale_ = false; });
+  connect(plot_, &QCustomPlot::afterLayout, this, [this] {
+    layoutStale_ = false;
+    // The labels' headroom is in pixels: a plot area of another height needs other ranges.
+    const bool labels = std::any_of(series_.begin(), series_.end(), [](const ChartSeries* s) {
+      return s->hasLabels() && !s->points().empty();
+    });
+    if (labels && !zoomed_ &&
+        std::abs(plot_->axisRect()->rect().height() - headroomHeight_) > 0.5) {
+      ApplyRanges();
+      plot_->axisRect()->update(QCPLayoutElement::upPreparation);  // ticks for the new ranges
+      Refresh();  // and the margins for their labels
+    }
+  });
 }
 
 ChartView::~ChartView() = default;
@@ -445,6 +523,31 @@ void ChartView::setSeriesMarker(int series, MarkerShape shape, int halfWidth, in
   s->halfWidth = std::max(0, halfWidth);
   s->halfHeight = std::max(0, halfHeight);
   Refresh();
+}
+
+void ChartView::setSeriesCells(int series, double width, double height) {
+  ChartSeries* s = series_.at(series);
+  s->cellWidth = std::max(0.0, width);
+  s->cellHeight = std::max(0.0, height);
+  Refresh();
+}
+
+void ChartView::setSeriesColor(int series, const QColor& color) {
+  ChartSeries* s = series_.at(series);
+  s->setPen(QPen(color));
+  s->colorSet = true;
+  Refresh();
+}
+
+void ChartView::setSeriesValueLabels(int series, const QString& pattern) {
+  series_.at(series)->labelPattern = pattern;
+  ApplyRanges();
+  Refresh();
+}
+
+QRectF ChartView::valueLabelRect(int series, int index) const {
+  EnsureLaidOut();
+  return series_.at(series)->LabelRect(point(series, index));
 }
 
 void ChartView::setSeriesName(int series, const QString& name) {
@@ -556,6 +659,41 @@ void ChartView::setLegendVisible(bool visible) {
   Refresh();
 }
 
+void ChartView::setLegendAbove() {
+  QCPLegend* legend = plot_->legend;
+  if (plot_->plotLayout()->hasElement(0, 0) && plot_->plotLayout()->element(0, 0) == legend) {
+    legend->setVisible(true);
+    Refresh();
+    return;
+  }
+  plot_->axisRect()->insetLayout()->take(legend);
+  plot_->plotLayout()->insertRow(0);
+  plot_->plotLayout()->addElement(0, 0, legend);
+  plot_->plotLayout()->setRowStretchFactor(0, 0.001);  // the row takes only what it needs
+  legend->setFillOrder(QCPLegend::foColumnsFirst);
+  legend->setMargins(QMargins(4, 2, 4, 2));
+  legend->setVisible(true);
+  Refresh();
+}
+
+// The share of the value axis a labelled series needs above its highest point, as the amount
+// to add to the top of [low, high]; 0 when no visible series has labels.
+double ChartView::LabelHeadroom(const QCPAxis* axis, double low, double high) const {
+  double reach = 0;
+  for (const ChartSeries* s : series_)
+    if (s->visible() && s->hasLabels() && !s->points().empty() && s->valueAxis() == axis)
+      reach = std::max(reach, s->LabelReach());
+  if (reach <= 0) return 0;
+  double height = plot_->axisRect()->rect().height();
+  if (height < 40) height = 0.75 * plot_->height();  // not laid out yet
+  headroomHeight_ = plot_->axisRect()->rect().height();
+  if (height < 40) return 0;
+  const double share = reach / height;
+  if (share >= 0.5) return 0;  // too small a chart: labels go below their points instead
+  // high' - high = share * (high' - low)
+  return share * (high - low) / (1 - share);
+}
+
 void ChartView::ApplyRanges() {
   if (zoomed_) return;
   for (int k = 0; k < kAxisCount; ++k) {
@@ -594,6 +732,7 @@ void ChartView::ApplyRanges() {
       lo -= pad;
       hi += pad;
     }
+    if (which != ChartAxis::Bottom) hi += LabelHeadroom(a, lo, hi);
     a->setRange(lo, hi);
   }
 }

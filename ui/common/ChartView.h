@@ -81,7 +81,19 @@ class ChartView : public QWidget {
   void setSeriesLineWidth(int series, int width);
   // Marker extent from its centre to each side, in pixels.
   void setSeriesMarker(int series, MarkerShape shape, int halfWidth, int halfHeight);
+  // Markers that fill a cell of width x height axis units around their point, edges on whole
+  // pixels so that neighbouring cells meet without a seam whatever the chart's size.
+  void setSeriesCells(int series, double width, double height);
   void setSeriesName(int series, const QString& name);  // shown in the legend
+  // The series' colour in the legend, before any point arrives; without it the legend takes the
+  // first point's colour.
+  void setSeriesColor(int series, const QColor& color);
+  // Each point's value written above its marker through a pattern (empty: none). The value axis
+  // leaves room for the labels at the top; a label that would still leave the plot area goes
+  // below its point, and one at a side moves in.
+  void setSeriesValueLabels(int series, const QString& pattern);
+  // Where a point's value label is drawn, in widget pixels of plot(); empty without a label.
+  QRectF valueLabelRect(int series, int index) const;
   void setSeriesValueAxis(int series, ChartAxis axis);  // Left (default) or Right
   void setSeriesVisible(int series, bool visible);
   bool seriesVisible(int series) const;
@@ -108,6 +120,9 @@ class ChartView : public QWidget {
   void setAxisAutomatic(ChartAxis axis);
   QCPAxis* axis(ChartAxis axis) const;
   void setLegendVisible(bool visible);  // at the top of the plot area
+  // The legend in a row of its own above the plot area, its entries side by side, so that it
+  // covers no data.
+  void setLegendAbove();
 
   // Zoom: a rectangle of the plot area in widget pixels, or back to the automatic ranges.
   void zoomTo(const QRect& rect);
@@ -130,6 +145,7 @@ class ChartView : public QWidget {
   void Refresh();
   void EnsureLaidOut() const;
   void ShowRightAxis();
+  double LabelHeadroom(const QCPAxis* axis, double low, double high) const;
   PatternTicker* Ticker(ChartAxis which) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -142,6 +158,7 @@ class ChartView : public QWidget {
   AxisState axes_[3];
   bool zoomed_ = false;
   bool layoutStale_ = true;
+  mutable double headroomHeight_ = 0;  // the plot-area height the label headroom was computed for
   QRubberBand* band_ = nullptr;
   QPoint dragStart_;
   bool dragging_ = false;

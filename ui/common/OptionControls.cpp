@@ -1,8 +1,66 @@
 #include "ui/common/OptionControls.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <functional>
 
 namespace tesmar::ui {
+
+namespace {
+
+// Runs a fitting again whenever the widget's font or style changes (a style sheet applied when
+// the window is shown, say), so that a width measured in its font stays right.
+class RefitOnFontChange : public QObject {
+ public:
+  RefitOnFontChange(QWidget* widget, std::function<void()> fit)
+      : QObject(widget), fit_(std::move(fit)) {
+    widget->installEventFilter(this);
+    fit_();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Polish) fit_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> fit_;
+};
+
+void FitEdit(QLineEdit* edit, int digits) {
+  const QFontMetrics metrics(edit->font());
+  // What QLineEdit adds around its text: 2 pixels each side, text and contents margins, and the
+  // style's frame.
+  constexpr int kLineEditMargin = 2;
+  const QMargins text = edit->textMargins(), contents = edit->contentsMargins();
+  const int width = metrics.horizontalAdvance(QString(digits, '0')) + 2 * kLineEditMargin +
+                    text.left() + text.right() + contents.left() + contents.right();
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->hasFrame()
+                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  const QSize size = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                     QSize(width, edit->sizeHint().height()), edit);
+  // One pixel more for the text cursor after the last digit.
+  edit->setFixedWidth(size.width() + 1);
+}
+
+void FitTrackValue(QLabel* label, const QAbstractSlider* track) {
+  const QFontMetrics metrics(label->font());
+  label->setFixedWidth(std::max(metrics.horizontalAdvance(QString::number(track->minimum())),
+                                metrics.horizontalAdvance(QString::number(track->maximum()))) +
+                       2);
+}
+
+}  // namespace
 
 ScrollEdit AddScrollEdit(QGridLayout* grid, int row, const QString& label, const QString& barName,
                          const QString& editName, const QString& hint, bool readOnly) {
@@ -66,6 +124,23 @@ void SetScrollValue(const ScrollEdit& control, int value) {
     control.bar->setValue(value);
   }
   control.edit->setText(QString::number(control.bar->value()));
+}
+
+void FitDigits(QLineEdit* edit, int digits) {
+  new RefitOnFontChange(edit, [edit, digits] { FitEdit(edit, digits); });
+}
+
+QLabel* AddTrackValue(QAbstractSlider* track) {
+  auto* label = new QLabel(QString::number(track->value()), track->parentWidget());
+  label->setObjectName(track->objectName() + "Value");
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setToolTip(track->toolTip());
+  new RefitOnFontChange(label, [label, track] { FitTrackValue(label, track); });
+  QObject::connect(track, &QAbstractSlider::rangeChanged, label,
+                   [label, track] { FitTrackValue(label, track); });
+  QObject::connect(track, &QAbstractSlider::valueChanged, label,
+                   [label](int value) { label->setText(QString::number(value)); });
+  return label;
 }
 
 }  // namespace tesmar::ui

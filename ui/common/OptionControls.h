@@ -47,4 +47,13 @@ inline void SetControlRange(QAbstractSlider* control, const IntRange& range) {
 // Moves a bar without running its handlers, and writes the value into its edit.
 void SetScrollValue(const ScrollEdit& control, int value);
 
+// Makes an edit exactly wide enough for a number of `digits` digits in its own font, frame and
+// margins included, so that no value up to that length is scrolled out of sight.
+void FitDigits(QLineEdit* edit, int digits);
+
+// A label that shows a track bar's position and follows it, as wide as the widest value of the
+// bar's range; named after the bar ("TrackSpeed" -> "TrackSpeedValue"). The caller places it
+// beside the bar.
+QLabel* AddTrackValue(QAbstractSlider* track);
+
 }  // namespace tesmar::ui

@@ -47,10 +47,11 @@ QSlider* AddTrack(QGridLayout* grid, int row, QWidget* parent, const QString& ca
   bar->setPageStep(5);
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setToolTip(hint);
-  grid->addWidget(new QLabel(caption, parent), row, 0, 1, 3, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(caption, parent), row, 0, 1, 4, Qt::AlignHCenter);
   grid->addWidget(new QLabel(left, parent), row + 1, 0);
   grid->addWidget(bar, row + 1, 1);
   grid->addWidget(new QLabel(right, parent), row + 1, 2);
+  grid->addWidget(AddTrackValue(bar), row + 1, 3);
   return bar;
 }
 
@@ -112,6 +113,7 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
           new PointLabelTicker(chart->axis(ChartAxis::Bottom), chart)));
   chart->setSeriesKind(0, ChartView::SeriesKind::LineAndPoints);
   chart->setSeriesMarker(0, ChartView::MarkerShape::Circle, 4, 4);
+  chart->setSeriesValueLabels(0, "#,##0.##");  // each estimate written above its point
   chart->setSeriesName(0, "Correlation Dimension");
   chart->setLegendVisible(false);
   chart->setAxisTitle(ChartAxis::Bottom, "Embedding Dimension");
@@ -148,7 +150,6 @@ void TFormCorrelationDimension::FormShow() {
 }
 
 void TFormCorrelationDimension::ClearChart() {
-  chart()->plot()->clearItems();  // the value marks above the points
   chart()->clear();
   chart()->setAxisAutomatic(ChartAxis::Bottom);
   chart()->undoZoom();
@@ -157,14 +158,7 @@ void TFormCorrelationDimension::ClearChart() {
 void TFormCorrelationDimension::AddEstimate(int k, double slope, int dimension) {
   ChartView* c = chart();
   c->addPoint(0, k, slope, QString::number(dimension), ChartView::kNavy);
-  c->setAxisRange(ChartAxis::Bottom, -0.5, k + 0.5);  // room for the end points' marks
-  auto* mark = new QCPItemText(c->plot());
-  mark->setClipToAxisRect(false);
-  mark->position->setCoords(k, slope);
-  mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-  mark->setPadding(QMargins(0, 0, 0, 6));
-  mark->setText(FormatPattern(slope, "#,##0.##"));
-  c->plot()->replot();
+  c->setAxisRange(ChartAxis::Bottom, -0.5, k + 0.5);  // room for the end points' labels
 }
 
 void TFormCorrelationDimension::BitCalculateCDClick() {

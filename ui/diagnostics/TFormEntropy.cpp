@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
 #include "ui/common/ChartView.h"
@@ -33,12 +33,10 @@ ScrollEdit AddOption(QGridLayout* grid, int row, const QString& label, const QSt
   return c;
 }
 
-// Fixed axis from 1 to the largest dimension or delay; a single cell gets a unit around it.
+// Cells are a unit wide around each dimension and delay from 1 to the largest: the axis runs
+// from the first cell's edge to the last one's, so the edge cells show whole.
 void SetCellAxis(ChartView* chart, ChartAxis axis, int maximum) {
-  if (maximum > 1)
-    chart->setAxisRange(axis, 1, maximum);
-  else
-    chart->setAxisRange(axis, 0.5, 1.5);
+  chart->setAxisRange(axis, 0.5, std::max(1, maximum) + 0.5);
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpTopics*
   chart->setObjectName("ChartEntropy");
   chart->setFixedSize(440, 400);
   chart->setSeriesKind(0, ChartView::SeriesKind::Points);
-  chart->setSeriesMarker(0, ChartView::MarkerShape::Square, 4, 4);
+  chart->setSeriesCells(0, 1, 1);
   chart->setAxisTitle(ChartAxis::Bottom, "Embedding Dimension");
   chart->setAxisTitle(ChartAxis::Left, "Time Delay");
   for (ChartAxis a : {ChartAxis::Bottom, ChartAxis::Left}) {
@@ -161,11 +159,6 @@ void TFormEntropy::BitCalculateEntropyClick() {
     c->setSeriesVisible(0, true);
     SetCellAxis(c, ChartAxis::Bottom, s.maxDim);
     SetCellAxis(c, ChartAxis::Left, s.maxDelay);
-    c->plot()->replot(QCustomPlot::rpImmediateRefresh);  // the plot area for the new axes
-    const QRect area = c->plot()->axisRect()->rect();
-    c->setSeriesMarker(0, ChartView::MarkerShape::Square,
-                       static_cast<int>(std::ceil(area.width() / double(s.maxDim) * 0.5)),
-                       static_cast<int>(std::ceil(area.height() / double(s.maxDelay) * 0.5)));
   };
   const QString point = QLocale().decimalPoint();
   const char decimalPoint = point.isEmpty() ? '.' : point.at(0).toLatin1();

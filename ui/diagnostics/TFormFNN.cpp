@@ -75,7 +75,10 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
   trackSpeed_->setPageStep(5);
   trackSpeed_->setTickPosition(QSlider::TicksBelow);
   trackSpeed_->setToolTip("Change time vs. accuracy setting");
-  og->addWidget(trackSpeed_, 4, 0, 1, 3);
+  auto* speedRow = new QHBoxLayout;
+  speedRow->addWidget(trackSpeed_, 1);
+  speedRow->addWidget(AddTrackValue(trackSpeed_));
+  og->addLayout(speedRow, 4, 0, 1, 3);
   auto* ends = new QHBoxLayout;
   ends->addWidget(new QLabel("more accurate", options));
   ends->addStretch(1);

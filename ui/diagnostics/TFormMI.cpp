@@ -45,6 +45,7 @@ TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpTopics* help, QWi
   detailRow->addWidget(new QLabel("less", options));
   detailRow->addWidget(trackDetail_, 1);
   detailRow->addWidget(new QLabel("more", options));
+  detailRow->addWidget(AddTrackValue(trackDetail_));
   og->addWidget(new QLabel("Detail", options), 3, 0);
   og->addLayout(detailRow, 3, 1, 1, 2);
   og->setRowStretch(4, 1);
@@ -80,6 +81,7 @@ TFormMI::TFormMI(const Signal& signal, Platform& platform, HelpTopics* help, QWi
   addButton(calculate_);
   setCalculateButton(calculate_);
   connect(calculate_, &QPushButton::clicked, this, &TFormMI::BitCalculateMIClick);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
 }
 
 void TFormMI::showEvent(QShowEvent* event) {

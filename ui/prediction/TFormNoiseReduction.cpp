@@ -118,15 +118,17 @@ TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platfor
   auto* chart = new ChartView(results, 2);
   chart->setObjectName("ChartNoiseReduction");
   chart->setToolTip("To zoom in (out), click and drag toward down/right (up/left) ");
-  chart->setLegendVisible(true);
+  chart->setLegendAbove();
   chart->setAxisTitle(ChartAxis::Bottom, "Time");
   chart->setLabelFormat(ChartAxis::Bottom, "######");
   chart->setAxisTitle(ChartAxis::Left, "Time Series Values");
   chart->setLabelFormat(ChartAxis::Left, "######0.##");
   chart->setAxisTitle(ChartAxis::Right, "Normalized Error");
   chart->setSeriesName(0, "Before noise reduction");
+  chart->setSeriesColor(0, ChartView::kNavy);
   chart->setSeriesLineWidth(0, 2);
   chart->setSeriesName(1, "After noise reduction");
+  chart->setSeriesColor(1, kRed);
   chart->setSeriesLineWidth(1, 1);
   rl->addWidget(chart, 1);
   auto* noiseRow = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "engine/input/TextReader.h"
 #include "engine/prediction/PredictionOptions.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
@@ -21,6 +22,9 @@ const QColor kActualColor{0, 0, 128};           // navy
 const QColor kPlaceholderColor{255, 255, 255};  // forecasts standing in beyond the series
 const QColor kPredictedColor{255, 0, 0};
 const QColor kErrorColor{0, 128, 128};  // teal
+
+// Digits of the largest point index of the longest series a file may hold.
+const int kLongestIndex = static_cast<int>(QString::number(input::kCountCap + 1).size());
 
 struct Row {
   ScrollEdit control;
@@ -199,7 +203,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   for (const ScrollEdit& c : {trainFrom_, trainTo_, trail_, predictFrom_, predictTo_, dimension_,
                               delay_, neighbors_, fixedSize_}) {
     c.bar->setMinimumWidth(50);
-    c.edit->setFixedWidth(40);
+    FitDigits(c.edit, kLongestIndex);
     c.edit->setText("1");
   }
   lower->addWidget(hood);
@@ -216,7 +220,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   chart->setToolTip("To zoom in (out), click and drag toward down/right (up/left) ");
   chart->setMinimumSize(320, 260);
   chart->setStyleSheet("font-weight: normal;");
-  chart->setLegendVisible(true);
+  chart->setLegendAbove();
   chart->setLabelFormat(ChartAxis::Bottom, "######");
   chart->setAxisTitle(ChartAxis::Left, "Actual & Predicted");
   chart->setLabelFormat(ChartAxis::Left, "######0.##");
@@ -224,10 +228,13 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
   chart->setLabelFormat(ChartAxis::Right, "######0.####");
   chart->setDesiredIncrement(ChartAxis::Right, 0.0001);
   chart->setSeriesName(0, "Actual Values");
+  chart->setSeriesColor(0, kActualColor);
   chart->setSeriesLineWidth(0, 2);
   chart->setSeriesName(1, "Predicted Values");
+  chart->setSeriesColor(1, kPredictedColor);
   chart->setSeriesLineWidth(1, 1);
   chart->setSeriesName(2, "Normalized Error");
+  chart->setSeriesColor(2, kErrorColor);
   chart->setSeriesLineWidth(2, 1);
   chart->setSeriesValueAxis(2, ChartAxis::Right);
   gl->addWidget(chart);

@@ -63,6 +63,7 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   radiusRow->addWidget(new QLabel("Smaller", dist));
   radiusRow->addWidget(trackRadius_, 1);
   radiusRow->addWidget(new QLabel("Larger", dist));
+  radiusRow->addWidget(AddTrackValue(trackRadius_));
   dg->addWidget(new QLabel("Radius", dist), 1, 0);
   dg->addLayout(radiusRow, 1, 1, 1, 2);
   rescaleAbsolute_ = AddRadio(dist, "RadioRescaleAbsolute", "Absolute", "Absolute (no rescaling)");
@@ -106,6 +107,7 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   setCalculateButton(calculate_);
   connect(calculate_, &QPushButton::clicked, this,
           &TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
 }
 
 void TFormRecurrenceHistogram::showEvent(QShowEvent* event) {

@@ -151,6 +151,7 @@ TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signa
           &TFormRecurrenceQuantification::BtnCalculateRQAClick);
   addButton(calculate_);
   setCalculateButton(calculate_);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
 }
 
 void TFormRecurrenceQuantification::BuildOptions(QWidget* parent, QVBoxLayout* column) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -108,6 +109,30 @@ TEST(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) 
   EXPECT_FALSE(window.saveDataButton()->isEnabled());
   EXPECT_FALSE(window.printButton()->isEnabled());
   EXPECT_TRUE(c.calculate->isEnabled());
+}
+
+TEST(CorrelationDimensionWindow, ValueLabelsStayInsideThePlotArea) {
+  const Signal signal = Noise(1500);
+  RecordingPlatform platform;
+  TFormCorrelationDimension window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  c.maxDim->setValue(12);
+  c.calculate->click();
+  ChartView* chart = window.chart();
+  ASSERT_GE(chart->pointCount(0), 10);
+  const QImage image = chart->render();  // as Save Chart writes it
+  const QRect area = chart->plot()->axisRect()->rect();
+  for (int k = 0; k < chart->pointCount(0); ++k) {
+    const QRectF label = chart->valueLabelRect(0, k);
+    ASSERT_FALSE(label.isEmpty()) << k;
+    EXPECT_TRUE(QRectF(area).contains(label)) << k;
+    int ink = 0;  // the value is drawn there
+    for (int y = int(label.top()); y < int(label.bottom()); ++y)
+      for (int x = int(label.left()); x < int(label.right()); ++x)
+        ink += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 5) << k;
+  }
 }
 
 TEST(CorrelationDimensionWindow, RefusalsAndAShortSignal) {

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <cmath>
+#include <map>
+#include <set>
 
 #include "RecordingPlatform.h"
 #include "Series.h"
@@ -64,11 +67,63 @@ TEST(SpatioTemporalEntropyWindow, MapsAndListsEveryCellWithTheShownDefaults) {
   }
   EXPECT_TRUE(lines.front().startsWith("dim: 1 delay: 1 entropy: "));
   EXPECT_TRUE(lines.back().startsWith("dim: 6 delay: 20 entropy: "));
-  EXPECT_EQ(chart->axis(ChartAxis::Bottom)->range(), QCPRange(1, 6));
-  EXPECT_EQ(chart->axis(ChartAxis::Left)->range(), QCPRange(1, 20));
+  // From the first cell's edge to the last one's.
+  EXPECT_EQ(chart->axis(ChartAxis::Bottom)->range(), QCPRange(0.5, 6.5));
+  EXPECT_EQ(chart->axis(ChartAxis::Left)->range(), QCPRange(0.5, 20.5));
   EXPECT_EQ(Edit(window, "EOptDim")->text(), "");
   EXPECT_EQ(Edit(window, "EOptDelay")->text(), "");
   EXPECT_EQ(window.progressBar()->value(), 0);
+}
+
+// Every pixel of the map belongs to a cell: no background between cells, none at the edges.
+TEST(SpatioTemporalEntropyWindow, CellsTileTheWholeMap) {
+  const Signal signal = tesmar::testing::Henon(1100);
+  RecordingPlatform platform;
+  TFormEntropy window(signal, platform, nullptr);
+  window.show();
+  Edit(window, "EMaxDim")->setText("5");
+  Edit(window, "EMaxDelay")->setText("7");
+  Calculate(window);
+  ChartView* chart = window.chart();
+  ASSERT_EQ(chart->pointCount(0), 35);
+  std::map<std::pair<int, int>, QRgb> cells;
+  for (int i = 0; i < 35; ++i) {
+    const ChartPoint p = chart->point(0, i);
+    cells[{int(p.x), int(p.y)}] = p.color.rgb();
+  }
+  std::set<QRgb> shades;
+  for (const auto& [at, color] : cells) shades.insert(color);
+  ASSERT_GE(shades.size(), 2u);  // neighbours that differ, so that an edge shows
+  const QImage image = chart->render().convertToFormat(QImage::Format_RGB32);
+  QCPAxis* x = chart->axis(ChartAxis::Bottom);
+  QCPAxis* y = chart->axis(ChartAxis::Left);
+  const QRect area = chart->plot()->axisRect()->rect();
+  // The cells a pixel may show: the one under its centre, or a neighbour within a pixel.
+  const auto owners = [&](int px, int py) {
+    std::vector<QRgb> colors;
+    for (int dx : {-1, 0, 1})
+      for (int dy : {-1, 0, 1}) {
+        const int d = int(std::lround(x->pixelToCoord(px + 0.5 + dx)));
+        const int t = int(std::lround(y->pixelToCoord(py + 0.5 + dy)));
+        if (const auto it = cells.find({d, t}); it != cells.end()) colors.push_back(it->second);
+      }
+    return colors;
+  };
+  int wrong = 0;
+  // Inside the frame and clear of the tick marks drawn inward from the left and bottom axes.
+  for (int py = area.top() + 1; py < area.bottom() - 8; ++py)
+    for (int px = area.left() + 8; px < area.right() - 1; ++px) {
+      const std::vector<QRgb> colors = owners(px, py);
+      const QRgb shown = image.pixel(px, py) & 0xFFFFFF;
+      bool ok = false;
+      for (QRgb c : colors) ok = ok || (c & 0xFFFFFF) == shown;
+      wrong += !ok;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The edge cells are whole: the first and last columns of cells are as wide as the others.
+  const double width = x->coordToPixel(2) - x->coordToPixel(1);
+  EXPECT_NEAR(x->coordToPixel(1) - area.left(), width / 2, 1);
+  EXPECT_NEAR(area.right() + 1 - x->coordToPixel(5), width / 2, 1);
 }
 
 TEST(SpatioTemporalEntropyWindow, ShowingEmptiesResultsAndResetsOnlyMovedBars) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 
+#include "ChartPixels.h"
 #include "RecordingPlatform.h"
 #include "TempDir.h"
 #include "engine/prediction/NoiseReduction.h"
@@ -172,6 +173,23 @@ TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
   EXPECT_EQ(c.eNoise->text(), "");
   EXPECT_EQ(chart->pointCount(0), 0);
   EXPECT_FALSE(window.saveDataButton()->isEnabled());
+}
+
+TEST(NoiseReductionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
+  const Signal signal = NoisyHenon(600);
+  RecordingPlatform platform;
+  TFormNoiseReduction window(signal, platform, nullptr);
+  window.show();
+  ChartView* chart = window.chart();
+  EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
+  const QColor before[2] = {tesmar::testing::LegendIconColor(*chart, 0),
+                            tesmar::testing::LegendIconColor(*chart, 1)};
+  Controls(window).reduce->click();
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_GT(chart->pointCount(k), 0) << k;
+    EXPECT_EQ(before[k], chart->point(k, 0).color) << k;
+    EXPECT_EQ(tesmar::testing::LegendIconColor(*chart, k), before[k]) << k;
+  }
 }
 
 TEST(NoiseReductionWindow, RougherResultAndTooFewNeighbours) {

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 
+#include "ChartPixels.h"
 #include "RecordingPlatform.h"
 #include "Series.h"
 #include "TempDir.h"
@@ -108,6 +110,57 @@ TEST(PredictionWindow, DefaultsAndDependentRanges) {
   EXPECT_EQ(c.edit("ETrainingTo")->text(), "399");
   EXPECT_EQ(c.edit("EDimension")->text(), "1");
   EXPECT_TRUE(c.radio("RadioDynamic")->isChecked());
+}
+
+TEST(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
+  const Signal signal = tesmar::testing::Logistic(200000);
+  RecordingPlatform platform;
+  TFormPrediction window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  c.bar("ScrollTrainingTo")->setValue(159999);
+  c.bar("ScrollPredictingFrom")->setValue(160000);
+  c.bar("ScrollPredictingTo")->setValue(201000);  // predictions may run past the series
+  c.radio("RadioDynamic")->click();
+  c.bar("ScrollTrail")->setValue(123456);
+  EXPECT_EQ(c.edit("ETrainingTo")->text(), "159999");
+  EXPECT_EQ(c.edit("EPredictingTo")->text(), "201000");
+  EXPECT_EQ(c.edit("ETrail")->text(), "123456");
+  const int frame = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  for (const char* name :
+       {"ETrainingFrom", "ETrainingTo", "ETrail", "EPredictingFrom", "EPredictingTo", "EDimension",
+        "EDelay", "ENumberOfNeighbors", "EFixedSize"}) {
+    QLineEdit* edit = c.edit(name);
+    // The shown values, and the longest index a file may give (1 000 001 values).
+    for (const QString& text : {edit->text(), QStringLiteral("1000001")}) {
+      const int room = edit->contentsRect().width() - 2 * frame - 4;  // frame, 2 px each side
+      EXPECT_LT(edit->fontMetrics().horizontalAdvance(text), room)
+          << name << " " << text.toStdString();
+    }
+  }
+}
+
+TEST(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
+  const Signal signal = tesmar::testing::Logistic(300);
+  RecordingPlatform platform;
+  TFormPrediction window(signal, platform, nullptr);
+  window.show();
+  Controls c(window);
+  ChartView* chart = window.chart();
+  EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
+  QColor before[3];
+  for (int k = 0; k < 3; ++k) before[k] = tesmar::testing::LegendIconColor(*chart, k);
+
+  c.bar("ScrollPredictingFrom")->setValue(290);
+  c.bar("ScrollPredictingTo")->setValue(299);
+  c.check("CheckShowNMSE")->click();
+  c.predict()->click();
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_GT(chart->pointCount(k), 0) << k;
+    EXPECT_EQ(before[k], chart->point(k, chart->pointCount(k) - 1).color) << k;
+    EXPECT_EQ(tesmar::testing::LegendIconColor(*chart, k), before[k]) << k;
+  }
+  EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
 }
 
 TEST(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
