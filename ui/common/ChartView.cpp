@@ -146,6 +146,37 @@ QString PatternTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Bottom-axis labels taken from the points: a point's label stands at its x.
+class PointLabelTicker : public PatternTicker {
+ public:
+  PointLabelTicker(QCPAxis* axis, const ChartView* chart) : PatternTicker(axis), chart_(chart) {}
+
+ protected:
+  // One tick per point: the charts that use it have at most a few dozen points.
+  double getTickStep(const QCPRange& range) override {
+    return chart_->pointCount(0) > 0 ? 1.0 : PatternTicker::getTickStep(range);
+  }
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override {
+    const int n = chart_->pointCount(0);
+    if (n == 0) return PatternTicker::getTickLabel(tick, locale, formatChar, precision);
+    for (int k = 0; k < n; ++k) {
+      const ChartPoint p = chart_->point(0, k);
+      if (std::abs(p.x - tick) < 1e-9) return p.label;
+    }
+    return {};
+  }
+
+ private:
+  const ChartView* chart_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
 // A series whose points stay in the order added, each with its own label and colour.
 class ChartSeries : public QCPAbstractPlottable {
  public:
@@ -626,6 +657,14 @@ void ChartView::setAxisTitle(ChartAxis which, const QString& title) {
 
 void ChartView::setLabelFormat(ChartAxis which, const QString& pattern) {
   Ticker(which)->setPattern(pattern);
+  Refresh();
+}
+
+void ChartView::setBottomLabelsFromPoints() {
+  auto* ticker = new PointLabelTicker(plot_->xAxis, this);
+  ticker->setPattern(Ticker(ChartAxis::Bottom)->pattern());
+  ticker->setIncrement(Ticker(ChartAxis::Bottom)->increment());
+  plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(ticker));
   Refresh();
 }
 

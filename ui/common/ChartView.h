@@ -113,6 +113,9 @@ class ChartView : public QWidget {
   // Axes. The right axis is a plain line until a series or a title is put on it.
   void setAxisTitle(ChartAxis axis, const QString& title);
   void setLabelFormat(ChartAxis axis, const QString& pattern);
+  // The bottom axis shows one tick per point of the first series, labelled with the point's
+  // label (the embedding dimension charts); the pattern's labels while the chart is empty.
+  void setBottomLabelsFromPoints();
   void setDesiredIncrement(ChartAxis axis, double increment);  // 0: automatic spacing
   void setMinorTickCount(ChartAxis axis, int count);
   // A fixed range; setAxisAutomatic goes back to following the data.

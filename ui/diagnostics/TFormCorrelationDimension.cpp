@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -11,31 +12,6 @@
 namespace tesmar::ui {
 
 namespace {
-
-// Bottom-axis labels taken from the points: a point's label stands at its x.
-class PointLabelTicker : public PatternTicker {
- public:
-  PointLabelTicker(QCPAxis* axis, const ChartView* chart) : PatternTicker(axis), chart_(chart) {}
-
- protected:
-  // One tick per point: at most 20 dimensions, so every label fits.
-  double getTickStep(const QCPRange& range) override {
-    return chart_->pointCount(0) > 0 ? 1.0 : PatternTicker::getTickStep(range);
-  }
-  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
-                       int precision) override {
-    const int n = chart_->pointCount(0);
-    if (n == 0) return PatternTicker::getTickLabel(tick, locale, formatChar, precision);
-    for (int k = 0; k < n; ++k) {
-      const ChartPoint p = chart_->point(0, k);
-      if (std::abs(p.x - tick) < 1e-9) return p.label;
-    }
-    return {};
-  }
-
- private:
-  const ChartView* chart_;
-};
 
 QSlider* AddTrack(QGridLayout* grid, int row, QWidget* parent, const QString& caption,
                   const QString& name, const QString& left, const QString& right,
@@ -108,9 +84,7 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   auto* chart = new ChartView(results);
   chart->setObjectName("ChartCD");
   chart->setMinimumSize(480, 360);
-  chart->axis(ChartAxis::Bottom)
-      ->setTicker(QSharedPointer<QCPAxisTicker>(
-          new PointLabelTicker(chart->axis(ChartAxis::Bottom), chart)));
+  chart->setBottomLabelsFromPoints();
   chart->setSeriesKind(0, ChartView::SeriesKind::LineAndPoints);
   chart->setSeriesMarker(0, ChartView::MarkerShape::Circle, 4, 4);
   chart->setSeriesValueLabels(0, "#,##0.##");  // each estimate written above its point
@@ -123,6 +97,13 @@ TFormCorrelationDimension::TFormCorrelationDimension(const Signal& signal, Platf
   chart->setLabelFormat(ChartAxis::Left, "###0.##");
   chart->setDesiredIncrement(ChartAxis::Bottom, 1);
   rl->addWidget(chart);
+  // One pass over the pairs serves every dimension, so no estimate is known before it ends.
+  auto* note = new QLabel(
+      "All dimensions are computed in one pass; their estimates appear together when it ends.",
+      results);
+  note->setObjectName("LabelOnePass");
+  note->setWordWrap(true);
+  rl->addWidget(note);
   row->addWidget(results, 1);
   setChart(chart);
 

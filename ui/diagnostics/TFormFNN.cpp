@@ -16,24 +16,6 @@ namespace {
 
 constexpr const char* kAnalysisName = "Global False Nearest Neighbors";
 
-// Bottom-axis labels taken from the points: the dimension at x = 0, 1, 2, ...
-class PointLabelTicker : public PatternTicker {
- public:
-  PointLabelTicker(QCPAxis* axis, const ChartView* chart) : PatternTicker(axis), chart_(chart) {}
-
- protected:
-  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-    for (int k = 0; k < chart_->pointCount(0); ++k) {
-      const ChartPoint p = chart_->point(0, k);
-      if (p.x == tick) return p.label;
-    }
-    return {};
-  }
-
- private:
-  const ChartView* chart_;
-};
-
 }  // namespace
 
 TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent)
@@ -115,8 +97,7 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
   chart->setSeriesLineWidth(0, 2);
   chart->setSeriesMarker(0, ChartView::MarkerShape::Circle, 4, 4);
   chart->setLegendVisible(false);
-  QCPAxis* bottom = chart->axis(ChartAxis::Bottom);
-  bottom->setTicker(QSharedPointer<QCPAxisTicker>(new PointLabelTicker(bottom, chart)));
+  chart->setBottomLabelsFromPoints();
   chart->setDesiredIncrement(ChartAxis::Bottom, 1);
   chart->setMinorTickCount(ChartAxis::Bottom, 0);
   chart->setAxisTitle(ChartAxis::Bottom, "Embedding Dimension");
