@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "BatchRun.h"
-#include "TempDir.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 
 namespace tesmar {
@@ -18,8 +17,7 @@ BatchOutcome Fnn(const std::string& args) {
   return testing::RunBatch("fnn " + args);
 }
 
-// With -o the result file holds what standard output holds without it, and the fields move
-// from standard error to standard output.
+// The options reach the result file; the fields go to standard error (GoldenToFile checks -o).
 TEST(FnnCli, WritesTheResultFileAndFields) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
   const std::string options = "--min-dimension 1 --max-dimension 4 --delay 1 --speed 1 ";
@@ -30,14 +28,6 @@ TEST(FnnCli, WritesTheResultFileAndFields) {
   EXPECT_NE(plain.out.find("Min Dimension:, 1\r\nMax Dimension:, 4\r\nTime Delay:, 1\r\n"
                            "Speed vs. Accuracy:, 1\r\n"),
             std::string::npos);
-
-  TempDir dir;
-  const std::string csv = (dir.path() / "f.csv").string();
-  const BatchOutcome r = Fnn(options + "-o " + Quote(csv) + " " + sample);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadBytes(csv), plain.out);
-  EXPECT_EQ(r.out, plain.err);
-  EXPECT_EQ(r.err, "");
 }
 
 TEST(FnnCli, OutOfRangeValuesAreBroughtIntoRange) {

@@ -45,19 +45,21 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// The arguments as a user in the samples folder would type them, the picture written to bmp.
+std::string CommandLine(const GoldenCase& c, const std::string& bmp) {
+  std::string args = c.args;
+  if (const auto at = args.find("@BMP@"); at != std::string::npos) args.replace(at, 5, Quote(bmp));
+  const auto last = args.rfind(' ');
+  return args.substr(0, last + 1) + Quote(SourceFile("samples/" + args.substr(last + 1)));
+}
+
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, MatchesByteForByte) {
   const GoldenCase& c = GetParam();
   TempDir dir;
   const std::string bmp = (dir.path() / "plot.bmp").string();
-  std::string args = c.args;
-  if (const auto at = args.find("@BMP@"); at != std::string::npos) args.replace(at, 5, Quote(bmp));
-  // Sample names are given relative to samples/, as a user in that folder would type them.
-  const auto last = args.rfind(' ');
-  args = args.substr(0, last + 1) + Quote(SourceFile("samples/" + args.substr(last + 1)));
-
-  const BatchOutcome r = RunBatch(args);
+  const BatchOutcome r = RunBatch(CommandLine(c, bmp));
   const std::string base = kGolden + "/" + c.name;
   EXPECT_EQ(std::to_string(r.status) + "\n", ReadBytes(base + ".status"));
   EXPECT_EQ(r.out, ReadBytes(base + ".out"));
@@ -70,6 +72,43 @@ TEST_P(Golden, MatchesByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Golden, ::testing::ValuesIn(LoadCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Every analysis command the same way: with -o the result file holds what standard output held
+// without it, and the fields move from standard error to standard output. The runs whose golden
+// standard error is fields only (no message) show it.
+std::vector<GoldenCase> FieldsOnlyRuns() {
+  std::vector<GoldenCase> runs;
+  for (const GoldenCase& c : LoadCases()) {
+    const std::string base = kGolden + "/" + c.name;
+    if (c.args.find("@BMP@") != std::string::npos || ReadBytes(base + ".status") != "0\n") continue;
+    const std::string err = ReadBytes(base + ".err");
+    bool fieldsOnly = true;
+    for (const char* kind : {"error: ", "warning: ", "info: "})
+      fieldsOnly = fieldsOnly && !err.starts_with(kind) &&
+                   err.find(std::string("\n") + kind) == std::string::npos;
+    if (fieldsOnly) runs.push_back(c);
+  }
+  return runs;
+}
+
+class GoldenToFile : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenToFile, WritesTheSameFileAndMovesTheFields) {
+  const GoldenCase& c = GetParam();
+  TempDir dir;
+  const std::string out = (dir.path() / "result").string();
+  std::string args = CommandLine(c, "");
+  args.insert(args.find(' ') + 1, "-o " + Quote(out) + " ");  // after the command's name
+  const BatchOutcome r = RunBatch(args);
+  const std::string base = kGolden + "/" + c.name;
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(out), ReadBytes(base + ".out"));
+  EXPECT_EQ(r.out, ReadBytes(base + ".err"));
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GoldenToFile, ::testing::ValuesIn(FieldsOnlyRuns()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -17,7 +17,7 @@ BatchOutcome Ste(const std::string& args) {
   return testing::RunBatch("ste " + args);
 }
 
-// The window's list, dimension outer and delay fastest; with -o the same bytes go to the file.
+// The window's list, dimension outer and delay fastest (GoldenToFile checks -o).
 TEST(SteCli, ListsTheWindowsLines) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
   const std::string options = "--first 7 --last 400 --max-dimension 3 --max-delay 5 ";
@@ -28,13 +28,6 @@ TEST(SteCli, ListsTheWindowsLines) {
   EXPECT_NE(plain.out.find("\r\ndim: 1 delay: 2 entropy: "), std::string::npos);
   EXPECT_NE(plain.out.find("\r\ndim: 3 delay: 5 entropy: "), std::string::npos);
   EXPECT_TRUE(plain.out.ends_with("\r\n"));
-
-  TempDir dir;
-  const std::string path = (dir.path() / "ste.txt").string();
-  const BatchOutcome r = Ste(options + "-o " + Quote(path) + " " + sample);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(ReadBytes(path), plain.out);
 }
 
 TEST(SteCli, OutOfRangeValuesAreBroughtIntoRange) {
