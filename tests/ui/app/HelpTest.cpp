@@ -123,12 +123,21 @@ TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   }
 }
 
-TEST(HelpSystemTest, LinksAndContentsNavigateTogether) {
+// The shipped help opened at one page, as the three navigation tests below start.
+class HelpViewerNavigation : public ::testing::Test {
+ protected:
+  HelpViewer* Open(const QString& page) {
+    help.Initialize();
+    help.ShowHelpTopic(page);
+    return help.viewer();
+  }
+
   RecordingPlatform platform;
-  HelpSystem help(platform, ShippedHelp());
-  help.Initialize();
-  help.ShowHelpTopic("RQA.htm");
-  HelpViewer* viewer = help.viewer();
+  HelpSystem help{platform, ShippedHelp()};
+};
+
+TEST_F(HelpViewerNavigation, LinksAndContentsNavigateTogether) {
+  HelpViewer* viewer = Open("RQA.htm");
   ASSERT_NE(viewer, nullptr);
 
   // A link inside the page: the relative address resolves in the help folder.
@@ -148,12 +157,8 @@ TEST(HelpSystemTest, LinksAndContentsNavigateTogether) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST(HelpSystemTest, ArrowKeysInTheContentsShowThePage) {
-  RecordingPlatform platform;
-  HelpSystem help(platform, ShippedHelp());
-  help.Initialize();
-  help.ShowHelpTopic("Introduction.htm");
-  HelpViewer* viewer = help.viewer();
+TEST_F(HelpViewerNavigation, ArrowKeysInTheContentsShowThePage) {
+  HelpViewer* viewer = Open("Introduction.htm");
   ASSERT_NE(viewer, nullptr);
   QListWidget* list = viewer->contentsList();
 
@@ -170,12 +175,8 @@ TEST(HelpSystemTest, ArrowKeysInTheContentsShowThePage) {
   EXPECT_EQ(list->selectedItems().size(), 1);
 }
 
-TEST(HelpSystemTest, BackAndForwardRetraceThePagesWithTheContents) {
-  RecordingPlatform platform;
-  HelpSystem help(platform, ShippedHelp());
-  help.Initialize();
-  help.ShowHelpTopic("RQA.htm");
-  HelpViewer* viewer = help.viewer();
+TEST_F(HelpViewerNavigation, BackAndForwardRetraceThePagesWithTheContents) {
+  HelpViewer* viewer = Open("RQA.htm");
   ASSERT_NE(viewer, nullptr);
   QToolButton* back = viewer->findChild<QToolButton*>("HelpBack");
   QToolButton* forward = viewer->findChild<QToolButton*>("HelpForward");

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <optional>
 
 #include "ChartPixels.h"
 #include "RecordingPlatform.h"
@@ -41,11 +42,23 @@ struct Controls {
   TFormPrediction& w;
 };
 
-TEST(PredictionWindow, DefaultsAndDependentRanges) {
-  const Signal signal = tesmar::testing::Logistic(500);
+// The window shown on the logistic series of n points; the platform records its boxes.
+class PredictionWindow : public ::testing::Test {
+ protected:
+  TFormPrediction& Show(int n) {
+    signal = tesmar::testing::Logistic(n);
+    window_.emplace(signal, platform, nullptr);
+    window_->show();
+    return *window_;
+  }
+
+  Signal signal;
   RecordingPlatform platform;
-  TFormPrediction window(signal, platform, nullptr);
-  window.show();
+  std::optional<TFormPrediction> window_;
+};
+
+TEST_F(PredictionWindow, DefaultsAndDependentRanges) {
+  TFormPrediction& window = Show(500);
   Controls c(window);
   EXPECT_EQ(window.windowTitle(), "Nonparametric Time Series Prediction");
   EXPECT_EQ(c.edit("EDimension")->text(), "3");
@@ -112,11 +125,8 @@ TEST(PredictionWindow, DefaultsAndDependentRanges) {
   EXPECT_TRUE(c.radio("RadioDynamic")->isChecked());
 }
 
-TEST(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
-  const Signal signal = tesmar::testing::Logistic(200000);
-  RecordingPlatform platform;
-  TFormPrediction window(signal, platform, nullptr);
-  window.show();
+TEST_F(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
+  TFormPrediction& window = Show(200000);
   Controls c(window);
   c.bar("ScrollTrainingTo")->setValue(159999);
   c.bar("ScrollPredictingFrom")->setValue(160000);
@@ -140,11 +150,8 @@ TEST(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
   }
 }
 
-TEST(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
-  const Signal signal = tesmar::testing::Logistic(300);
-  RecordingPlatform platform;
-  TFormPrediction window(signal, platform, nullptr);
-  window.show();
+TEST_F(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
+  TFormPrediction& window = Show(300);
   Controls c(window);
   ChartView* chart = window.chart();
   EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
@@ -163,11 +170,8 @@ TEST(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
   EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
 }
 
-TEST(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
-  const Signal signal = tesmar::testing::Logistic(100);
-  RecordingPlatform platform;
-  TFormPrediction window(signal, platform, nullptr);
-  window.show();
+TEST_F(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
+  TFormPrediction& window = Show(100);
   Controls c(window);
   const auto set = [&](const char* bar, int v) { c.bar(bar)->setValue(v); };
   const struct {
@@ -225,11 +229,8 @@ TEST(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
   EXPECT_EQ(p::ValidatePrediction(s, 100), p::kLinearNeedsNeighborsText);
 }
 
-TEST(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
-  const Signal signal = tesmar::testing::Logistic(300);
-  RecordingPlatform platform;
-  TFormPrediction window(signal, platform, nullptr);
-  window.show();
+TEST_F(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
+  TFormPrediction& window = Show(300);
   Controls c(window);
   c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::KernelRegression));
   c.bar("ScrollNumberOfNeighbors")->setValue(6);
