@@ -10,6 +10,7 @@
 #include <random>
 
 #include "RecordingPlatform.h"
+#include "ShownWindow.h"
 #include "TempDir.h"
 #include "engine/diagnostics/CorrelationDimension.h"
 #include "engine/views/ResultsFile.h"
@@ -51,11 +52,11 @@ QByteArray ReadAll(const std::string& path) {
   return f.readAll();
 }
 
-TEST(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) {
-  const Signal signal = Noise(1500);
-  RecordingPlatform platform;
-  TFormCorrelationDimension window(signal, platform, nullptr);
-  window.show();
+class CorrelationDimensionWindow : public tesmar::testing::ShownWindow<TFormCorrelationDimension> {
+};
+
+TEST_F(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) {
+  TFormCorrelationDimension& window = Show(Noise(1500));
   Controls c(window);
   for (auto [name, text] :
        {std::pair{"EMinDimension", "1"}, {"EMaxDimension", "10"}, {"EDelay", "17"}})
@@ -111,11 +112,8 @@ TEST(CorrelationDimensionWindow, RunsChartsSavesAndKeepsOptionsBetweenShowings) 
   EXPECT_TRUE(c.calculate->isEnabled());
 }
 
-TEST(CorrelationDimensionWindow, ValueLabelsStayInsideThePlotArea) {
-  const Signal signal = Noise(1500);
-  RecordingPlatform platform;
-  TFormCorrelationDimension window(signal, platform, nullptr);
-  window.show();
+TEST_F(CorrelationDimensionWindow, ValueLabelsStayInsideThePlotArea) {
+  TFormCorrelationDimension& window = Show(Noise(1500));
   Controls c(window);
   c.maxDim->setValue(12);
   c.calculate->click();
@@ -135,11 +133,8 @@ TEST(CorrelationDimensionWindow, ValueLabelsStayInsideThePlotArea) {
   }
 }
 
-TEST(CorrelationDimensionWindow, RefusalsAndAShortSignal) {
-  const Signal signal = Noise(40);
-  RecordingPlatform platform;
-  TFormCorrelationDimension window(signal, platform, nullptr);
-  window.show();
+TEST_F(CorrelationDimensionWindow, RefusalsAndAShortSignal) {
+  TFormCorrelationDimension& window = Show(Noise(40));
   Controls c(window);
   c.minDim->setValue(5);
   c.maxDim->setValue(4);
@@ -182,11 +177,8 @@ TEST(CorrelationDimensionWindow, RefusalsAndAShortSignal) {
   EXPECT_FALSE(flatWindow.saveDataButton()->isEnabled());
 }
 
-TEST(CorrelationDimensionWindow, CancelStopsTheRunAndClosesTheWindow) {
-  const Signal signal = Noise(40000);
-  RecordingPlatform platform;
-  TFormCorrelationDimension window(signal, platform, nullptr);
-  window.show();
+TEST_F(CorrelationDimensionWindow, CancelStopsTheRunAndClosesTheWindow) {
+  TFormCorrelationDimension& window = Show(Noise(40000));
   QTimer::singleShot(300, &window, [&] { window.cancelButton()->click(); });
   window.findChild<QPushButton*>("BitCalculateCD")->click();
   EXPECT_FALSE(window.isVisible());

@@ -9,6 +9,7 @@
 
 #include "RecordingPlatform.h"
 #include "Series.h"
+#include "ShownWindow.h"
 #include "TempDir.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "engine/views/NumberFormat.h"
@@ -34,11 +35,10 @@ QPushButton* Calculate(const TFormFNN& w) {
   return w.findChild<QPushButton*>("BitCalculateFNN");
 }
 
-TEST(FalseNearestNeighborsWindow, ChartsTheRunAndSavesIt) {
-  const Signal signal = Henon(3000);
-  RecordingPlatform platform;
-  TFormFNN window(signal, platform, nullptr);
-  window.show();
+class FalseNearestNeighborsWindow : public tesmar::testing::ShownWindow<TFormFNN> {};
+
+TEST_F(FalseNearestNeighborsWindow, ChartsTheRunAndSavesIt) {
+  TFormFNN& window = Show(Henon(3000));
   EXPECT_EQ(window.windowTitle(), "Global False Nearest Neighbors");
   EXPECT_EQ(Text(window, "EMinDimension"), "1");
   EXPECT_EQ(Text(window, "EMaxDimension"), "10");
@@ -92,11 +92,8 @@ TEST(FalseNearestNeighborsWindow, ChartsTheRunAndSavesIt) {
   EXPECT_FALSE(window.saveChartButton()->isEnabled());
 }
 
-TEST(FalseNearestNeighborsWindow, RefusesBadOptionsAndKeepsCalculateUsable) {
-  const Signal signal = Henon(52);
-  RecordingPlatform platform;
-  TFormFNN window(signal, platform, nullptr);
-  window.show();
+TEST_F(FalseNearestNeighborsWindow, RefusesBadOptionsAndKeepsCalculateUsable) {
+  TFormFNN& window = Show(Henon(52));
   window.findChild<QScrollBar*>("ScrollMinDimension")->setValue(6);
   window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(5);
   platform.Expect(MessageKind::Error, diagnostics::kFnnOrderText, "Invalid options");
@@ -118,11 +115,8 @@ TEST(FalseNearestNeighborsWindow, RefusesBadOptionsAndKeepsCalculateUsable) {
   EXPECT_EQ(Text(window, "EOptimalEmbedding"), "5");
 }
 
-TEST(FalseNearestNeighborsWindow, CancelKeepsFinishedDimensionsAndCloses) {
-  const Signal signal = Henon(20000);
-  RecordingPlatform platform;
-  TFormFNN window(signal, platform, nullptr);
-  window.show();
+TEST_F(FalseNearestNeighborsWindow, CancelKeepsFinishedDimensionsAndCloses) {
+  TFormFNN& window = Show(Henon(20000));
   window.findChild<QScrollBar*>("ScrollDelay")->setValue(1);
   window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(100);
   window.findChild<QSlider*>("TrackSpeed")->setValue(1);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "RecordingPlatform.h"
+#include "ShownWindow.h"
 #include "TempDir.h"
 #include "engine/diagnostics/MutualInformation.h"
 #include "engine/views/NumberFormat.h"
@@ -53,11 +54,10 @@ struct Controls {
   QPushButton* calculate;
 };
 
-TEST(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
-  const Signal signal = Wave(2000);
-  RecordingPlatform platform;
-  TFormMI window(signal, platform, nullptr);
-  window.show();
+class MutualInformationWindow : public tesmar::testing::ShownWindow<TFormMI> {};
+
+TEST_F(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
+  TFormMI& window = Show(Wave(2000));
   Controls c(window);
   ASSERT_TRUE(c.first && c.last && c.maxLag && c.detail && c.eLag && c.calculate);
   EXPECT_EQ(window.windowTitle(), "Average Mutual Information");
@@ -124,7 +124,7 @@ TEST(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions) {
   EXPECT_FALSE(window.saveDataButton()->isEnabled());
 }
 
-TEST(MutualInformationWindow, BadOptionsLeaveThePreviousResults) {
+TEST_F(MutualInformationWindow, BadOptionsLeaveThePreviousResults) {
   std::vector<float> v(300, 4.0f);
   for (int k = 200; k < 300; ++k) v[k] = static_cast<float>(k % 7);
   Signal signal;
@@ -167,11 +167,8 @@ TEST(MutualInformationWindow, BadOptionsLeaveThePreviousResults) {
   EXPECT_EQ(c.eLag->text(), "0");
 }
 
-TEST(MutualInformationWindow, CancelKeepsThePartialCurveAndClosesTheWindow) {
-  const Signal signal = Wave(600000);
-  RecordingPlatform platform;
-  TFormMI window(signal, platform, nullptr);
-  window.show();
+TEST_F(MutualInformationWindow, CancelKeepsThePartialCurveAndClosesTheWindow) {
+  TFormMI& window = Show(Wave(600000));
   Controls c(window);
   c.maxLag->setValue(200);
   QObject::connect(window.progressBar(), &QProgressBar::valueChanged, &window, [&](int v) {

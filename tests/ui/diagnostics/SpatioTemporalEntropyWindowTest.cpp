@@ -13,6 +13,7 @@
 
 #include "RecordingPlatform.h"
 #include "Series.h"
+#include "ShownWindow.h"
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
 #include "ui/common/ChartView.h"
 #include "ui/diagnostics/TFormEntropy.h"
@@ -35,11 +36,10 @@ void Calculate(QWidget& w) {
   w.findChild<QPushButton*>("BitCalculateEntropy")->click();
 }
 
-TEST(SpatioTemporalEntropyWindow, MapsAndListsEveryCellWithTheShownDefaults) {
-  const Signal signal = Noise(1100, 4, 0.4f);
-  RecordingPlatform platform;
-  TFormEntropy window(signal, platform, nullptr);
-  window.show();
+class SpatioTemporalEntropyWindow : public tesmar::testing::ShownWindow<TFormEntropy> {};
+
+TEST_F(SpatioTemporalEntropyWindow, MapsAndListsEveryCellWithTheShownDefaults) {
+  TFormEntropy& window = Show(Noise(1100, 4, 0.4f));
   EXPECT_EQ(window.windowTitle(), "Spatio-Temporal Entropy");
   EXPECT_EQ(Edit(window, "EFirst")->text(), "1");
   EXPECT_EQ(Edit(window, "ELast")->text(), "899");
@@ -76,11 +76,8 @@ TEST(SpatioTemporalEntropyWindow, MapsAndListsEveryCellWithTheShownDefaults) {
 }
 
 // Every pixel of the map belongs to a cell: no background between cells, none at the edges.
-TEST(SpatioTemporalEntropyWindow, CellsTileTheWholeMap) {
-  const Signal signal = tesmar::testing::Henon(1100);
-  RecordingPlatform platform;
-  TFormEntropy window(signal, platform, nullptr);
-  window.show();
+TEST_F(SpatioTemporalEntropyWindow, CellsTileTheWholeMap) {
+  TFormEntropy& window = Show(tesmar::testing::Henon(1100));
   Edit(window, "EMaxDim")->setText("5");
   Edit(window, "EMaxDelay")->setText("7");
   Calculate(window);
@@ -126,11 +123,8 @@ TEST(SpatioTemporalEntropyWindow, CellsTileTheWholeMap) {
   EXPECT_NEAR(area.right() + 1 - x->coordToPixel(5), width / 2, 1);
 }
 
-TEST(SpatioTemporalEntropyWindow, ShowingEmptiesResultsAndResetsOnlyMovedBars) {
-  const Signal signal = Noise(300, 2);
-  RecordingPlatform platform;
-  TFormEntropy window(signal, platform, nullptr);
-  window.show();
+TEST_F(SpatioTemporalEntropyWindow, ShowingEmptiesResultsAndResetsOnlyMovedBars) {
+  TFormEntropy& window = Show(Noise(300, 2));
   Edit(window, "ELast")->setText("3");  // last - first <= 2: every cell 0
   Edit(window, "EMaxDelay")->setText("3");
   Calculate(window);
@@ -151,7 +145,7 @@ TEST(SpatioTemporalEntropyWindow, ShowingEmptiesResultsAndResetsOnlyMovedBars) {
   EXPECT_EQ(window.chart()->pointCount(0), 0);
 }
 
-TEST(SpatioTemporalEntropyWindow, RefusesOptionsOutsideTheSeries) {
+TEST_F(SpatioTemporalEntropyWindow, RefusesOptionsOutsideTheSeries) {
   const Signal signal = Noise(900, 2);  // the defaults read up to point 1000
   RecordingPlatform platform;
   TFormEntropy window(signal, platform, nullptr);
@@ -173,11 +167,8 @@ TEST(SpatioTemporalEntropyWindow, RefusesOptionsOutsideTheSeries) {
   EXPECT_TRUE(Lines(window).isEmpty());
 }
 
-TEST(SpatioTemporalEntropyWindow, ASecondClickDoesNotInterleaveAndCancelCloses) {
-  const Signal signal = Noise(9000, 6);
-  RecordingPlatform platform;
-  TFormEntropy window(signal, platform, nullptr);
-  window.show();
+TEST_F(SpatioTemporalEntropyWindow, ASecondClickDoesNotInterleaveAndCancelCloses) {
+  TFormEntropy& window = Show(Noise(9000, 6));
   Edit(window, "ELast")->setText("5000");
   Edit(window, "EMaxDim")->setText("3");
   Edit(window, "EMaxDelay")->setText("4");

@@ -12,6 +12,7 @@
 
 #include "ChartPixels.h"
 #include "RecordingPlatform.h"
+#include "ShownWindow.h"
 #include "TempDir.h"
 #include "engine/prediction/NoiseReduction.h"
 #include "engine/views/NumberFormat.h"
@@ -84,11 +85,10 @@ struct Controls {
   QPushButton *reduce, *defaults;
 };
 
-TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
-  const Signal signal = NoisyHenon(600);
-  RecordingPlatform platform;
-  TFormNoiseReduction window(signal, platform, nullptr);
-  window.show();
+class NoiseReductionWindow : public tesmar::testing::ShownWindow<TFormNoiseReduction> {};
+
+TEST_F(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
+  TFormNoiseReduction& window = Show(NoisyHenon(600));
   Controls c(window);
   ASSERT_TRUE(c.dimension && c.delay && c.neighbors && c.eNoise && c.kernel && c.distance &&
               c.orbit && c.labelNoise && c.reduce && c.defaults);
@@ -175,11 +175,8 @@ TEST(NoiseReductionWindow, DefaultsRunChartAndSaveData) {
   EXPECT_FALSE(window.saveDataButton()->isEnabled());
 }
 
-TEST(NoiseReductionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
-  const Signal signal = NoisyHenon(600);
-  RecordingPlatform platform;
-  TFormNoiseReduction window(signal, platform, nullptr);
-  window.show();
+TEST_F(NoiseReductionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
+  TFormNoiseReduction& window = Show(NoisyHenon(600));
   ChartView* chart = window.chart();
   EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
   const QColor before[2] = {tesmar::testing::LegendIconColor(*chart, 0),
@@ -192,11 +189,8 @@ TEST(NoiseReductionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) 
   }
 }
 
-TEST(NoiseReductionWindow, RougherResultAndTooFewNeighbours) {
-  const Signal signal = NoisySines(1500);
-  RecordingPlatform platform;
-  TFormNoiseReduction window(signal, platform, nullptr);
-  window.show();
+TEST_F(NoiseReductionWindow, RougherResultAndTooFewNeighbours) {
+  TFormNoiseReduction& window = Show(NoisySines(1500));
   Controls c(window);
   c.delay->setValue(1);
   c.reduce->click();
@@ -220,11 +214,8 @@ TEST(NoiseReductionWindow, RougherResultAndTooFewNeighbours) {
   EXPECT_TRUE(window.saveDataButton()->isEnabled());
 }
 
-TEST(NoiseReductionWindow, CancelStopsARunThatKeepsTheWindowAlive) {
-  const Signal signal = NoisyHenon(60000);
-  RecordingPlatform platform;
-  TFormNoiseReduction window(signal, platform, nullptr);
-  window.show();
+TEST_F(NoiseReductionWindow, CancelStopsARunThatKeepsTheWindowAlive) {
+  TFormNoiseReduction& window = Show(NoisyHenon(60000));
   Controls c(window);
   std::vector<int> seen;
   QObject::connect(window.progressBar(), &QProgressBar::valueChanged, &window, [&](int v) {

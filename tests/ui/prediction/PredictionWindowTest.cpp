@@ -8,11 +8,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <optional>
 
 #include "ChartPixels.h"
 #include "RecordingPlatform.h"
 #include "Series.h"
+#include "ShownWindow.h"
 #include "TempDir.h"
 #include "engine/prediction/PredictionOptions.h"
 #include "engine/views/NumberFormat.h"
@@ -42,23 +42,10 @@ struct Controls {
   TFormPrediction& w;
 };
 
-// The window shown on the logistic series of n points; the platform records its boxes.
-class PredictionWindow : public ::testing::Test {
- protected:
-  TFormPrediction& Show(int n) {
-    signal = tesmar::testing::Logistic(n);
-    window_.emplace(signal, platform, nullptr);
-    window_->show();
-    return *window_;
-  }
-
-  Signal signal;
-  RecordingPlatform platform;
-  std::optional<TFormPrediction> window_;
-};
+class PredictionWindow : public tesmar::testing::ShownWindow<TFormPrediction> {};
 
 TEST_F(PredictionWindow, DefaultsAndDependentRanges) {
-  TFormPrediction& window = Show(500);
+  TFormPrediction& window = Show(tesmar::testing::Logistic(500));
   Controls c(window);
   EXPECT_EQ(window.windowTitle(), "Nonparametric Time Series Prediction");
   EXPECT_EQ(c.edit("EDimension")->text(), "3");
@@ -126,7 +113,7 @@ TEST_F(PredictionWindow, DefaultsAndDependentRanges) {
 }
 
 TEST_F(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
-  TFormPrediction& window = Show(200000);
+  TFormPrediction& window = Show(tesmar::testing::Logistic(200000));
   Controls c(window);
   c.bar("ScrollTrainingTo")->setValue(159999);
   c.bar("ScrollPredictingFrom")->setValue(160000);
@@ -151,7 +138,7 @@ TEST_F(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
 }
 
 TEST_F(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
-  TFormPrediction& window = Show(300);
+  TFormPrediction& window = Show(tesmar::testing::Logistic(300));
   Controls c(window);
   ChartView* chart = window.chart();
   EXPECT_TRUE(tesmar::testing::LegendAbovePlot(*chart));
@@ -171,7 +158,7 @@ TEST_F(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
 }
 
 TEST_F(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
-  TFormPrediction& window = Show(100);
+  TFormPrediction& window = Show(tesmar::testing::Logistic(100));
   Controls c(window);
   const auto set = [&](const char* bar, int v) { c.bar(bar)->setValue(v); };
   const struct {
@@ -230,7 +217,7 @@ TEST_F(PredictionWindow, InvalidOptionsAreRefusedInOrder) {
 }
 
 TEST_F(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
-  TFormPrediction& window = Show(300);
+  TFormPrediction& window = Show(tesmar::testing::Logistic(300));
   Controls c(window);
   c.combo("ComboPredictor")->setCurrentIndex(int(p::PredictorType::KernelRegression));
   c.bar("ScrollNumberOfNeighbors")->setValue(6);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "RecordingPlatform.h"
+#include "ShownWindow.h"
 #include "TempDir.h"
 #include "engine/rqa/RecurrenceHistogram.h"
 #include "engine/views/ResultsFile.h"
@@ -26,11 +27,10 @@ Signal Sine(int n, int period) {
   return s;
 }
 
-TEST(RecurrenceHistogramWindow, ChartsPeaksAtThePeriodAndSavesThem) {
-  const Signal signal = Sine(1000, 20);
-  RecordingPlatform platform;
-  TFormRecurrenceHistogram window(signal, platform, nullptr);
-  window.show();
+class RecurrenceHistogramWindow : public tesmar::testing::ShownWindow<TFormRecurrenceHistogram> {};
+
+TEST_F(RecurrenceHistogramWindow, ChartsPeaksAtThePeriodAndSavesThem) {
+  TFormRecurrenceHistogram& window = Show(Sine(1000, 20));
   EXPECT_EQ(window.findChild<QLineEdit*>("ELast")->text(), "1000");
   EXPECT_EQ(window.findChild<QLineEdit*>("EMaxLag")->text(), "500");
   EXPECT_FALSE(window.saveDataButton()->isEnabled());
@@ -61,11 +61,8 @@ TEST(RecurrenceHistogramWindow, ChartsPeaksAtThePeriodAndSavesThem) {
   EXPECT_TRUE(text.contains("\r\n20,100.00\r\n"));
 }
 
-TEST(RecurrenceHistogramWindow, RefusesBadOptionsWithAnEmptyChart) {
-  const Signal signal = Sine(1000, 20);
-  RecordingPlatform platform;
-  TFormRecurrenceHistogram window(signal, platform, nullptr);
-  window.show();
+TEST_F(RecurrenceHistogramWindow, RefusesBadOptionsWithAnEmptyChart) {
+  TFormRecurrenceHistogram& window = Show(Sine(1000, 20));
   window.findChild<QLineEdit*>("ELast")->setText("120");
   platform.Expect(MessageKind::Error,
                   "There is not enough data for analysis. Either your signal is too short, or you "
