@@ -197,6 +197,7 @@ class ChartSeries : public QCPAbstractPlottable {
     }
     points_.push_back(p);
   }
+  void reserve(std::size_t n) { points_.reserve(points_.size() + n); }
   void clearPoints() { points_.clear(); }
   const std::vector<ChartPoint>& points() const { return points_; }
   double minX() const { return points_.empty() ? 0 : minX_; }
@@ -207,7 +208,7 @@ class ChartSeries : public QCPAbstractPlottable {
   ChartView::SeriesKind kind = ChartView::SeriesKind::Line;
   int lineWidth = 2;
   ChartView::MarkerShape shape = ChartView::MarkerShape::Circle;
-  int halfWidth = 3, halfHeight = 3;
+  double halfWidth = 3, halfHeight = 3;
   double cellWidth = 0, cellHeight = 0;  // > 0: markers fill cells of this size in axis units
   bool colorSet = false;
   QString labelPattern;  // the value labels' pattern; empty: no labels
@@ -504,6 +505,7 @@ ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
   band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
   band_->hide();
   plot_->installEventFilter(this);
+  plot_->setMouseTracking(true);  // the pointer read-out follows moves without a button
   connect(plot_, &QCustomPlot::afterLayout, this, [this] {
     layoutStale_ = false;
     // The labels' headroom is in pixels: a plot area of another height needs other ranges.
@@ -548,11 +550,12 @@ void ChartView::setSeriesLineWidth(int series, int width) {
   Refresh();
 }
 
-void ChartView::setSeriesMarker(int series, MarkerShape shape, int halfWidth, int halfHeight) {
+void ChartView::setSeriesMarker(int series, MarkerShape shape, double halfWidth,
+                                double halfHeight) {
   ChartSeries* s = series_.at(series);
   s->shape = shape;
-  s->halfWidth = std::max(0, halfWidth);
-  s->halfHeight = std::max(0, halfHeight);
+  s->halfWidth = std::max(0.0, halfWidth);
+  s->halfHeight = std::max(0.0, halfHeight);
   Refresh();
 }
 
@@ -624,6 +627,14 @@ void ChartView::clearSeries(int series) {
 void ChartView::addPoint(int series, double x, double y, const QString& label,
                          const QColor& color) {
   series_.at(series)->add({x, y, label, color});
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::addPoints(int series, std::vector<ChartPoint> points) {
+  ChartSeries* s = series_.at(series);
+  s->reserve(points.size());
+  for (ChartPoint& p : points) s->add(std::move(p));
   ApplyRanges();
   Refresh();
 }
@@ -850,6 +861,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::MouseMove:
+      emit pointerMoved(pixelToValue(static_cast<QMouseEvent*>(event)->position().toPoint()));
       if (panning_) {
         const QPoint now = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QCPAxisRect* r = plot_->axisRect();
