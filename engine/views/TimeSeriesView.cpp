@@ -42,8 +42,8 @@ Outcome<TimeSeriesResult> TimeSeriesView::Run(const Signal& signal, const Settin
 std::string TimeSeriesView::ResultFile(const Settings&, const Result& r) {
   std::string out = "Time Index,Value\n";
   for (std::size_t k = 0; k < r.values.size(); ++k)
-    out += std::to_string(r.first + static_cast<int>(k)) + "," + FormatGeneral(r.values[k], 9) +
-           "\n";
+    out +=
+        std::to_string(r.first + static_cast<int>(k)) + "," + FormatGeneral(r.values[k], 9) + "\n";
   return out;
 }
 

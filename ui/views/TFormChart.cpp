@@ -21,8 +21,7 @@ struct BusyCursor {
 
 }  // namespace
 
-TFormChart::TFormChart(const Signal& signal, Platform& platform, HelpTopics* help,
-                       QWidget* parent)
+TFormChart::TFormChart(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormChart");
   setWindowTitle("Time Series Chart");

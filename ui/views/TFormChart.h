@@ -13,8 +13,7 @@ namespace tesmar::ui {
 class TFormChart : public AnalysisWindow {
   Q_OBJECT
  public:
-  TFormChart(const Signal& signal, Platform& platform, HelpTopics* help,
-             QWidget* parent = nullptr);
+  TFormChart(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent = nullptr);
 
  public slots:
   void FormShow();

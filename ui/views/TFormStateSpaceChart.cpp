@@ -50,8 +50,8 @@ TFormStateSpaceChart::TFormStateSpaceChart(const Signal& signal, Platform& platf
   auto* options = new QGroupBox("Options", contentArea());
   options_ = options;
   auto* og = new QGridLayout(options);
-  first_ = AddScrollEdit(og, 0, "First data point", "ScrollFirst", "EFirst", "First data point",
-                         true);
+  first_ =
+      AddScrollEdit(og, 0, "First data point", "ScrollFirst", "EFirst", "First data point", true);
   last_ = AddScrollEdit(og, 1, "Last data point", "ScrollLast", "ELast", "Last data point", true);
   delay_ = AddScrollEdit(og, 2, "Time delay", "ScrollDelay", "EDelay", "Change time delay", true);
   thickness_ =
@@ -177,9 +177,9 @@ void TFormStateSpaceChart::BitShowClick() {
   c->setSeriesVisible(kPoints, series == kPoints && s.realTime);
   const double half = s.thickness / 2.0;
   c->setSeriesMarker(series, ChartView::MarkerShape::Circle, half, half);
-  c->setSeriesKind(series, series == kPoints             ? ChartView::SeriesKind::Points
-                           : s.visiblePoints             ? ChartView::SeriesKind::LineAndPoints
-                                                         : ChartView::SeriesKind::Line);
+  c->setSeriesKind(series, series == kPoints ? ChartView::SeriesKind::Points
+                           : s.visiblePoints ? ChartView::SeriesKind::LineAndPoints
+                                             : ChartView::SeriesKind::Line);
   c->setSeriesLineWidth(series, s.thickness);
 
   Feedback feedback;
@@ -200,9 +200,7 @@ void TFormStateSpaceChart::BitShowClick() {
 bool TFormStateSpaceChart::Draw(int series, const PhaseSpaceSettings& s,
                                 const std::vector<PhasePoint>& points) {
   ChartView* c = chart();
-  auto point = [](const PhasePoint& p) {
-    return ChartPoint{p.x, p.y, {}, QColor::fromRgb(p.rgb)};
-  };
+  auto point = [](const PhasePoint& p) { return ChartPoint{p.x, p.y, {}, QColor::fromRgb(p.rgb)}; };
   if (!s.realTime) {
     std::vector<ChartPoint> all;
     all.reserve(points.size());

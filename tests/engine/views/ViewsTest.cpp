@@ -43,7 +43,8 @@ TEST(StatisticsTest, FiguresAsTheWindowShowsThem) {
 // evaluated exactly, not of single-precision one-pass sums.
 TEST(StatisticsTest, AgreesWithExactArithmetic) {
   std::vector<float> cases[2];
-  for (int k = 0; k < 1000; ++k) cases[0].push_back(12345.678f + 0.001f * static_cast<float>(k % 3 - 1));
+  for (int k = 0; k < 1000; ++k)
+    cases[0].push_back(12345.678f + 0.001f * static_cast<float>(k % 3 - 1));
   const Signal noise = testing::Noise(1000000, 7, 3.0f);
   cases[1].assign(noise.values() + 1, noise.values() + 1 + noise.count());
   for (auto& v : cases[1]) v += 100.0f;
