@@ -94,8 +94,9 @@ TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
 TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
-  // The window pages plus the keyboard page, which comes right after the Introduction.
-  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 1));
+  // The window pages, the keyboard page right after the Introduction, and the sound pages (the
+  // sound window has no help button).
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 3));
   EXPECT_EQ(contents.front().page, "Introduction.htm");
   EXPECT_EQ(contents[1], (HelpTopic{"Keyboard Shortcuts", "Shortcuts.htm"}));
   for (const auto& [window, page] : kTopics) {
