@@ -19,7 +19,6 @@ class PlannedWindow : public QDialog {
   };
 
 TESMAR_PLANNED_WINDOW(TFormChart, "Time Series Chart")
-TESMAR_PLANNED_WINDOW(TFormSound, "Play Sound")
 TESMAR_PLANNED_WINDOW(TFormGeneralStatistics, "General Statistics")
 TESMAR_PLANNED_WINDOW(TFormStateSpaceChart, "Phase Space Plot")
 TESMAR_PLANNED_WINDOW(TFormMovie, "Movies")

@@ -246,11 +246,8 @@ TEST(HelpSystemTest, PagesSayWhichFeaturesAreNotBuiltYet) {
   // Each description of a feature whose window is still a placeholder carries the note by the
   // end of the paragraph it starts in.
   const std::pair<const char*, const char*> places[] = {
-      {"Introduction.htm", "<h2>Movies</h2>"},
-      {"Introduction.htm", "Play Sound..."},
-      {"Introduction.htm", "General Statistics</b>"},
-      {"TimeSeriesChart.htm", "<h1"},
-      {"PhaseSpacePlot.htm", "<h1"},
+      {"Introduction.htm", "<h2>Movies</h2>"}, {"Introduction.htm", "General Statistics</b>"},
+      {"TimeSeriesChart.htm", "<h1"},          {"PhaseSpacePlot.htm", "<h1"},
       {"AboutTesmar.htm", "sound playback"},
   };
   const QDir dir(ShippedHelp());
