@@ -1,10 +1,11 @@
 // Loading a 10-minute 44.1 kHz 16-bit stereo WAV file (26.46 million frames, 106 MB) through the
-// open-signal command, beside a plain read of the same file into memory: the load should come
-// close to the rate at which the machine reads the file at all.
+// open-signal command, beside plain reads of the same file.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,26 @@ void Load(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::int64_t(kFrames) * 4);
 }
 
-// The same bytes read into memory in 1 MiB blocks, decoded into nothing.
-void PlainRead(benchmark::State& state) {
+// The plain read of the same file into new memory of its size, as any loader must fill that much
+// fresh memory: on a virtual machine first touching new pages costs more than the read itself.
+void PlainReadIntoNewMemory(benchmark::State& state) {
+  const std::string& path = TenMinuteWave();
+  const std::size_t size = std::filesystem::file_size(path);
+  for (auto _ : state) {
+    std::unique_ptr<char[]> memory(new char[size]);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::size_t total = 0, got = 0;
+    while ((got = std::fread(memory.get() + total, 1, std::min<std::size_t>(1 << 20, size - total),
+                             f)) > 0)
+      total += got;
+    std::fclose(f);
+    benchmark::DoNotOptimize(memory.get());
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(kFrames) * 4);
+}
+
+// The read alone: the file through one reused 1 MiB block, decoded into nothing.
+void PlainReadIntoOneBlock(benchmark::State& state) {
   const std::string& path = TenMinuteWave();
   std::vector<char> block(1 << 20);
   for (auto _ : state) {
@@ -78,8 +97,12 @@ void PlainRead(benchmark::State& state) {
 }
 
 BENCHMARK(Load)->Name("load 10 min stereo wav/fast")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainRead)
+BENCHMARK(PlainReadIntoNewMemory)
     ->Name("load 10 min stereo wav/reference")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PlainReadIntoOneBlock)
+    ->Name("read 10 min stereo wav, one block")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
