@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/input/TextReader.h"
+#include "engine/input/WaveReader.h"
 
 namespace tesmar {
 
@@ -90,7 +91,7 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   int count = 0;
   switch (kind) {
     case FileKind::Wave:
-      count = RefuseKind("WAV files", platform);
+      count = input::CountWaveSamples(path, platform);
       break;
     case FileKind::Spreadsheet:
       count = RefuseKind("spreadsheet files", platform);
@@ -122,6 +123,8 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   }
 
   bool read = false;
+  if (kind == FileKind::Wave)
+    read = input::ReadWaveSamples(path, signal.mutableValues(), count, platform);
   if (kind == FileKind::Text) {
     read = alphanumeric
                ? input::ReadAlphanumericRecords(path, signal.mutableValues(), count, platform)

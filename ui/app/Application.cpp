@@ -5,6 +5,7 @@
 #include "ui/app/PlannedWindows.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"
+#include "ui/sound/TFormSound.h"
 
 namespace tesmar::ui {
 
@@ -32,7 +33,7 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   main_->setFullScreenWindow(full);
   analysis(AnalysisId::TimeSeries);
   analysis(AnalysisId::Ami);
-  add(new TFormSound(parent), "TFormSound");
+  add(new TFormSound(platform_, parent), "TFormSound");
   analysis(AnalysisId::Statistics);
   analysis(AnalysisId::Histogram);
   analysis(AnalysisId::Rqa);

@@ -157,8 +157,7 @@ void TFormRecurrencePlot::BuildToolBar(QWidget* parent) {
   connect(def, &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitDefClick);
   connect(buttons_["BitChart"], &QAbstractButton::clicked, this,
           [this] { OpenWindow(Info(AnalysisId::TimeSeries).window); });
-  connect(buttons_["BitSound"], &QAbstractButton::clicked, this,
-          [this] { OpenWindow("TFormSound"); });
+  connect(buttons_["BitSound"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SoundClick);
   connect(buttons_["BitMovie"], &QAbstractButton::clicked, this,
           [this] { OpenWindow("TFormMovie"); });
   connect(buttons_["BitRQA"], &QAbstractButton::clicked, this,
@@ -239,8 +238,8 @@ void TFormRecurrencePlot::BuildMenus() {
           [this] { SetZoomMode(ZoomMode::None, false); });
 
   QMenu* effects = menu("&Effects");
-  actions_["PlaySound"] =
-      AddWindowAction(effects, "Play &Sound...", "Play the series as sound", {}, "TFormSound");
+  actions_["PlaySound"] = AddAction(effects, "Play &Sound...", "Play the series as sound", {},
+                                    &TFormRecurrencePlot::SoundClick);
   actions_["PlayMovie"] = AddWindowAction(effects, "Play &Movie...",
                                           "Generate different kinds of 'movies'", {}, "TFormMovie");
 

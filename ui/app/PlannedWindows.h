@@ -18,7 +18,6 @@ class PlannedWindow : public QDialog {
     explicit Class(QWidget* parent = nullptr) : PlannedWindow(#Class, Caption, parent) {} \
   };
 
-TESMAR_PLANNED_WINDOW(TFormSound, "Play Sound")
 TESMAR_PLANNED_WINDOW(TFormMovie, "Movies")
 
 #undef TESMAR_PLANNED_WINDOW

@@ -94,8 +94,9 @@ TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
 TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
-  // The window pages plus the keyboard page, which comes right after the Introduction.
-  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 1));
+  // The window pages, the keyboard page right after the Introduction, and the pages of the
+  // windows without a help button (sound files, the sound window, statistics).
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 4));
   EXPECT_EQ(contents.front().page, "Introduction.htm");
   EXPECT_EQ(contents[1], (HelpTopic{"Keyboard Shortcuts", "Shortcuts.htm"}));
   for (const auto& [window, page] : kTopics) {
@@ -245,11 +246,8 @@ TEST(HelpSystemTest, PagesSayWhichFeaturesAreNotBuiltYet) {
   // Each description of a feature whose window is still a placeholder carries the note by the
   // end of the paragraph it starts in.
   const std::pair<const char*, const char*> places[] = {
-      {"Introduction.htm", "<h2>Movies</h2>"},
-      {"Introduction.htm", "Play Sound..."},
-      {"Introduction.htm", "General Statistics</b>"},
-      {"TimeSeriesChart.htm", "<h1"},
-      {"PhaseSpacePlot.htm", "<h1"},
+      {"Introduction.htm", "<h2>Movies</h2>"}, {"Introduction.htm", "General Statistics</b>"},
+      {"TimeSeriesChart.htm", "<h1"},          {"PhaseSpacePlot.htm", "<h1"},
       {"AboutTesmar.htm", "sound playback"},
   };
   const QDir dir(ShippedHelp());
