@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "RatioReporter.h"
+#include "QtBenchMain.h"
 #include "engine/platform/Platform.h"
 #include "engine/views/Statistics.h"
 #include "ui/common/ChartView.h"
@@ -134,12 +134,4 @@ BENCHMARK(ShowPhaseSpace)
 }  // namespace
 }  // namespace tesmar::ui
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+QT_RATIO_BENCHMARK_MAIN()

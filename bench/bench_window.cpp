@@ -10,7 +10,7 @@
 #include <random>
 
 #include "BenchData.h"
-#include "RatioReporter.h"
+#include "QtBenchMain.h"
 #include "ui/app/TFormRecurrencePlot.h"
 
 namespace tesmar::ui {
@@ -56,12 +56,4 @@ BENCHMARK(ApplyDimension10)
 }  // namespace
 }  // namespace tesmar::ui
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+QT_RATIO_BENCHMARK_MAIN()

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "ui/common/OverrideCursor.h"
+
 namespace tesmar::ui {
 
 namespace {
@@ -57,14 +59,6 @@ class WorkerFeedback : public Feedback {
 
  private:
   RunContext& context_;
-};
-
-// Restores the cursor however a scope is left.
-struct OverrideCursor {
-  explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-  ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-  OverrideCursor(const OverrideCursor&) = delete;
-  OverrideCursor& operator=(const OverrideCursor&) = delete;
 };
 
 }  // namespace

@@ -8,18 +8,9 @@
 
 #include "engine/views/TimeSeriesView.h"
 #include "ui/common/ChartView.h"
+#include "ui/common/OverrideCursor.h"
 
 namespace tesmar::ui {
-
-namespace {
-
-// Restores the cursor however the handler is left.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TFormChart::TFormChart(const Signal& signal, Platform& platform, HelpTopics* help, QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
@@ -151,7 +142,7 @@ void TFormChart::BitShowClick() {
     platform_.ShowMessage(invalid->kind, invalid->text, invalid->caption);
     return;
   }
-  const BusyCursor busy;
+  const OverrideCursor busy(Qt::WaitCursor);
   ChartView* c = chart();
   c->clear();
   c->setAxisAutomatic(ChartAxis::Left);

@@ -8,17 +8,13 @@
 #include <QVBoxLayout>
 
 #include "ui/common/ChartView.h"
+#include "ui/common/OverrideCursor.h"
 
 namespace tesmar::ui {
 
 namespace {
 
 enum Series { kLines = 0, kPoints = 1 };
-
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QCheckBox* AddCheck(QWidget* parent, const char* name, const QString& text, const QString& hint,
                     bool on) {
@@ -165,7 +161,7 @@ void TFormStateSpaceChart::BitShowClick() {
     platform_.ShowMessage(invalid->kind, invalid->text, invalid->caption);
     return;
   }
-  const BusyCursor busy;
+  const OverrideCursor busy(Qt::WaitCursor);
   SetOptionsEnabled(false);
   show_->setEnabled(false);
   ChartView* c = chart();
