@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/input/SpreadsheetReader.h"
 #include "engine/input/TextReader.h"
 
 namespace tesmar {
@@ -41,7 +42,9 @@ void ReturnToStart(const std::string& startDirectory) {
 FileKind FileKindOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (ext == ".wav") return FileKind::Wave;
-  if (ext == ".xls" || ext == ".xlw") return FileKind::Spreadsheet;
+  if (ext == ".xls" || ext == ".xlw" || ext == ".xlsx" || ext == ".ods") {
+    return FileKind::Spreadsheet;
+  }
   return FileKind::Text;
 }
 
@@ -50,7 +53,7 @@ FileDialogSpec OpenSignalDialog() {
   spec.title = "Open signal for recurrence plot";
   spec.filters = {
       {"Data files (*.dat, *.wav,*.xls,*.xlw,*.prn,*.csv)",
-       {"*.dat", "*.wav", "*.xls", "*.xlw", "*.prn", "*.csv"}},
+       {"*.dat", "*.wav", "*.xls", "*.xlw", "*.xlsx", "*.ods", "*.prn", "*.csv"}},
       {"All files (*.*)", {"*"}},
   };
   // The initial index names a third entry that does not exist; the dialog then shows the first.
@@ -93,7 +96,7 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
       count = RefuseKind("WAV files", platform);
       break;
     case FileKind::Spreadsheet:
-      count = RefuseKind("spreadsheet files", platform);
+      count = input::CountSpreadsheetRecords(path, platform);
       break;
     case FileKind::Text:
       count = input::CountTextRecords(path, alphanumeric, platform);
@@ -122,7 +125,9 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   }
 
   bool read = false;
-  if (kind == FileKind::Text) {
+  if (kind == FileKind::Spreadsheet) {
+    read = input::ReadSpreadsheetRecords(path, signal.mutableValues(), count, platform);
+  } else if (kind == FileKind::Text) {
     read = alphanumeric
                ? input::ReadAlphanumericRecords(path, signal.mutableValues(), count, platform)
                : input::ReadTextRecords(path, signal.mutableValues(), count, platform);
