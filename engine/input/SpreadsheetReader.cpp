@@ -42,8 +42,7 @@ int CountSpreadsheetRecords(const std::string& path, Platform& platform) {
   return 0;
 }
 
-bool ReadSpreadsheetRecords(const std::string& path, float* values, int count,
-                            Platform& platform) {
+bool ReadSpreadsheetRecords(const std::string& path, float* values, int count, Platform& platform) {
   try {
     auto sheet = OpenFirstWorksheet(path);
     int shown = -1;

@@ -14,7 +14,6 @@ int CountSpreadsheetRecords(const std::string& path, Platform& platform);
 
 // Fills values[1..count]: an empty cell reads as 0; a cell that is not a number, or whose value
 // exceeds 10^9, ends the pass with a message. Progress goes to the status line every 5 %.
-bool ReadSpreadsheetRecords(const std::string& path, float* values, int count,
-                            Platform& platform);
+bool ReadSpreadsheetRecords(const std::string& path, float* values, int count, Platform& platform);
 
 }  // namespace tesmar::input

@@ -228,8 +228,8 @@ class XlsxSheet : public StreamedSheet {
         cell.kind = CellKind::Number;
         cell.value = Trimmed(value_) == "0" ? 0 : 1;
       } else if (type_ == "d") {
-        cell.kind = DayNumberOfDateText(Trimmed(value_), cell.value) ? CellKind::Number
-                                                                      : CellKind::Text;
+        cell.kind =
+            DayNumberOfDateText(Trimmed(value_), cell.value) ? CellKind::Number : CellKind::Text;
         cell.text = value_;
       } else {
         cell.kind = ParseNumber(value_, cell.value) ? CellKind::Number : CellKind::Text;

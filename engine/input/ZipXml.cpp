@@ -56,10 +56,10 @@ XmlPart::XmlPart(const ZipArchive& archive, const std::string& name, XmlHandler&
   XML_SetUserData(parser_, &handler);
   // Workbook parts never declare a document type; one that does is refused outright, so no
   // entity of its making is ever expanded.
-  XML_SetStartDoctypeDeclHandler(parser_, [](void* p, const XML_Char*, const XML_Char*,
-                                             const XML_Char*, int) {
-    XML_StopParser(static_cast<XML_Parser>(p), XML_FALSE);
-  });
+  XML_SetStartDoctypeDeclHandler(
+      parser_, [](void* p, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        XML_StopParser(static_cast<XML_Parser>(p), XML_FALSE);
+      });
   // Handlers get the parser (the doctype guard stops it) and find the handler as user data.
   XML_UseParserAsHandlerArg(parser_);
   XML_SetElementHandler(
@@ -153,8 +153,6 @@ bool ParseNumber(const std::string& text, double& value) {
   auto [ptr, ec] = std::from_chars(b, e, value);
   return ec == std::errc() && ptr == e;
 }
-
-
 
 std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path) {
   auto archive = std::make_unique<ZipArchive>(path);

@@ -95,13 +95,12 @@ class SpreadsheetTest : public ::testing::Test {
 // for the three columns and the progress texts.
 TEST_F(SpreadsheetTest, EveryFormatReadsTheSameSeries) {
   TempDir dir;
-  const std::vector<float> expected = {0, 0,       1.5f, 1, 0, 45296, 45296.5f, 0.25f,
-                                       0, 1e9f, -3,   7};
+  const std::vector<float> expected = {0, 0, 1.5f, 1, 0, 45296, 45296.5f, 0.25f, 0, 1e9f, -3, 7};
   // The binary workbook also under the other name it is saved as, with the extension's case
   // changed: the extension only sends the file to the spreadsheet reader.
   std::filesystem::copy_file(Sheet("kinds.xls"), dir.path() / "Kinds.XLW");
   for (const std::string& path : {Sheet("kinds.xls"), (dir.path() / "Kinds.XLW").string(),
-                                 Sheet("kinds.xlsx"), Sheet("kinds.ods")}) {
+                                  Sheet("kinds.xlsx"), Sheet("kinds.ods")}) {
     SCOPED_TRACE(path);
     RecordingPlatform platform;
     Signal signal;
@@ -111,9 +110,8 @@ TEST_F(SpreadsheetTest, EveryFormatReadsTheSameSeries) {
     EXPECT_EQ(Values(signal), expected);
     EXPECT_EQ(signal.source(), SignalSource::DataFile);
     EXPECT_EQ(platform.statuses,
-              (std::vector<std::string>{" Status: Loading file...", " Status: Ready",
-                                        Progress(25), Progress(50), Progress(75), Progress(100),
-                                        Progress(100)}));
+              (std::vector<std::string>{" Status: Loading file...", " Status: Ready", Progress(25),
+                                        Progress(50), Progress(75), Progress(100), Progress(100)}));
   }
 }
 
@@ -178,22 +176,30 @@ TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
     std::vector<float> values;  // empty: refused as malformed
   } cases[] = {
       {"unreferenced.xlsx",
-       SheetXml("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>"), 2, {1, 2}},
+       SheetXml("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>"),
+       2,
+       {1, 2}},
       {"gaps.xlsx",
        SheetXml("<row r=\"2\"><c r=\"A2\"><v>5</v></c></row>"
                 "<row r=\"5\"><c r=\"A5\"><v>6</v></c></row>"),
-       1, {0, 5, 0, 0, 6}},
+       1,
+       {0, 5, 0, 0, 6}},
       {"dimension.xlsx",
        SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "<dimension ref=\"A1:A1000000\"/>"),
-       1, {1}},
+       1,
+       {1}},
       {"descending.xlsx",
-       SheetXml("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"),
-       0, {}},
+       SheetXml("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
+                "r=\"A1\"><v>2</v></c></row>"),
+       0,
+       {}},
       {"beyond.xlsx", SheetXml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"), 0, {}},
       {"bad_shared.xlsx", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>x</v></c></row>"), 0, {}},
       {"doctype.xlsx",
-       "<!DOCTYPE w [<!ENTITY e \"1\">]>" + SheetXml("<row r=\"1\"><c r=\"A1\"><v>&e;</v></c></row>"),
-       0, {}},
+       "<!DOCTYPE w [<!ENTITY e \"1\">]>" +
+           SheetXml("<row r=\"1\"><c r=\"A1\"><v>&e;</v></c></row>"),
+       0,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,11 +268,16 @@ TEST(WorkbookDates, DayNumbersOfDateTexts) {
     bool ok;
     double days;
   } dates[] = {
-      {"1899-12-30", true, 0},         {"1900-03-01", true, 61},
-      {"2024-01-05", true, 45296},     {"2024-01-05 12:00:00", true, 45296.5},
-      {"2024-01-05T18:00:00Z", true, 45296.75}, {"06:00:00", true, 0.25},
-      {"06:00:30.5", true, (6 * 3600 + 30.5) / 86400}, {"2024-13-01", false, 0},
-      {"2024-01-05x", false, 0},       {"yesterday", false, 0},
+      {"1899-12-30", true, 0},
+      {"1900-03-01", true, 61},
+      {"2024-01-05", true, 45296},
+      {"2024-01-05 12:00:00", true, 45296.5},
+      {"2024-01-05T18:00:00Z", true, 45296.75},
+      {"06:00:00", true, 0.25},
+      {"06:00:30.5", true, (6 * 3600 + 30.5) / 86400},
+      {"2024-13-01", false, 0},
+      {"2024-01-05x", false, 0},
+      {"yesterday", false, 0},
   };
   for (const auto& d : dates) {
     double days = -1;
@@ -280,8 +291,8 @@ TEST(WorkbookDates, DayNumbersOfDateTexts) {
     bool ok;
     double days;
   } durations[] = {
-      {"PT06H00M00S", true, 0.25}, {"PT36H", true, 1.5},  {"P1DT12H", true, 1.5},
-      {"-PT12H", true, -0.5},      {"PT", false, 0},      {"12:00", false, 0},
+      {"PT06H00M00S", true, 0.25}, {"PT36H", true, 1.5}, {"P1DT12H", true, 1.5},
+      {"-PT12H", true, -0.5},      {"PT", false, 0},     {"12:00", false, 0},
   };
   for (const auto& d : durations) {
     double days = -1;
