@@ -472,11 +472,14 @@ LF line ends, no header.
 | `lorenz_x.dat` | {lorenz_x} | x of the Lorenz system (sigma 10, rho 28, beta 8/3), classical RK4 with dt 0.01 from (1, 1, 1); first 1000 steps discarded, then every 2nd step kept (sampling interval 0.02). |
 | `henon_x.dat` | {henon_x} | x of the Henon map (a 1.4, b 0.3) from (0.1, 0.1); first 100 iterates discarded. |
 | `logistic.dat` | {logistic} | Logistic map x' = r x (1 - x), r 3.9, from x0 0.4; first 100 iterates discarded. |
+| `henon_x.xlsx` | 3000 | the values of `henon_x.dat` in column A of a workbook, to try the spreadsheet reader. |
 | `noisy_sine.dat` | {noisy_sine} | sin(2 pi t / 50) + Gaussian noise with sd 0.2 (Python `random.Random(42).gauss`), t = 0..3999. |
 
 The files are deterministic. Regenerate them from the repository root with:
 
     python3 tools/make_data.py
+
+and the workbook (with the test workbooks) with `/usr/bin/python3 tools/make_sheets.py`.
 """
 
 
