@@ -15,12 +15,19 @@ namespace {
 // A repeat beyond this is not a spreadsheet's: the count keeps positions far from overflow.
 constexpr std::int64_t kMaxRepeat = std::int64_t{1} << 31;
 
-// Whether an expat name is local in a namespace whose URI contains ns (":table:").
-bool Is(const char* name, const char* ns, const char* local) {
-  const char* own = LocalName(name);
-  if (std::strcmp(own, local) != 0 || own == name) return false;
-  return std::string_view(name, static_cast<std::size_t>(own - name)).find(ns) !=
-         std::string_view::npos;
+enum class Space { Table, Text, Other };
+
+// The namespace of an expat name whose local part starts at local: ODF fixes these URIs.
+Space SpaceOf(const char* name, const char* local) {
+  if (local == name) return Space::Other;
+  const std::string_view uri(name, static_cast<std::size_t>(local - name - 1));
+  if (uri == "urn:oasis:names:tc:opendocument:xmlns:table:1.0") return Space::Table;
+  if (uri == "urn:oasis:names:tc:opendocument:xmlns:text:1.0") return Space::Text;
+  return Space::Other;
+}
+
+bool IsCell(const char* local) {
+  return std::strcmp(local, "table-cell") == 0 || std::strcmp(local, "covered-table-cell") == 0;
 }
 
 class OdsSheet : public StreamedSheet {
@@ -30,44 +37,49 @@ class OdsSheet : public StreamedSheet {
   }
 
  protected:
+  // Names are split once per element: a million-row sheet has millions of them.
   void Start(const char* name, const char** attrs) override {
-    if (Is(name, ":table:", "table")) {
+    const char* local = LocalName(name);
+    const Space space = SpaceOf(name, local);
+    if (space == Space::Table && std::strcmp(local, "table") == 0) {
       ++tables_;
       return;
     }
     if (tables_ != 1) return;  // before the first table, or inside a table within a cell
-    if (Is(name, ":table:", "table-row")) {
-      rowRepeat_ = Repeat(attrs, "number-rows-repeated");
-      column_ = 1;
-      cellA_ = {};
-    } else if (Is(name, ":table:", "table-cell") || Is(name, ":table:", "covered-table-cell")) {
-      StartCell(attrs);
-    } else if (inCell_ && Is(name, ":text:", "p")) {
-      if (paragraphs_++ > 0) Append(text_, "\n", 1);
-      ++inParagraph_;
-    } else if (inParagraph_ > 0 && Is(name, ":text:", "s")) {
-      const char* c = Attribute(attrs, "c", ":text:");
-      const std::int64_t n = c ? ParseCount(c) : 1;
-      for (std::int64_t k = 0; k < n && k < 1000; ++k) Append(text_, " ", 1);
-    } else if (inParagraph_ > 0 && Is(name, ":text:", "tab")) {
-      Append(text_, "\t", 1);
-    } else if (inParagraph_ > 0 && Is(name, ":text:", "line-break")) {
-      Append(text_, "\n", 1);
+    if (space == Space::Table) {
+      if (std::strcmp(local, "table-row") == 0) {
+        rowRepeat_ = Repeat(attrs, "number-rows-repeated");
+        column_ = 1;
+        cellA_ = {};
+      } else if (IsCell(local)) {
+        StartCell(attrs);
+      }
+    } else if (space == Space::Text && inCell_) {
+      if (std::strcmp(local, "p") == 0) {
+        if (paragraphs_++ > 0) Append(text_, "\n", 1);
+        ++inParagraph_;
+      } else if (inParagraph_ > 0) {
+        InlineElement(local, attrs);
+      }
     }
   }
 
   void End(const char* name) override {
-    if (Is(name, ":table:", "table")) {
+    const char* local = LocalName(name);
+    const Space space = SpaceOf(name, local);
+    if (space == Space::Table && std::strcmp(local, "table") == 0) {
       if (--tables_ == 0) part_->Stop();  // only the first table is read
       return;
     }
     if (tables_ != 1) return;
-    if (Is(name, ":table:", "table-row")) {
-      if (cellA_.kind != CellKind::Empty) ColumnA(row_, row_ + rowRepeat_ - 1, cellA_);
-      row_ += rowRepeat_;
-    } else if (Is(name, ":table:", "table-cell") || Is(name, ":table:", "covered-table-cell")) {
-      FinishCell();
-    } else if (inCell_ && Is(name, ":text:", "p")) {
+    if (space == Space::Table) {
+      if (std::strcmp(local, "table-row") == 0) {
+        if (cellA_.kind != CellKind::Empty) ColumnA(row_, row_ + rowRepeat_ - 1, cellA_);
+        row_ += rowRepeat_;
+      } else if (IsCell(local)) {
+        FinishCell();
+      }
+    } else if (space == Space::Text && inCell_ && std::strcmp(local, "p") == 0) {
       --inParagraph_;
     }
   }
@@ -86,6 +98,19 @@ class OdsSheet : public StreamedSheet {
       return 1;
     }
     return n;
+  }
+
+  // The elements a paragraph writes for what plain character data cannot hold.
+  void InlineElement(const char* local, const char** attrs) {
+    if (std::strcmp(local, "s") == 0) {
+      const char* c = Attribute(attrs, "c", ":text:");
+      const std::int64_t n = c ? ParseCount(c) : 1;
+      for (std::int64_t k = 0; k < n && k < 1000; ++k) Append(text_, " ", 1);
+    } else if (std::strcmp(local, "tab") == 0) {
+      Append(text_, "\t", 1);
+    } else if (std::strcmp(local, "line-break") == 0) {
+      Append(text_, "\n", 1);
+    }
   }
 
   void StartCell(const char** attrs) {

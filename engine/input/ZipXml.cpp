@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "engine/input/StreamedSheet.h"
 #include "engine/input/Workbook.h"
@@ -122,8 +123,8 @@ const char* Attribute(const char** attrs, const char* local, const char* ns) {
     if (std::strcmp(own, local) != 0) continue;
     if (ns) {
       if (!sep) continue;
-      const std::string uri(name, sep);
-      if (uri.find(ns) == std::string::npos) continue;
+      const std::string_view uri(name, static_cast<std::size_t>(sep - name));
+      if (uri.find(ns) == std::string_view::npos) continue;
     }
     return attrs[1];
   }
