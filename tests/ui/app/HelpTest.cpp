@@ -94,10 +94,14 @@ TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
 TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
-  // The window pages plus the keyboard page, which comes right after the Introduction.
-  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 1));
+  // The window pages plus the pages of no window: the keyboard page, which comes right after
+  // the Introduction, and the page on opening spreadsheets.
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 2));
   EXPECT_EQ(contents.front().page, "Introduction.htm");
   EXPECT_EQ(contents[1], (HelpTopic{"Keyboard Shortcuts", "Shortcuts.htm"}));
+  EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
+                          [](const HelpTopic& t) { return t.page == "Spreadsheets.htm"; }),
+            1);
   for (const auto& [window, page] : kTopics) {
     EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
                             [&](const HelpTopic& t) { return t.page == page; }),
