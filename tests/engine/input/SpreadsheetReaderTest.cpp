@@ -172,8 +172,8 @@ TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
   const struct {
     const char* name;
     std::string sheet;
-    int columns;
-    std::vector<float> values;  // empty: refused as malformed
+    int columns;                // -1: refused as malformed
+    std::vector<float> values;  // empty: nothing to read, and nothing to say about it
   } cases[] = {
       {"unreferenced.xlsx",
        SheetXml("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>"),
@@ -188,33 +188,34 @@ TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
        SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "<dimension ref=\"A1:A1000000\"/>"),
        1,
        {1}},
+      {"formatted_only.xlsx",
+       SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row><row r=\"9\"><c r=\"B9\" s=\"2\"/></row>"),
+       0,
+       {}},
       {"descending.xlsx",
        SheetXml("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
                 "r=\"A1\"><v>2</v></c></row>"),
-       0,
+       -1,
        {}},
-      {"beyond.xlsx", SheetXml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"), 0, {}},
-      {"bad_shared.xlsx", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>x</v></c></row>"), 0, {}},
+      {"beyond.xlsx", SheetXml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"), -1, {}},
+      {"bad_shared.xlsx", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>x</v></c></row>"), -1, {}},
       {"doctype.xlsx",
        "<!DOCTYPE w [<!ENTITY e \"1\">]>" +
            SheetXml("<row r=\"1\"><c r=\"A1\"><v>&e;</v></c></row>"),
-       0,
+       -1,
        {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = WriteXlsx(dir, c.name, c.sheet);
     RecordingPlatform platform;
-    if (c.values.empty()) {
-      platform.Expect(MessageKind::Error, kWrongFormat, kCountCaption);
-      EXPECT_EQ(input::CountSpreadsheetRecords(path, platform), 0);
-      continue;
-    }
+    if (c.columns < 0) platform.Expect(MessageKind::Error, kWrongFormat, kCountCaption);
     if (c.columns > 1) {
       platform.Expect(MessageKind::Information, ColumnNotice(c.columns), "More than one column");
     }
     const int count = input::CountSpreadsheetRecords(path, platform);
     ASSERT_EQ(count, static_cast<int>(c.values.size()));
+    if (count == 0) continue;
     std::vector<float> values(count + 1, -1);
     ASSERT_TRUE(input::ReadSpreadsheetRecords(path, values.data(), count, platform));
     EXPECT_EQ(std::vector<float>(values.begin() + 1, values.end()), c.values);
@@ -235,7 +236,8 @@ TEST_F(SpreadsheetTest, RefusesDamagedAndOversizedArchives) {
     zip_t* z = zip_open(crowded.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     for (int k = 0; k <= input::kMaxArchiveEntries; ++k) {
       const std::string name = std::to_string(k) + ".xml";
-      zip_file_add(z, name.c_str(), zip_source_buffer(z, "", 0, 0), 0);
+      const zip_int64_t added = zip_file_add(z, name.c_str(), zip_source_buffer(z, "", 0, 0), 0);
+      zip_set_file_compression(z, added, ZIP_CM_STORE, 0);  // deflating each takes seconds
     }
     zip_close(z);
   }
