@@ -90,7 +90,8 @@ class SpreadsheetTest : public ::testing::Test {
 };
 
 // The same sheet from each format: column A from row 1 to the last row holding a value (rows 1
-// and 2 are empty and read as 0, so is A9; the formatted but empty A20 does not count), booleans
+// and 2 are empty and read as 0, so is A9, and the last two rows are read although the used
+// range has only ten rows; the formatted but empty A20 does not count), booleans
 // as 1 and 0, dates and times as day numbers, 999999999 accepted (as the float 1e9), the notice
 // for the three columns and the progress texts.
 TEST_F(SpreadsheetTest, EveryFormatReadsTheSameSeries) {
