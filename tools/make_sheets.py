@@ -2,7 +2,7 @@
 """Write the small spreadsheets the tests read, and the spreadsheet sample.
 
     /usr/bin/python3 tools/make_sheets.py              # test files and the sample
-    /usr/bin/python3 tools/make_sheets.py --bench DIR  # the large benchmark files into DIR
+    /usr/bin/python3 tools/make_sheets.py --bench DIR  # the benchmark's .xls into DIR
 
 Uses Debian's python3-xlwt (.xls), python3-openpyxl (.xlsx) and python3-odf (.ods); run it
 with the system Python, which has them. Every file is written by the library a user's
@@ -256,17 +256,13 @@ def write_sample():
     wb.save(os.path.join(ROOT, "samples", "henon_x.xlsx"))
 
 
-def write_bench(folder, rows_xlsx=1000000, rows_xls=65536):
-    """Column A of k * 0.001 - 7 (k = 1..rows); write-only mode keeps openpyxl's memory flat."""
+def write_bench(folder, rows=65536):
+    """The .xls of bench/bench_sheet.cpp: column A of k * 0.001 - 7 (k = 1..rows); the zipped
+    workbooks of the benchmark are written by the benchmark itself."""
     os.makedirs(folder, exist_ok=True)
-    wb = openpyxl.Workbook(write_only=True)
-    ws = wb.create_sheet("Series")
-    for k in range(1, rows_xlsx + 1):
-        ws.append([k * 0.001 - 7])
-    wb.save(os.path.join(folder, "rows_1000000.xlsx"))
     wb = xlwt.Workbook()
     ws = wb.add_sheet("Series")
-    for k in range(1, rows_xls + 1):
+    for k in range(1, rows + 1):
         ws.write(k - 1, 0, k * 0.001 - 7)
     wb.save(os.path.join(folder, "rows_65536.xls"))
 
