@@ -13,6 +13,8 @@ namespace {
 
 Command CommandFor(AnalysisId id) {
   switch (id) {
+    case AnalysisId::Statistics:
+      return StatsCommand();
     case AnalysisId::Rqa:
       return RqaCommand();
     case AnalysisId::Histogram:
@@ -29,6 +31,9 @@ Command CommandFor(AnalysisId id) {
       return PredictCommand();
     case AnalysisId::NoiseReduction:
       return DenoiseCommand();
+    case AnalysisId::TimeSeries:
+    case AnalysisId::PhaseSpace:
+      break;  // views of the window only
   }
   throw std::logic_error("analysis without a command");
 }
@@ -38,7 +43,8 @@ Command CommandFor(AnalysisId id) {
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> list = {PlotCommand()};
-    for (const AnalysisInfo& a : Analyses()) list.push_back(CommandFor(a.id));
+    for (const AnalysisInfo& a : Analyses())
+      if (*a.command) list.push_back(CommandFor(a.id));
     return list;
   }();
   return commands;

@@ -36,6 +36,7 @@ Command PredictCommand();
 Command DenoiseCommand();
 Command HistogramCommand();
 Command RqaCommand();
+Command StatsCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.
@@ -54,6 +55,7 @@ class FieldPrinter {
   void Print(const std::string& name, int value);
   // A 32-bit float with 9 significant digits, enough to read it back exactly.
   void PrintFloat(const std::string& name, float value);
+  bool toStdout() const { return out_ == stdout; }
 
  private:
   std::FILE* out_;

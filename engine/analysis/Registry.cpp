@@ -7,6 +7,12 @@ namespace tesmar {
 const std::vector<AnalysisInfo>& Analyses() {
   using enum MenuGroup;
   static const std::vector<AnalysisInfo> list = {
+      {AnalysisId::TimeSeries, "", "", "TFormChart", "TimeSeriesPlot", "Ti&me Series Plot...",
+       "Show time series graph", "Ctrl+G", Top, false},
+      {AnalysisId::Statistics, "stats",
+       "general statistics: count, extremes, mean, variance, skewness and kurtosis",
+       "TFormGeneralStatistics", "GeneralStatistics", "General &Statistics",
+       "Show general statistics of the series", "", Top, false},
       {AnalysisId::Rqa, "rqa", "recurrence quantification: eleven measures for each epoch",
        "TFormRecurrenceQuantification", "RQA", "&RQA Measurements...",
        "Recurrence quantification analysis over epochs", "F9", RecurrencePlot, false},
@@ -18,6 +24,8 @@ const std::vector<AnalysisInfo>& Analyses() {
       {AnalysisId::Ste, "ste", "spatio-temporal entropy for every embedding dimension and delay",
        "TFormEntropy", "STE", "&Spatio-Temporal Entropy...",
        "Spatio-temporal entropy over dimensions and delays", "F11", RecurrencePlot, true},
+      {AnalysisId::PhaseSpace, "", "", "TFormStateSpaceChart", "PhaseSpacePlot",
+       "&Phase Space Plot...", "Plot the reconstructed phase space", "", GeneralNonlinear, false},
       {AnalysisId::Ami, "ami", "average mutual information against time lag, and its first minimum",
        "TFormMI", "MutualInformation", "&Mutual Information...",
        "Average mutual information per delay", "", GeneralNonlinear, false},

@@ -7,14 +7,26 @@
 
 namespace tesmar {
 
-enum class AnalysisId { Rqa, Histogram, Ste, Ami, Cd, Fnn, Prediction, NoiseReduction };
+enum class AnalysisId {
+  TimeSeries,
+  Statistics,
+  Rqa,
+  Histogram,
+  Ste,
+  PhaseSpace,
+  Ami,
+  Cd,
+  Fnn,
+  Prediction,
+  NoiseReduction,
+};
 
-// The submenus of the Analysis menu.
-enum class MenuGroup { RecurrencePlot, GeneralNonlinear };
+// Where an item sits in the Analysis menu: above its submenus, or in one of them.
+enum class MenuGroup { Top, RecurrencePlot, GeneralNonlinear };
 
 struct AnalysisInfo {
   AnalysisId id;
-  const char* command;   // tesmar-batch COMMAND
+  const char* command;   // tesmar-batch COMMAND, or "" for a view without one
   const char* summary;   // its line in the general help
   const char* window;    // class and object name of its window
   const char* action;    // the menu item's key: its object name is "Menu" + action

@@ -5,6 +5,7 @@
 
 #include "engine/input/SpreadsheetReader.h"
 #include "engine/input/TextReader.h"
+#include "engine/input/WaveReader.h"
 
 namespace tesmar {
 
@@ -20,15 +21,6 @@ std::string LowerExtension(const std::string& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
-}
-
-// WAV and spreadsheet files are read by readers of their own; until those exist such a file is
-// refused through the usual "nothing read" path, with a clear message.
-int RefuseKind(const char* what, Platform& platform) {
-  platform.ShowMessage(
-      MessageKind::Error,
-      std::string("Reading ") + what + " is not supported by this version of Tesmar.", "Tesmar");
-  return 0;
 }
 
 void ReturnToStart(const std::string& startDirectory) {
@@ -93,7 +85,7 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   int count = 0;
   switch (kind) {
     case FileKind::Wave:
-      count = RefuseKind("WAV files", platform);
+      count = input::CountWaveSamples(path, platform);
       break;
     case FileKind::Spreadsheet:
       count = input::CountSpreadsheetRecords(path, platform);
@@ -125,7 +117,9 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   }
 
   bool read = false;
-  if (kind == FileKind::Spreadsheet) {
+  if (kind == FileKind::Wave) {
+    read = input::ReadWaveSamples(path, signal.mutableValues(), count, platform);
+  } else if (kind == FileKind::Spreadsheet) {
     read = input::ReadSpreadsheetRecords(path, signal.mutableValues(), count, platform);
   } else if (kind == FileKind::Text) {
     read = alphanumeric

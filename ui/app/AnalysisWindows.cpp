@@ -10,6 +10,9 @@
 #include "ui/prediction/TFormPrediction.h"
 #include "ui/rqa/TFormRecurrenceHistogram.h"
 #include "ui/rqa/TFormRecurrenceQuantification.h"
+#include "ui/views/TFormChart.h"
+#include "ui/views/TFormGeneralStatistics.h"
+#include "ui/views/TFormStateSpaceChart.h"
 
 namespace tesmar::ui {
 
@@ -25,6 +28,12 @@ QDialog* Make(const Signal& signal, Platform& platform, HelpTopics* help, QWidge
 QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& platform,
                               HelpTopics* help, QWidget* parent) {
   switch (id) {
+    case AnalysisId::TimeSeries:
+      return Make<TFormChart>(signal, platform, help, parent);
+    case AnalysisId::Statistics:
+      return Make<TFormGeneralStatistics>(signal, platform, help, parent);
+    case AnalysisId::PhaseSpace:
+      return Make<TFormStateSpaceChart>(signal, platform, help, parent);
     case AnalysisId::Rqa:
       return Make<TFormRecurrenceQuantification>(signal, platform, help, parent);
     case AnalysisId::Histogram:

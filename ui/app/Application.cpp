@@ -5,6 +5,7 @@
 #include "ui/app/PlannedWindows.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"
+#include "ui/sound/TFormSound.h"
 
 namespace tesmar::ui {
 
@@ -30,16 +31,16 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   auto* full = new TFormFullScreen(parent);
   add(full, "TFormFullScreen");
   main_->setFullScreenWindow(full);
-  add(new TFormChart(parent), "TFormChart");
+  analysis(AnalysisId::TimeSeries);
   analysis(AnalysisId::Ami);
-  add(new TFormSound(parent), "TFormSound");
-  add(new TFormGeneralStatistics(parent), "TFormGeneralStatistics");
+  add(new TFormSound(platform_, parent), "TFormSound");
+  analysis(AnalysisId::Statistics);
   analysis(AnalysisId::Histogram);
   analysis(AnalysisId::Rqa);
   analysis(AnalysisId::Fnn);
   analysis(AnalysisId::Prediction);
   analysis(AnalysisId::NoiseReduction);
-  add(new TFormStateSpaceChart(parent), "TFormStateSpaceChart");
+  analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
   // The movie screen is not one of the fifteen windows; a placeholder until movies exist.
   main_->setWindow("TFormMovie", new TFormMovie(parent));

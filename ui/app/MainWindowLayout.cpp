@@ -156,9 +156,8 @@ void TFormRecurrencePlot::BuildToolBar(QWidget* parent) {
   connect(apply, &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitApplyClick);
   connect(def, &QAbstractButton::clicked, this, &TFormRecurrencePlot::BitDefClick);
   connect(buttons_["BitChart"], &QAbstractButton::clicked, this,
-          [this] { OpenWindow("TFormChart"); });
-  connect(buttons_["BitSound"], &QAbstractButton::clicked, this,
-          [this] { OpenWindow("TFormSound"); });
+          [this] { OpenWindow(Info(AnalysisId::TimeSeries).window); });
+  connect(buttons_["BitSound"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SoundClick);
   connect(buttons_["BitMovie"], &QAbstractButton::clicked, this,
           [this] { OpenWindow("TFormMovie"); });
   connect(buttons_["BitRQA"], &QAbstractButton::clicked, this,
@@ -239,27 +238,26 @@ void TFormRecurrencePlot::BuildMenus() {
           [this] { SetZoomMode(ZoomMode::None, false); });
 
   QMenu* effects = menu("&Effects");
-  actions_["PlaySound"] =
-      AddWindowAction(effects, "Play &Sound...", "Play the series as sound", {}, "TFormSound");
+  actions_["PlaySound"] = AddAction(effects, "Play &Sound...", "Play the series as sound", {},
+                                    &TFormRecurrencePlot::SoundClick);
   actions_["PlayMovie"] = AddWindowAction(effects, "Play &Movie...",
                                           "Generate different kinds of 'movies'", {}, "TFormMovie");
 
   QMenu* analysis = menu("&Analysis");
-  actions_["TimeSeriesPlot"] =
-      AddWindowAction(analysis, "Ti&me Series Plot...", "Show time series graph",
-                      QKeySequence("Ctrl+G"), "TFormChart");
-  actions_["GeneralStatistics"] =
-      AddWindowAction(analysis, "General &Statistics", "Show general statistics of the series", {},
-                      "TFormGeneralStatistics");
-  analysis->addSeparator();
-  QMenu* rp = submenu(analysis, "&Recurrence Plot Analysis");
-  QMenu* general = submenu(analysis, "&General Nonlinear Analysis");
-  actions_["PhaseSpacePlot"] =
-      AddWindowAction(general, "&Phase Space Plot...", "Plot the reconstructed phase space", {},
-                      "TFormStateSpaceChart");
-  // Every analysis of the registry, in its order; a hidden item is reached by its key alone.
+  QMenu* rp = nullptr;
+  QMenu* general = nullptr;
+  // Every analysis of the registry, in its order: the views above the submenus; a hidden item
+  // is reached by its key alone.
   for (const AnalysisInfo& a : Analyses()) {
-    QMenu* m = a.group == MenuGroup::RecurrencePlot ? rp : general;
+    QMenu* m = analysis;
+    if (a.group != MenuGroup::Top) {
+      if (!rp) {
+        analysis->addSeparator();
+        rp = submenu(analysis, "&Recurrence Plot Analysis");
+        general = submenu(analysis, "&General Nonlinear Analysis");
+      }
+      m = a.group == MenuGroup::RecurrencePlot ? rp : general;
+    }
     const QString window = a.window;
     if (!a.hidden) {
       actions_[a.action] =

@@ -18,10 +18,6 @@ class PlannedWindow : public QDialog {
     explicit Class(QWidget* parent = nullptr) : PlannedWindow(#Class, Caption, parent) {} \
   };
 
-TESMAR_PLANNED_WINDOW(TFormChart, "Time Series Chart")
-TESMAR_PLANNED_WINDOW(TFormSound, "Play Sound")
-TESMAR_PLANNED_WINDOW(TFormGeneralStatistics, "General Statistics")
-TESMAR_PLANNED_WINDOW(TFormStateSpaceChart, "Phase Space Plot")
 TESMAR_PLANNED_WINDOW(TFormMovie, "Movies")
 
 #undef TESMAR_PLANNED_WINDOW

@@ -13,11 +13,13 @@
 #include <QVBoxLayout>
 
 #include "engine/input/OpenSignal.h"
+#include "engine/input/WaveReader.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/plot/AxisLabels.h"
 #include "ui/app/HelpSystem.h"
 #include "ui/app/Links.h"
 #include "ui/common/Icons.h"
+#include "ui/sound/TFormSound.h"
 
 namespace tesmar::ui {
 
@@ -427,6 +429,21 @@ void TFormRecurrencePlot::DisplayColorMap() {
 void TFormRecurrencePlot::OpenWindow(const QString& className) {
   QDialog* w = windows_.value(className);
   if (w) w->exec();
+}
+
+void TFormRecurrencePlot::SoundClick() {
+  auto* sound = qobject_cast<TFormSound*>(windows_.value("TFormSound"));
+  if (!sound) return OpenWindow("TFormSound");
+  if (signal_.source() == SignalSource::DataFile) {
+    const QString copy = sound->TemporaryWavePath();
+    if (!input::SaveSeriesAsWave(signal_.values(), signal_.count(), 32000, copy.toStdString(),
+                                 platform_)) {
+      sound->RemoveTemporaryFiles();
+      return;
+    }
+  }
+  sound->SetSource(signal_.source(), fileName_);
+  sound->exec();
 }
 
 void TFormRecurrencePlot::BitHelpClick() {

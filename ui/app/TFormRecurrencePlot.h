@@ -90,6 +90,8 @@ class TFormRecurrencePlot : public QMainWindow {
   void SpeedOutClick();
   void SpeedCenterClick();
   void SpeedNoneClick();
+  // Plays the series: a WAV file as it is, any other series from an 8-bit copy.
+  void SoundClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -194,10 +194,15 @@ class ChartSeries : public QCPAbstractPlottable {
       maxX_ = std::max(maxX_, p.x);
       minY_ = std::min(minY_, p.y);
       maxY_ = std::max(maxY_, p.y);
+      xSorted_ = xSorted_ && p.x >= points_.back().x;
     }
     points_.push_back(p);
   }
-  void clearPoints() { points_.clear(); }
+  void reserve(std::size_t n) { points_.reserve(points_.size() + n); }
+  void clearPoints() {
+    points_.clear();
+    xSorted_ = true;
+  }
   const std::vector<ChartPoint>& points() const { return points_; }
   double minX() const { return points_.empty() ? 0 : minX_; }
   double maxX() const { return points_.empty() ? 0 : maxX_; }
@@ -207,7 +212,7 @@ class ChartSeries : public QCPAbstractPlottable {
   ChartView::SeriesKind kind = ChartView::SeriesKind::Line;
   int lineWidth = 2;
   ChartView::MarkerShape shape = ChartView::MarkerShape::Circle;
-  int halfWidth = 3, halfHeight = 3;
+  double halfWidth = 3, halfHeight = 3;
   double cellWidth = 0, cellHeight = 0;  // > 0: markers fill cells of this size in axis units
   bool colorSet = false;
   QString labelPattern;  // the value labels' pattern; empty: no labels
@@ -248,13 +253,19 @@ class ChartSeries : public QCPAbstractPlottable {
     return found ? QCPRange(lo, hi) : QCPRange();
   }
   void DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const;
+  QImage MarkerSprite(const QColor& color, bool antialias) const;
   QRectF CellRect(const ChartPoint& p) const;
   void DrawLabels(QCPPainter* painter) const;
   double LabelGap() const { return (hasMarkers() ? halfHeight : 0) + 2.0; }
   QFont LabelFont() const { return parentPlot() ? parentPlot()->font() : QFont(); }
 
+  // The points a repaint must look at: of a series in time order only those in the shown key
+  // range and one on each side, so that a zoomed long series repaints in the time of its view.
+  std::pair<std::size_t, std::size_t> VisibleSpan() const;
+
   std::vector<ChartPoint> points_;
   double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+  bool xSorted_ = true;
 };
 
 namespace {
@@ -307,7 +318,13 @@ class PolylineBuilder {
       pen.setColor(color_);
       painter_->setPen(pen);
       painter_->setBrush(Qt::NoBrush);
-      painter_->drawPolyline(line_);
+      // In short pieces that share their end vertices: a wide pen turns one long polyline into
+      // one path whose filling costs the square of its length where the line crosses itself
+      // (a dense series does on every scan line), while the round caps hide the seams.
+      constexpr qsizetype kPiece = 32;
+      for (qsizetype start = 0; start + 1 < line_.size(); start += kPiece)
+        painter_->drawPolyline(line_.constData() + start,
+                               static_cast<int>(std::min(kPiece + 1, line_.size() - start)));
     }
     line_.clear();
     count_ = 0;
@@ -361,11 +378,17 @@ void ChartSeries::draw(QCPPainter* painter) {
   if (hasLabels()) DrawLabels(painter);
 
   if (hasLine() && points_.size() >= 2) {
-    applyDefaultAntialiasingHint(painter);
-    QPen pen(Qt::black, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const auto [first, end] = VisibleSpan();
+    // Smooth edges where the line is sparse; where many points share each pixel column the
+    // line is a dense band whose smoothing would cost far more than it shows.
+    if (end - first <= 2 * static_cast<std::size_t>(std::max(1, clipRect().width())))
+      applyDefaultAntialiasingHint(painter);
+    else
+      painter->setAntialiasing(false);
+    QPen pen(Qt::black, lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     PolylineBuilder lines(painter);
-    QPointF previous = pixel(points_[0]);
-    for (std::size_t k = 1; k < points_.size(); ++k) {
+    QPointF previous = pixel(points_[first]);
+    for (std::size_t k = first + 1; k < end; ++k) {
       const QPointF current = pixel(points_[k]);
       QPointF a = previous, b = current;
       previous = current;
@@ -393,6 +416,11 @@ void ChartSeries::draw(QCPPainter* painter) {
     }
   } else if (hasMarkers()) {
     applyScattersAntialiasingHint(painter);
+    // On screen and in pictures each colour's marker is drawn once and then copied: tens of
+    // thousands of smoothed circles would take seconds. A printer gets real shapes.
+    const bool raster =
+        painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+    QHash<QRgb, QImage> sprites;
     QPointF last(-1e9, -1e9);
     QColor lastColor;
     for (const ChartPoint& p : points_) {
@@ -402,11 +430,51 @@ void ChartSeries::draw(QCPPainter* painter) {
       if (std::abs(at.x() - last.x()) < 0.5 && std::abs(at.y() - last.y()) < 0.5 &&
           p.color == lastColor)
         continue;
-      DrawMarker(painter, at, p.color);
       last = at;
       lastColor = p.color;
+      if (!raster) {
+        DrawMarker(painter, at, p.color);
+        continue;
+      }
+      QImage& sprite = sprites[p.color.rgba()];
+      if (sprite.isNull()) sprite = MarkerSprite(p.color, painter->antialiasing());
+      painter->drawImage(QPointF(std::round(at.x() - sprite.width() / 2.0),
+                                 std::round(at.y() - sprite.height() / 2.0)),
+                         sprite);
     }
   }
+}
+
+QImage ChartSeries::MarkerSprite(const QColor& color, bool antialias) const {
+  // A pixel of room on each side for the smoothed edge; odd sizes keep the centre on a pixel.
+  const int w = 2 * static_cast<int>(std::ceil(halfWidth)) + 3;
+  const int h = 2 * static_cast<int>(std::ceil(halfHeight)) + 3;
+  QImage sprite(w, h, QImage::Format_ARGB32_Premultiplied);
+  sprite.fill(Qt::transparent);
+  QPainter painter(&sprite);
+  painter.setRenderHint(QPainter::Antialiasing, antialias);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  const QRectF r(w / 2.0 - halfWidth, h / 2.0 - halfHeight, 2.0 * halfWidth, 2.0 * halfHeight);
+  if (shape == ChartView::MarkerShape::Square)
+    painter.drawRect(r);
+  else
+    painter.drawEllipse(r);
+  return sprite;
+}
+
+std::pair<std::size_t, std::size_t> ChartSeries::VisibleSpan() const {
+  const std::size_t n = points_.size();
+  if (!xSorted_ || n < 3) return {0, n};
+  const QCPRange shown = keyAxis()->range();
+  auto lower = std::lower_bound(points_.begin(), points_.end(), shown.lower,
+                                [](const ChartPoint& p, double x) { return p.x < x; });
+  auto upper = std::upper_bound(points_.begin(), points_.end(), shown.upper,
+                                [](double x, const ChartPoint& p) { return x < p.x; });
+  const auto first = static_cast<std::size_t>(
+      std::max<std::ptrdiff_t>(0, std::distance(points_.begin(), lower) - 1));
+  const auto end = std::min(n, static_cast<std::size_t>(std::distance(points_.begin(), upper)) + 1);
+  return first < end ? std::pair{first, end} : std::pair{first, first};
 }
 
 void ChartSeries::DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const {
@@ -504,6 +572,7 @@ ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
   band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
   band_->hide();
   plot_->installEventFilter(this);
+  plot_->setMouseTracking(true);  // the pointer read-out follows moves without a button
   connect(plot_, &QCustomPlot::afterLayout, this, [this] {
     layoutStale_ = false;
     // The labels' headroom is in pixels: a plot area of another height needs other ranges.
@@ -548,11 +617,12 @@ void ChartView::setSeriesLineWidth(int series, int width) {
   Refresh();
 }
 
-void ChartView::setSeriesMarker(int series, MarkerShape shape, int halfWidth, int halfHeight) {
+void ChartView::setSeriesMarker(int series, MarkerShape shape, double halfWidth,
+                                double halfHeight) {
   ChartSeries* s = series_.at(series);
   s->shape = shape;
-  s->halfWidth = std::max(0, halfWidth);
-  s->halfHeight = std::max(0, halfHeight);
+  s->halfWidth = std::max(0.0, halfWidth);
+  s->halfHeight = std::max(0.0, halfHeight);
   Refresh();
 }
 
@@ -624,6 +694,14 @@ void ChartView::clearSeries(int series) {
 void ChartView::addPoint(int series, double x, double y, const QString& label,
                          const QColor& color) {
   series_.at(series)->add({x, y, label, color});
+  ApplyRanges();
+  Refresh();
+}
+
+void ChartView::addPoints(int series, std::vector<ChartPoint> points) {
+  ChartSeries* s = series_.at(series);
+  s->reserve(points.size());
+  for (ChartPoint& p : points) s->add(std::move(p));
   ApplyRanges();
   Refresh();
 }
@@ -850,6 +928,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::MouseMove:
+      emit pointerMoved(pixelToValue(static_cast<QMouseEvent*>(event)->position().toPoint()));
       if (panning_) {
         const QPoint now = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QCPAxisRect* r = plot_->axisRect();

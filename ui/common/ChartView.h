@@ -79,8 +79,8 @@ class ChartView : public QWidget {
   // at, a marker in its point's colour.
   void setSeriesKind(int series, SeriesKind kind);
   void setSeriesLineWidth(int series, int width);
-  // Marker extent from its centre to each side, in pixels.
-  void setSeriesMarker(int series, MarkerShape shape, int halfWidth, int halfHeight);
+  // Marker extent from its centre to each side, in pixels (0.5: a marker one pixel wide).
+  void setSeriesMarker(int series, MarkerShape shape, double halfWidth, double halfHeight);
   // Markers that fill a cell of width x height axis units around their point, edges on whole
   // pixels so that neighbouring cells meet without a seam whatever the chart's size.
   void setSeriesCells(int series, double width, double height);
@@ -102,6 +102,8 @@ class ChartView : public QWidget {
   void clearSeries(int series);
   void addPoint(int series, double x, double y, const QString& label = {},
                 const QColor& color = kNavy);
+  // Many points at once: the ranges are found and the chart repainted once, not per point.
+  void addPoints(int series, std::vector<ChartPoint> points);
   int pointCount(int series) const;
   ChartPoint point(int series, int index) const;
   // Smallest and largest y (x) of a series; 0 for an empty series.
@@ -142,6 +144,8 @@ class ChartView : public QWidget {
 
  signals:
   void zoomChanged();
+  // The pointer moved over the chart: the bottom-axis and left-axis values under it.
+  void pointerMoved(QPointF value);
 
  private:
   void ApplyRanges();

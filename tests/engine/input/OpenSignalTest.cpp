@@ -78,8 +78,8 @@ TEST_F(OpenSignalTest, NothingReadKeepsThePreviousSeries) {
   const auto generation = signal.generation();
   EXPECT_EQ(OpenSignalFile(dir.Write("empty.dat", ""), signal, platform, {}),
             OpenOutcome::NothingRead);
-  platform.Expect(MessageKind::Error,
-                  "Reading WAV files is not supported by this version of Tesmar.", "Tesmar");
+  platform.Expect(MessageKind::Error, "Incorrect WAVE file structure.", "Incorrect structure.");
+  platform.Expect(MessageKind::Error, "Couldn't open WAV file.", "Internal error.");
   EXPECT_EQ(OpenSignalFile(dir.Write("s.WAV", "RIFF"), signal, platform, {}),
             OpenOutcome::NothingRead);
   EXPECT_EQ(signal.count(), 500);

@@ -94,9 +94,9 @@ TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
 TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
-  // The window pages plus the pages of no window: the keyboard page, which comes right after
-  // the Introduction, and the page on opening spreadsheets.
-  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 2));
+  // The window pages, the keyboard page right after the Introduction, and the pages that belong
+  // to no help button (sound files, spreadsheets, the sound window, statistics).
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 5));
   EXPECT_EQ(contents.front().page, "Introduction.htm");
   EXPECT_EQ(contents[1], (HelpTopic{"Keyboard Shortcuts", "Shortcuts.htm"}));
   EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
@@ -249,11 +249,8 @@ TEST(HelpSystemTest, PagesSayWhichFeaturesAreNotBuiltYet) {
   // Each description of a feature whose window is still a placeholder carries the note by the
   // end of the paragraph it starts in.
   const std::pair<const char*, const char*> places[] = {
-      {"Introduction.htm", "<h2>Movies</h2>"},
-      {"Introduction.htm", "Play Sound..."},
-      {"Introduction.htm", "General Statistics</b>"},
-      {"TimeSeriesChart.htm", "<h1"},
-      {"PhaseSpacePlot.htm", "<h1"},
+      {"Introduction.htm", "<h2>Movies</h2>"}, {"Introduction.htm", "General Statistics</b>"},
+      {"TimeSeriesChart.htm", "<h1"},          {"PhaseSpacePlot.htm", "<h1"},
       {"AboutTesmar.htm", "sound playback"},
   };
   const QDir dir(ShippedHelp());
