@@ -82,6 +82,7 @@ std::vector<GoldenCase> FieldsOnlyRuns() {
   for (const GoldenCase& c : LoadCases()) {
     const std::string base = kGolden + "/" + c.name;
     if (c.args.find("@BMP@") != std::string::npos || ReadBytes(base + ".status") != "0\n") continue;
+    if (c.args.starts_with("stats ")) continue;  // its fields are its result: see below
     const std::string err = ReadBytes(base + ".err");
     bool fieldsOnly = true;
     for (const char* kind : {"error: ", "warning: ", "info: "})
@@ -110,6 +111,20 @@ TEST_P(GoldenToFile, WritesTheSameFileAndMovesTheFields) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, GoldenToFile, ::testing::ValuesIn(FieldsOnlyRuns()),
                          [](const auto& info) { return info.param.name; });
+
+// stats has fields only, printed once on standard output; with -o they go to the file as well.
+TEST(GoldenStats, FieldsAreTheResultFile) {
+  TempDir dir;
+  const std::string out = (dir.path() / "stats.txt").string();
+  const BatchOutcome r =
+      RunBatch("stats -o " + Quote(out) + " " + Quote(SourceFile("samples/henon_x.dat")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string golden = ReadBytes(kGolden + "/stats_henon.out");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(ReadBytes(out), golden);
+  EXPECT_EQ(r.out, golden);
+  EXPECT_EQ(r.err, "");
+}
 
 }  // namespace
 }  // namespace tesmar::testing

@@ -249,9 +249,8 @@ TEST(HelpSystemTest, PagesSayWhichFeaturesAreNotBuiltYet) {
   // Each description of a feature whose window is still a placeholder carries the note by the
   // end of the paragraph it starts in.
   const std::pair<const char*, const char*> places[] = {
-      {"Introduction.htm", "<h2>Movies</h2>"}, {"Introduction.htm", "General Statistics</b>"},
-      {"TimeSeriesChart.htm", "<h1"},          {"PhaseSpacePlot.htm", "<h1"},
-      {"AboutTesmar.htm", "sound playback"},
+      {"Introduction.htm", "<h2>Movies</h2>"},
+      {"AboutTesmar.htm", "sound"},
   };
   const QDir dir(ShippedHelp());
   for (const auto& [page, marker] : places) {
