@@ -6,6 +6,8 @@
 
 namespace tesmar::input {
 
+static_assert(kMaxArchiveEntries == 10000 && kMaxPartBytes == 1024u << 20,
+              "kArchiveLimitText names the limits");
 const char* const kArchiveLimitText =
     "This workbook was not read: it unpacks to more than Tesmar allows (at most 10000 parts, "
     "each at most 1024 MB unpacked). It may be damaged or made to exhaust this computer.";
