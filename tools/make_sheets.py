@@ -23,6 +23,8 @@ Writes into tests/engine/input/sheets/
                            a million empty rows as one repeated row.
     declared_huge.xlsx     big_row7.xlsx whose sheet part claims to unpack to 2 GB.
     declared_small.xlsx    big_row7.xlsx whose sheet part claims to unpack to 100 bytes.
+    damaged.xls            kinds.xls with one record length changed from 8 to 111 (at byte
+                           1933), which makes FreeXL 1.0.6 crash while it opens the file.
 and samples/henon_x.xlsx, the column of samples/henon_x.dat.
 """
 
@@ -240,6 +242,10 @@ def write_tests():
         [(3, [2.5]), (1, [None, "b"]), (1, [4])],
         trailing_empty=1048571,
     )
+    kinds = bytearray(open(os.path.join(OUT, "kinds.xls"), "rb").read())
+    assert kinds[1933] == 8
+    kinds[1933] = 111
+    open(os.path.join(OUT, "damaged.xls"), "wb").write(bytes(kinds))
     big = os.path.join(OUT, "big_row7.xlsx")
     sheet = "xl/worksheets/sheet1.xml"
     patch_declared_size(big, os.path.join(OUT, "declared_huge.xlsx"), sheet, 2000000000)

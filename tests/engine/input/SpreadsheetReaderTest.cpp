@@ -252,6 +252,7 @@ TEST_F(SpreadsheetTest, RefusesDamagedAndOversizedArchives) {
       {dir.Write("half.xlsx", bytes.substr(0, bytes.size() / 2)), kWrongFormat},
       {dir.Write("garbage.ods", "PK\x03\x04 not really an archive"), kWrongFormat},
       {dir.Write("plain.xls", "1\n2\n3\n"), kWrongFormat},
+      {Sheet("damaged.xls"), kWrongFormat},  // brings down the library that reads it
       {(dir.path() / "missing.xlsx").string(), kWrongFormat},
   };
   for (const auto& c : cases) {
