@@ -300,7 +300,8 @@ bool ClipSegment(const QRectF& box, QPointF& a, QPointF& b) {
 // the plot is wide and looks the same.
 class PolylineBuilder {
  public:
-  explicit PolylineBuilder(QCPPainter* painter) : painter_(painter) {}
+  // dense: the line is drawn in pieces, see Flush.
+  PolylineBuilder(QCPPainter* painter, bool dense) : painter_(painter), dense_(dense) {}
 
   void Segment(QPointF a, QPointF b, const QColor& color, const QPen& pen) {
     if (color != color_ || line_.isEmpty() || !Continues(a)) {
@@ -318,10 +319,11 @@ class PolylineBuilder {
       pen.setColor(color_);
       painter_->setPen(pen);
       painter_->setBrush(Qt::NoBrush);
-      // In short pieces that share their end vertices: a wide pen turns one long polyline into
-      // one path whose filling costs the square of its length where the line crosses itself
-      // (a dense series does on every scan line), while the round caps hide the seams.
-      constexpr qsizetype kPiece = 32;
+      // A dense line goes in short pieces that share their end vertices: a wide pen turns one
+      // long polyline into one path whose filling costs the square of its length where the line
+      // crosses itself, as a dense series does on every scan line. Unsmoothed, the seams do not
+      // show; a sparse, smoothed line is drawn whole, so that no seam darkens it.
+      const qsizetype kPiece = dense_ ? 32 : line_.size();
       for (qsizetype start = 0; start + 1 < line_.size(); start += kPiece)
         painter_->drawPolyline(line_.constData() + start,
                                static_cast<int>(std::min(kPiece + 1, line_.size() - start)));
@@ -358,6 +360,7 @@ class PolylineBuilder {
   }
 
   QCPPainter* painter_;
+  bool dense_;
   QPolygonF line_;
   QColor color_;
   QPen pen_;
@@ -381,12 +384,14 @@ void ChartSeries::draw(QCPPainter* painter) {
     const auto [first, end] = VisibleSpan();
     // Smooth edges where the line is sparse; where many points share each pixel column the
     // line is a dense band whose smoothing would cost far more than it shows.
-    if (end - first <= 2 * static_cast<std::size_t>(std::max(1, clipRect().width())))
-      applyDefaultAntialiasingHint(painter);
-    else
+    const bool dense = end - first > 2 * static_cast<std::size_t>(std::max(1, clipRect().width()));
+    if (dense)
       painter->setAntialiasing(false);
-    QPen pen(Qt::black, lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    PolylineBuilder lines(painter);
+    else
+      applyDefaultAntialiasingHint(painter);
+    QPen pen(Qt::black, lineWidth, Qt::SolidLine, dense ? Qt::SquareCap : Qt::RoundCap,
+             dense ? Qt::BevelJoin : Qt::RoundJoin);
+    PolylineBuilder lines(painter, dense);
     QPointF previous = pixel(points_[first]);
     for (std::size_t k = first + 1; k < end; ++k) {
       const QPointF current = pixel(points_[k]);
@@ -890,13 +895,22 @@ QPointF ChartView::pixelToValue(const QPoint& pixel) const {
 
 QImage ChartView::render() const {
   const QImage image = plot_->toPixmap(width(), height(), 1.0).toImage();
-  // Drawing at another size moves the plot's layout; the screen's comes back at the next replot.
-  const_cast<ChartView*>(this)->Refresh();
+  RestoreScreenLayout();
   return image;
 }
 
 void ChartView::renderTo(QCPPainter* painter, int width, int height) const {
   plot_->toPainter(painter, width, height);
+  RestoreScreenLayout();
+}
+
+void ChartView::RestoreScreenLayout() const {
+  // Drawing at another size leaves the layout at that size, and the next replot would choose its
+  // ticks for it (a printed page's many labels crowded on the screen): put the screen's sizes
+  // back first.
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  layout->setOuterRect(plot_->viewport());
+  layout->update(QCPLayoutElement::upLayout);
   const_cast<ChartView*>(this)->Refresh();
 }
 

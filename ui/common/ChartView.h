@@ -151,6 +151,7 @@ class ChartView : public QWidget {
   void ApplyRanges();
   void Refresh();
   void EnsureLaidOut() const;
+  void RestoreScreenLayout() const;
   void ShowRightAxis();
   double LabelHeadroom(const QCPAxis* axis, double low, double high) const;
   PatternTicker* Ticker(ChartAxis which) const;
