@@ -16,7 +16,8 @@ void PrintGeneralHelp() {
       "Usage: tesmar-batch COMMAND [OPTIONS] FILE\n"
       "       tesmar-batch --help | --version\n"
       "       tesmar-batch COMMAND --help\n\n"
-      "Runs an analysis of Tesmar on the time series in FILE (numbers or alphanumeric text).\n\n"
+      "Runs an analysis of Tesmar on the time series in FILE (numbers or alphanumeric text, a\n"
+      "WAV file, or column A of a spreadsheet: .xls, .xlw, .xlsx, .ods).\n\n"
       "Commands:\n");
   for (const auto& c : AllCommands()) std::printf("  %-12s%s\n", c.name.c_str(), c.summary.c_str());
   std::printf(

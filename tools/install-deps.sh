@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libbenchmark-dev
-  qt6-base-dev libqcustomplot-dev qt6-multimedia-dev libfreexl-dev
+  qt6-base-dev libqcustomplot-dev qt6-multimedia-dev libfreexl-dev libzip-dev libexpat1-dev
   fonts-dejavu-core xvfb xauth
+  python3-xlwt python3-openpyxl python3-odf  # tools/make_sheets.py and bench_sheet's .xls
 )
 
 missing=()

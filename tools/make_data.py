@@ -465,7 +465,7 @@ SAMPLES_README = """\
 # Sample series
 
 Plain-text scalar time series, one value per line, printed with `%.6f`,
-LF line ends, no header.
+LF line ends, no header; one sound file and one workbook.
 
 | File | Values | Content |
 |------|--------|---------|
@@ -473,10 +473,14 @@ LF line ends, no header.
 | `henon_x.dat` | {henon_x} | x of the Henon map (a 1.4, b 0.3) from (0.1, 0.1); first 100 iterates discarded. |
 | `logistic.dat` | {logistic} | Logistic map x' = r x (1 - x), r 3.9, from x0 0.4; first 100 iterates discarded. |
 | `noisy_sine.dat` | {noisy_sine} | sin(2 pi t / 50) + Gaussian noise with sd 0.2 (Python `random.Random(42).gauss`), t = 0..3999. |
+| `chirp_stereo.wav` | 4000 | 16-bit stereo PCM at 8 kHz, 0.5 s: a 440 Hz tone on the left, a 300 to 1200 Hz sweep on the right (the channel that is read). |
+| `henon_x.xlsx` | 3000 | the values of `henon_x.dat` in column A of a workbook, to try the spreadsheet reader. |
 
 The files are deterministic. Regenerate them from the repository root with:
 
     python3 tools/make_data.py
+    tools/make_wave_sample.sh             # the WAV file, with sox
+    /usr/bin/python3 tools/make_sheets.py # the workbook, with the test workbooks
 """
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/input/SpreadsheetReader.h"
 #include "engine/input/TextReader.h"
 #include "engine/input/WaveReader.h"
 
@@ -22,15 +23,6 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-// WAV and spreadsheet files are read by readers of their own; until those exist such a file is
-// refused through the usual "nothing read" path, with a clear message.
-int RefuseKind(const char* what, Platform& platform) {
-  platform.ShowMessage(
-      MessageKind::Error,
-      std::string("Reading ") + what + " is not supported by this version of Tesmar.", "Tesmar");
-  return 0;
-}
-
 void ReturnToStart(const std::string& startDirectory) {
   if (startDirectory.empty()) return;
   std::error_code ec;
@@ -42,7 +34,9 @@ void ReturnToStart(const std::string& startDirectory) {
 FileKind FileKindOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (ext == ".wav") return FileKind::Wave;
-  if (ext == ".xls" || ext == ".xlw") return FileKind::Spreadsheet;
+  if (ext == ".xls" || ext == ".xlw" || ext == ".xlsx" || ext == ".ods") {
+    return FileKind::Spreadsheet;
+  }
   return FileKind::Text;
 }
 
@@ -51,7 +45,7 @@ FileDialogSpec OpenSignalDialog() {
   spec.title = "Open signal for recurrence plot";
   spec.filters = {
       {"Data files (*.dat, *.wav,*.xls,*.xlw,*.prn,*.csv)",
-       {"*.dat", "*.wav", "*.xls", "*.xlw", "*.prn", "*.csv"}},
+       {"*.dat", "*.wav", "*.xls", "*.xlw", "*.xlsx", "*.ods", "*.prn", "*.csv"}},
       {"All files (*.*)", {"*"}},
   };
   // The initial index names a third entry that does not exist; the dialog then shows the first.
@@ -94,7 +88,7 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
       count = input::CountWaveSamples(path, platform);
       break;
     case FileKind::Spreadsheet:
-      count = RefuseKind("spreadsheet files", platform);
+      count = input::CountSpreadsheetRecords(path, platform);
       break;
     case FileKind::Text:
       count = input::CountTextRecords(path, alphanumeric, platform);
@@ -123,9 +117,11 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   }
 
   bool read = false;
-  if (kind == FileKind::Wave)
+  if (kind == FileKind::Wave) {
     read = input::ReadWaveSamples(path, signal.mutableValues(), count, platform);
-  if (kind == FileKind::Text) {
+  } else if (kind == FileKind::Spreadsheet) {
+    read = input::ReadSpreadsheetRecords(path, signal.mutableValues(), count, platform);
+  } else if (kind == FileKind::Text) {
     read = alphanumeric
                ? input::ReadAlphanumericRecords(path, signal.mutableValues(), count, platform)
                : input::ReadTextRecords(path, signal.mutableValues(), count, platform);

@@ -12,8 +12,8 @@ namespace tesmar {
 
 enum class FileKind { Text, Wave, Spreadsheet };
 
-// ".wav" -> Wave, ".xls"/".xlw" -> Spreadsheet, anything else (or no extension) -> Text; the
-// extension is compared without regard to case.
+// ".wav" -> Wave, ".xls"/".xlw"/".xlsx"/".ods" -> Spreadsheet, anything else (or no extension) ->
+// Text; the extension is compared without regard to case.
 FileKind FileKindOf(const std::string& path);
 
 // The open dialog of the main window: title, filters, initial filter.

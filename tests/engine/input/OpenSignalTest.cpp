@@ -29,13 +29,10 @@ TEST_F(OpenSignalTest, DispatchesByExtensionWithoutRegardToCase) {
   const struct {
     const char* name;
     FileKind kind;
-  } cases[] = {{"DATA.WAV", FileKind::Wave},
-               {"Data.Xls", FileKind::Spreadsheet},
-               {"series.XLW", FileKind::Spreadsheet},
-               {"series.csv", FileKind::Text},
-               {"series.prn", FileKind::Text},
-               {"a.xlsx", FileKind::Text},
-               {"noext", FileKind::Text},
+  } cases[] = {{"DATA.WAV", FileKind::Wave},          {"Data.Xls", FileKind::Spreadsheet},
+               {"series.XLW", FileKind::Spreadsheet}, {"series.csv", FileKind::Text},
+               {"series.prn", FileKind::Text},        {"a.xlsx", FileKind::Spreadsheet},
+               {"b.ODS", FileKind::Spreadsheet},      {"noext", FileKind::Text},
                {"/dir.wav/plain", FileKind::Text}};
   for (const auto& c : cases) EXPECT_EQ(FileKindOf(c.name), c.kind) << c.name;
 }

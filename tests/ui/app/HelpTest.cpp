@@ -94,11 +94,14 @@ TEST(HelpSystemTest, EveryTopicOpensItsPageWithTheContents) {
 TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
-  // The window pages, the keyboard page right after the Introduction, and the pages of the
-  // windows without a help button (sound files, the sound window, statistics).
-  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 4));
+  // The window pages, the keyboard page right after the Introduction, and the pages that belong
+  // to no help button (sound files, spreadsheets, the sound window, statistics).
+  ASSERT_EQ(contents.size(), static_cast<qsizetype>(kTopics.size() + 5));
   EXPECT_EQ(contents.front().page, "Introduction.htm");
   EXPECT_EQ(contents[1], (HelpTopic{"Keyboard Shortcuts", "Shortcuts.htm"}));
+  EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
+                          [](const HelpTopic& t) { return t.page == "Spreadsheets.htm"; }),
+            1);
   for (const auto& [window, page] : kTopics) {
     EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
                             [&](const HelpTopic& t) { return t.page == page; }),

@@ -1,0 +1,213 @@
+// The binary Excel workbooks (.xls, .xlw) through FreeXL.
+//
+// FreeXL crashes on some damaged files (one wrong record length is enough to make freexl_open
+// free a wild pointer), so it runs in a child process: the child reads the first sheet and
+// sends its used range and column A back through a pipe; a file that brings FreeXL down costs
+// only the child, and the reader says that the file is not a workbook it can read.
+
+#include <fcntl.h>
+#include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/input/Workbook.h"
+
+namespace tesmar::input {
+
+namespace {
+
+// A child that sends nothing for this long is taken to hang.
+constexpr int kChildTimeoutMs = 60000;
+
+Cell ReadCell(const void* handle, unsigned int row, unsigned short column) {
+  FreeXL_CellValue v;
+  Cell cell;
+  if (freexl_get_cell_value(handle, row, column, &v) != FREEXL_OK) throw WorkbookError{};
+  switch (v.type) {
+    case FREEXL_CELL_INT:  // booleans arrive here as 1 and 0
+      cell.kind = CellKind::Number;
+      cell.value = v.value.int_value;
+      break;
+    case FREEXL_CELL_DOUBLE:
+      cell.kind = CellKind::Number;
+      cell.value = v.value.double_value;
+      break;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+      cell.kind = CellKind::Text;
+      cell.text = v.value.text_value ? v.value.text_value : "";
+      break;
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+      // FreeXL hands dates over as text; they read as the day number the cell holds.
+      cell.text = v.value.text_value ? v.value.text_value : "";
+      cell.kind = DayNumberOfDateText(cell.text, cell.value) ? CellKind::Number : CellKind::Text;
+      break;
+    default:
+      break;
+  }
+  return cell;
+}
+
+template <typename T>
+void Put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// In the child: the used range, then column A of its rows, as kind, value, text length, text.
+// FreeXL's dimensions include cells that are only formatted, so the values are looked for.
+std::string Snapshot(const std::string& path) {
+  const void* handle = nullptr;
+  struct Closer {
+    const void*& handle;
+    ~Closer() { freexl_close(handle); }
+  } closer{handle};
+  unsigned int sheets = 0, rows = 0;
+  unsigned short columns = 0;
+  if (freexl_open(path.c_str(), &handle) != FREEXL_OK ||
+      freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
+      freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+      freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+    throw WorkbookError{};
+  }
+  std::int32_t usedRows = 0, usedColumns = 0;
+  for (unsigned int r = 0; r < rows; ++r) {
+    for (unsigned short c = 0; c < columns; ++c) {
+      if (ReadCell(handle, r, c).kind == CellKind::Empty) continue;
+      usedRows = static_cast<std::int32_t>(r) + 1;
+      usedColumns = std::max<std::int32_t>(usedColumns, c + 1);
+    }
+  }
+  std::string out;
+  Put(out, usedRows);
+  Put(out, usedColumns);
+  for (std::int32_t r = 0; r < usedRows; ++r) {
+    const Cell cell = ReadCell(handle, static_cast<unsigned int>(r), 0);
+    Put(out, static_cast<std::uint8_t>(cell.kind));
+    Put(out, cell.value);
+    Put(out, static_cast<std::uint32_t>(cell.text.size()));
+    out += cell.text;
+  }
+  return out;
+}
+
+[[noreturn]] void RunChild(const std::string& path, int fd) {
+  int status = 1;
+  try {
+    const std::string bytes = Snapshot(path);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(1);
+      sent += static_cast<std::size_t>(n);
+    }
+    status = 0;
+  } catch (...) {
+  }
+  _exit(status);  // no exit handlers of the parent's run in the child
+}
+
+// The child's bytes; throws WorkbookError when it failed, died or hung.
+std::string ReadThroughChild(const std::string& path) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw WorkbookError{};
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    throw WorkbookError{};
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    RunChild(path, fds[1]);
+  }
+  close(fds[1]);
+  std::string bytes;
+  bool hung = false;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = poll(&p, 1, kChildTimeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      hung = true;
+      break;
+    }
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (hung) kill(pid, SIGKILL);
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  // Without its status (a handler of the host reaped it), the bytes speak for the child: they
+  // are checked to the last one.
+  const bool failed = waited == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+  if (hung || failed) throw WorkbookError{};
+  return bytes;
+}
+
+class BinaryWorksheet : public Worksheet {
+ public:
+  explicit BinaryWorksheet(const std::string& path) {
+    const std::string bytes = ReadThroughChild(path);
+    std::size_t at = 0;
+    auto take = [&](void* to, std::size_t n) {
+      if (bytes.size() - at < n) throw WorkbookError{};
+      std::memcpy(to, bytes.data() + at, n);
+      at += n;
+    };
+    std::int32_t rows = 0, columns = 0;
+    take(&rows, sizeof rows);
+    take(&columns, sizeof columns);
+    if (rows < 0 || columns < 0) throw WorkbookError{};
+    extent_ = {rows, columns};
+    columnA_.resize(static_cast<std::size_t>(rows));
+    for (Cell& cell : columnA_) {
+      std::uint8_t kind = 0;
+      std::uint32_t length = 0;
+      take(&kind, sizeof kind);
+      take(&cell.value, sizeof cell.value);
+      take(&length, sizeof length);
+      if (kind > static_cast<std::uint8_t>(CellKind::Text) || bytes.size() - at < length) {
+        throw WorkbookError{};
+      }
+      cell.kind = static_cast<CellKind>(kind);
+      cell.text.assign(bytes, at, length);
+      at += length;
+    }
+    if (at != bytes.size()) throw WorkbookError{};
+  }
+
+  Extent UsedRange() override { return extent_; }
+
+  Cell CellA(int row) override {
+    if (row < 1 || static_cast<std::size_t>(row) > columnA_.size()) return {};
+    return columnA_[static_cast<std::size_t>(row - 1)];
+  }
+
+ private:
+  Extent extent_;
+  std::vector<Cell> columnA_;
+};
+
+}  // namespace
+
+std::unique_ptr<Worksheet> OpenBinaryWorksheet(const std::string& path) {
+  return std::make_unique<BinaryWorksheet>(path);
+}
+
+}  // namespace tesmar::input

@@ -1,0 +1,19 @@
+#pragma once
+// Spreadsheets (.xls, .xlw, .xlsx, .ods): column A of the first worksheet, from row 1 down to
+// the last row of the used range. Like the text readers, a counting pass and a reading pass.
+
+#include <string>
+
+#include "engine/platform/Platform.h"
+
+namespace tesmar::input {
+
+// The number of rows to read (0 after a failure message, or for a sheet without values); shows
+// the notice when the used range is wider than one column.
+int CountSpreadsheetRecords(const std::string& path, Platform& platform);
+
+// Fills values[1..count]: an empty cell reads as 0; a cell that is not a number, or whose value
+// exceeds 10^9, ends the pass with a message. Progress goes to the status line every 5 %.
+bool ReadSpreadsheetRecords(const std::string& path, float* values, int count, Platform& platform);
+
+}  // namespace tesmar::input

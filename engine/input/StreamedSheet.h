@@ -1,0 +1,54 @@
+#pragma once
+// A worksheet of a zipped XML workbook, parsed as it streams: measuring the used range runs
+// through the whole sheet part, reading column A parses only as far as the row asked for.
+// Each format supplies the XML handler; it reports cells that hold values through Valued and
+// the cells of column A through ColumnA.
+
+#include <deque>
+#include <memory>
+
+#include "engine/input/Workbook.h"
+#include "engine/input/ZipXml.h"
+
+namespace tesmar::input {
+
+class StreamedSheet : public Worksheet, public XmlHandler {
+ public:
+  Extent UsedRange() override;
+  Cell CellA(int row) override;
+
+ protected:
+  explicit StreamedSheet(std::unique_ptr<ZipArchive> archive) : archive_(std::move(archive)) {}
+
+  // Cells holding values reach down to lastRow and across to lastColumn.
+  void Valued(std::int64_t lastRow, std::int64_t lastColumn);
+  // Column A holds cell in rows first..last. shared >= 0 names a shared text that Resolve
+  // finds only if the cell is read.
+  void ColumnA(std::int64_t first, std::int64_t last, const Cell& cell, std::int64_t shared = -1);
+  virtual std::string SharedText(std::int64_t index) {
+    (void)index;
+    throw WorkbookError{};
+  }
+
+  // Collected texts are cut here: no value needs more, and a crafted cell gets no further.
+  static constexpr std::size_t kMaxText = 64 * 1024;
+  static void Append(std::string& to, const char* text, int length);
+
+  std::unique_ptr<ZipArchive> archive_;
+  std::unique_ptr<XmlPart> part_;
+  bool measuring_ = false;
+
+ private:
+  struct Run {
+    std::int64_t first, last;
+    Cell cell;
+    std::int64_t shared;
+  };
+  std::deque<Run> runs_;
+  std::int64_t rows_ = 0, columns_ = 0;
+};
+
+std::unique_ptr<Worksheet> OpenXlsxSheet(std::unique_ptr<ZipArchive> archive);
+std::unique_ptr<Worksheet> OpenOdsSheet(std::unique_ptr<ZipArchive> archive);
+
+}  // namespace tesmar::input

@@ -1,0 +1,68 @@
+#pragma once
+// The first worksheet of a workbook, as the spreadsheet reader asks for it: its used range and
+// the cells of column A in row order. The file's content picks the format: FreeXL reads the
+// binary Excel workbooks, libzip with expat the zipped XML ones (.xlsx, .ods). Nothing here
+// shows a message; failures are thrown as WorkbookError for the reader to report.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tesmar::input {
+
+// The largest sheet the XML formats allow; a cell beyond it marks a damaged or crafted file.
+inline constexpr std::int64_t kMaxSheetRows = 1048576;
+inline constexpr std::int64_t kMaxSheetColumns = 16384;
+// What a zipped workbook may make us unpack: parts are streamed, never held whole, so these
+// bound the time a crafted archive can cost rather than the memory.
+inline constexpr std::int64_t kMaxArchiveEntries = 10000;
+inline constexpr std::uint64_t kMaxPartBytes = std::uint64_t{1} << 30;
+
+extern const char* const kArchiveLimitText;
+
+// text is empty for a file that is not a workbook we can read (the reader's usual format
+// message), else it says why the file was refused.
+struct WorkbookError {
+  std::string text;
+};
+
+// Number covers numbers, booleans (1 and 0) and dates (their day number); Text is whatever
+// cannot be taken as a number: text, error values, formulas without a stored result.
+enum class CellKind { Empty, Number, Text };
+
+struct Cell {
+  CellKind kind = CellKind::Empty;
+  double value = 0;  // Number
+  std::string text;  // Text: what the cell shows
+};
+
+class Worksheet {
+ public:
+  virtual ~Worksheet() = default;
+
+  // The used range counted from A1: the last row and the last column holding a value (0 and 0
+  // for a sheet without values). Cells that are only formatted do not count.
+  struct Extent {
+    int rows = 0;
+    int columns = 0;
+  };
+  // Either UsedRange or CellA is called on one worksheet object, not both: the zipped formats
+  // stream the sheet once.
+  virtual Extent UsedRange() = 0;
+  // Column A of a row; rows are asked for in increasing order, starting anywhere from 1.
+  virtual Cell CellA(int row) = 0;
+};
+
+// Throws WorkbookError.
+std::unique_ptr<Worksheet> OpenFirstWorksheet(const std::string& path);
+
+std::unique_ptr<Worksheet> OpenBinaryWorksheet(const std::string& path);  // FreeXL
+std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path);  // .xlsx or .ods
+
+// Day numbers as spreadsheets count them (days since 30 December 1899, the time of day as the
+// fraction), from "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (or with a "T"), "HH:MM:SS", and ISO
+// durations "PT12H30M0S"; false for anything else.
+bool DayNumberOfDateText(const std::string& text, double& days);
+bool DayNumberOfDuration(const std::string& text, double& days);
+
+}  // namespace tesmar::input
