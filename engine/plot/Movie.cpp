@@ -291,7 +291,11 @@ MovieSequence::Step MovieSequence::Advance(int speed, bool continuous) {
     }
     case MovieType::Corridor: {
       float& u = frame_.upperBound;
+      const float before = u;
       u = static_cast<float>(u + sign * static_cast<long double>(s));
+      // A step too small to change a large bound would stall the movie for ever: move it by the
+      // least amount a 32-bit float can.
+      if (u == before && s > 0) u = std::nextafter(u, forward_ ? HUGE_VALF : -HUGE_VALF);
       bounce(u, to_, from_);
       break;
     }
@@ -338,7 +342,8 @@ void DrawPaletteFrame(const std::vector<std::uint8_t>& image, int offset, const 
 }
 
 bool DrawMovieFrame(MovieType type, const Signal& signal, const MovieFrameState& state,
-                    RecurrencePlot& plot, const ColorTable& table, Raster& raster) {
+                    RecurrencePlot& plot, const ColorTable& table, Raster& raster,
+                    PlotParameters* shown) {
   PlotParameters p = state.params;
   if (type == MovieType::Corridor) {
     plot.SetCorridor(state.lowerBound, state.upperBound);
@@ -346,7 +351,31 @@ bool DrawMovieFrame(MovieType type, const Signal& signal, const MovieFrameState&
     return false;
   }
   plot.DrawRecurrencePlot(p, table, raster);
+  if (shown) *shown = p;
   return true;
+}
+
+bool PlayMovieSweep(MovieSequence m, const Signal& signal, RecurrencePlot plot,
+                    const PlotParameters& shown, const ColorTable& table, int speed,
+                    const std::function<bool(int, double, const Raster&)>& onFrame) {
+  const std::vector<std::uint8_t> indexImage =
+      m.type() == MovieType::Palette ? ColorIndexImage(plot, shown) : std::vector<std::uint8_t>{};
+  m.ClearPause();
+  m.setForward(true);
+  if (!m.Play()) return false;
+  Raster raster(kPlotSide, kPlotSide);
+  auto draw = [&](int k) {
+    if (m.type() == MovieType::Palette)
+      DrawPaletteFrame(indexImage, m.frame().paletteOffset, table, raster);
+    else
+      DrawMovieFrame(m.type(), signal, m.frame(), plot, table, raster);
+    return onFrame(k, m.Value(), raster);
+  };
+  if (!draw(0)) return true;
+  for (int k = 1;; ++k) {
+    const bool paused = m.Advance(speed, false).paused;
+    if (!draw(k) || paused) return true;
+  }
 }
 
 }  // namespace tesmar

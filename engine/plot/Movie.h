@@ -4,6 +4,7 @@
 // the batch command pace it and show it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,10 @@ inline constexpr int kMovieSpeedMin = 1, kMovieSpeedMax = 20, kMovieSpeedDefault
 
 // What a movie starts from: the plot of the current history entry.
 struct MovieOrigin {
-  int count = 0;             // values in the series
-  PlotParameters params;     // the entry
-  float cx = 0, cy = 0;      // the view's centre when the movie screen opened
-  float lowerBound = 0;      // the corridor of the entry's plot
+  int count = 0;          // values in the series
+  PlotParameters params;  // the entry
+  float cx = 0, cy = 0;   // the view's centre when the movie screen opened
+  float lowerBound = 0;   // the corridor of the entry's plot
   float upperBound = 0;
   int openingDimension = 1;  // decides whether the time-delay movie can be chosen
 };
@@ -87,8 +88,8 @@ class MovieSequence {
   void ClearPause() { pauseFlag_ = false; }
 
   struct Step {
-    double shown = 0;      // the value shown before the step
-    bool paused = false;   // a bounce with continuous play off
+    double shown = 0;     // the value shown before the step
+    bool paused = false;  // a bounce with continuous play off
   };
   // One step of the loop at the given speed (track bar position).
   Step Advance(int speed, bool continuous);
@@ -132,8 +133,18 @@ void DrawPaletteFrame(const std::vector<std::uint8_t>& indexImage, int offset,
 
 // Draws the frame of state for a type that is not the palette movie: the distances of the frame's
 // view and embedding in movie mode (the colour scale stays), or the corridor alone. False when
-// the frame's view cannot be computed (nothing is drawn).
+// the frame's view cannot be computed (nothing is drawn). shown, when given, receives the
+// parameters the frame was drawn with.
 bool DrawMovieFrame(MovieType type, const Signal& signal, const MovieFrameState& state,
-                    RecurrencePlot& plot, const ColorTable& table, Raster& raster);
+                    RecurrencePlot& plot, const ColorTable& table, Raster& raster,
+                    PlotParameters* shown = nullptr);
+
+// One sweep as "Continuous play" off plays it from a fresh start: frame 0 at From, then every
+// frame the loop draws up to and including the one at To where it pauses. plot holds the plot
+// shown when the movie opened (its matrix for the palette movie, its colour scale for all);
+// onFrame(k, value, raster) returns false to stop. False when From is not below To.
+bool PlayMovieSweep(MovieSequence sequence, const Signal& signal, RecurrencePlot plot,
+                    const PlotParameters& shown, const ColorTable& table, int speed,
+                    const std::function<bool(int, double, const Raster&)>& onFrame);
 
 }  // namespace tesmar

@@ -124,8 +124,7 @@ TEST(Movie, DimensionMovieRecomputesTheViewAtEachDimensionWithTheOpeningColourSc
     PlotParameters p = s.params;
     p.dimension = static_cast<int>(m.Value());
     RecurrencePlot fresh;
-    ASSERT_EQ(fresh.CalculateDistances(s.signal, p, {100, 150, 300}, true),
-              DistanceOutcome::Done);
+    ASSERT_EQ(fresh.CalculateDistances(s.signal, p, {100, 150, 300}, true), DistanceOutcome::Done);
     EXPECT_EQ(fresh.matrix().values(), s.plot.matrix().values()) << m.Value();
     EXPECT_EQ(s.plot.ranges().colorScale, scale);
     EXPECT_EQ(s.params.dimension, 2);  // the entry is not touched
@@ -187,6 +186,18 @@ TEST(Movie, CollapsedRangesNeitherDivideByZeroNorPlay) {
   m.SetFromPosition(50);
   EXPECT_EQ(m.fromValue(), 2.5f);
   EXPECT_FALSE(m.Play());
+}
+
+TEST(Movie, CorridorStepsTooSmallForTheBoundStillReachTo) {
+  Shown s(500, 1, 1, {1, 1, 500});
+  s.origin.lowerBound = 1e7f;
+  s.origin.upperBound = 1e7f + 1;  // one unit in the last place: a step of 1/38 rounds away
+  MovieSequence m;
+  m.Choose(MovieType::Corridor, s.origin);
+  ASSERT_TRUE(m.Play());
+  int frames = 0;
+  while (!m.Advance(1, false).paused) ASSERT_LT(++frames, 10);
+  EXPECT_EQ(m.Value(), 1e7f + 1);
 }
 
 TEST(Movie, ViewMoviesMoveBothStartsAndTheMatrixSizeTurnsAboutTheOpeningCentre) {
