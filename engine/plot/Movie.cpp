@@ -173,6 +173,16 @@ void MovieSequence::SetToPosition(int position) {
   to_ = MovieScrollValue(range_, toPos_);
 }
 
+void MovieSequence::SetValues(float from, float to) {
+  pauseFlag_ = false;
+  auto clamp = [&](float v) {
+    if (range_.collapsed) return range_.low;
+    return std::min(std::max(v, range_.low), range_.high);
+  };
+  from_ = clamp(from);
+  to_ = clamp(to);
+}
+
 bool MovieSequence::Play() {
   if (from_ >= to_) return false;
   if (pauseFlag_) return true;

@@ -79,6 +79,8 @@ class MovieSequence {
   void Choose(MovieType type, const MovieOrigin& origin);
   void SetFromPosition(int position);
   void SetToPosition(int position);
+  // From and To as values (the batch command), each brought into the type's range.
+  void SetValues(float from, float to);
 
   // Play: false (nothing changes, the movie stays paused) when From is not below To. A fresh
   // start (pause flag clear) sets the cycled parameter to From; a paused movie resumes.

@@ -145,8 +145,9 @@ TEST_F(MovieScreenTest, PaletteMoviePlaysPausesAndStopsBackToTheHistoryEntry) {
   Find<QToolButton>("BitSave")->click();
   const QImage picture(QString::fromStdString(saved));
   ASSERT_FALSE(picture.isNull());
-  EXPECT_EQ(picture.copy(render::panel::kImage.translated(2, 0)).convertToFormat(QImage::Format_RGB32),
-            paused.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(
+      picture.copy(render::panel::kImage.translated(2, 0)).convertToFormat(QImage::Format_RGB32),
+      paused.convertToFormat(QImage::Format_RGB32));
 
   screen->stop->click();
   EXPECT_FALSE(window.movieOn());
@@ -212,8 +213,7 @@ TEST_F(MovieScreenTest, EmptyRangeIsRefusedAtPlayAndSaveMovieWritesOneSweep) {
   auto* screen = window.movieScreen();
   screen->scrollStart->setValue(255);
   EXPECT_EQ(screen->eStart->text(), "255");
-  platform.Expect(MessageKind::Error,
-                  "The 'From' parameters must be less than the 'To' parameter.",
+  platform.Expect(MessageKind::Error, "The 'From' parameters must be less than the 'To' parameter.",
                   "Error: Invalid Range");
   screen->play->click();
   EXPECT_EQ(window.movieState(), TFormRecurrencePlot::MovieState::Paused);
