@@ -335,18 +335,65 @@ std::vector<std::uint8_t> ColorIndexImage(const RecurrencePlot& plot, const Plot
 
 void DrawPaletteFrame(const std::vector<std::uint8_t>& image, int offset, const ColorTable& table,
                       Raster& raster) {
-  std::array<Rgb, 256> cycle;
-  for (int k = 0; k < 256; ++k)
-    cycle[static_cast<std::size_t>(k)] = table[static_cast<std::size_t>((k + offset) & 0xFF)];
+  // Each pixel's three bytes packed in one word: copying a 3-byte colour through memory stalls.
+  std::array<std::uint32_t, 256> cycle;
+  for (int k = 0; k < 256; ++k) {
+    const Rgb c = table[static_cast<std::size_t>((k + offset) & 0xFF)];
+    cycle[static_cast<std::size_t>(k)] = c.b | c.g << 8 | c.r << 16;
+  }
+  const std::uint8_t* src = image.data();
   std::uint8_t* bytes = raster.data();
   const int stride = raster.stride();
-  for (int j = 0; j < kPlotSide; ++j) {
-    std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
-    for (int i = 0; i < kPlotSide; ++i) {
-      const Rgb c = cycle[image[static_cast<std::size_t>(i) * kPlotSide + j]];
-      row[3 * i] = c.b;
-      row[3 * i + 1] = c.g;
-      row[3 * i + 2] = c.r;
+  // Blocks of columns: the image is read along i's rows, the raster written along rows of j.
+  constexpr int kBlock = 16;
+  for (int i0 = 0; i0 < kPlotSide; i0 += kBlock) {
+    const int i1 = std::min(i0 + kBlock, kPlotSide);
+    for (int j = 0; j < kPlotSide; ++j) {
+      std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
+      for (int i = i0; i < i1; ++i) {
+        const std::uint32_t c = cycle[src[static_cast<std::size_t>(i) * kPlotSide + j]];
+        row[3 * i] = static_cast<std::uint8_t>(c);
+        row[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        row[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
+      }
+    }
+  }
+}
+
+std::vector<std::uint32_t> CorridorColours(const RecurrencePlot& plot, const PlotParameters& shown,
+                                           const ColorTable& table) {
+  RecurrencePlot open = plot;
+  open.SetCorridor(plot.ranges().lowerBound, HUGE_VALF);
+  Raster colours(kPlotSide, kPlotSide);
+  open.DrawRecurrencePlot(shown, table, colours);
+  std::vector<std::uint32_t> packed(static_cast<std::size_t>(kPlotSide) * kPlotSide);
+  for (int i = 0; i < kPlotSide; ++i)
+    for (int j = 0; j < kPlotSide; ++j) {
+      const Rgb c = colours.Get(i, j);
+      packed[static_cast<std::size_t>(i) * kPlotSide + j] = c.b | c.g << 8 | c.r << 16;
+    }
+  return packed;
+}
+
+void DrawCorridorFrame(const std::vector<std::uint32_t>& colours, const DistanceMatrix& d,
+                       float upper, Raster& raster) {
+  constexpr std::uint32_t grey = kOutsideGrey.b | kOutsideGrey.g << 8 | kOutsideGrey.r << 16;
+  const std::uint32_t* from = colours.data();
+  const float* dist = d.values().data();
+  std::uint8_t* bytes = raster.data();
+  const int stride = raster.stride();
+  constexpr int kBlock = 16;
+  for (int i0 = 0; i0 < kPlotSide; i0 += kBlock) {
+    const int i1 = std::min(i0 + kBlock, kPlotSide);
+    for (int j = 0; j < kPlotSide; ++j) {
+      std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
+      for (int i = i0; i < i1; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i) * kPlotSide + j;
+        const std::uint32_t c = dist[k] <= upper ? from[k] : grey;
+        row[3 * i] = static_cast<std::uint8_t>(c);
+        row[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        row[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
+      }
     }
   }
 }
@@ -373,10 +420,15 @@ bool PlayMovieSweep(MovieSequence m, const Signal& signal, RecurrencePlot plot,
   m.ClearPause();
   m.setForward(true);
   if (!m.Play()) return false;
+  const std::vector<std::uint32_t> corridor = m.type() == MovieType::Corridor
+                                                  ? CorridorColours(plot, shown, table)
+                                                  : std::vector<std::uint32_t>{};
   Raster raster(kPlotSide, kPlotSide);
   auto draw = [&](int k) {
     if (m.type() == MovieType::Palette)
       DrawPaletteFrame(indexImage, m.frame().paletteOffset, table, raster);
+    else if (m.type() == MovieType::Corridor)
+      DrawCorridorFrame(corridor, plot.matrix(), m.frame().upperBound, raster);
     else
       DrawMovieFrame(m.type(), signal, m.frame(), plot, table, raster);
     return onFrame(k, m.Value(), raster);

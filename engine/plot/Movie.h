@@ -133,6 +133,15 @@ std::vector<std::uint8_t> ColorIndexImage(const RecurrencePlot& plot, const Plot
 void DrawPaletteFrame(const std::vector<std::uint8_t>& indexImage, int offset,
                       const ColorTable& table, Raster& raster);
 
+// The corridor movie keeps the plot's colours and moves only the upper bound: the colours of every
+// pixel at or above the lower bound, as the plot shown draws them with no upper bound, then a
+// frame greys the pixels above its bound. Bit for bit the full redraw.
+// The colours are packed blue, green, red in the order of the distance matrix.
+std::vector<std::uint32_t> CorridorColours(const RecurrencePlot& plot, const PlotParameters& shown,
+                                           const ColorTable& table);
+void DrawCorridorFrame(const std::vector<std::uint32_t>& colours, const DistanceMatrix& distances,
+                       float upperBound, Raster& raster);
+
 // Draws the frame of state for a type that is not the palette movie: the distances of the frame's
 // view and embedding in movie mode (the colour scale stays), or the corridor alone. False when
 // the frame's view cannot be computed (nothing is drawn). shown, when given, receives the

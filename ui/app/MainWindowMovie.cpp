@@ -38,8 +38,7 @@ void TFormRecurrencePlot::BuildMovieScreen() {
   connect(movieScreen_->scrollEnd, &QScrollBar::valueChanged, this,
           [this](int v) { MovieRangeMoved(false, v); });
   connect(movieScreen_->play, &QPushButton::clicked, this, &TFormRecurrencePlot::MoviePlayClick);
-  connect(movieScreen_->pause, &QPushButton::clicked, this,
-          &TFormRecurrencePlot::MoviePauseClick);
+  connect(movieScreen_->pause, &QPushButton::clicked, this, &TFormRecurrencePlot::MoviePauseClick);
   connect(movieScreen_->stop, &QPushButton::clicked, this, &TFormRecurrencePlot::MovieStopClick);
   connect(movieScreen_->saveMovie, &QPushButton::clicked, this,
           &TFormRecurrencePlot::SaveMovieClick);
@@ -84,14 +83,14 @@ void TFormRecurrencePlot::PlayMovieClick() {
     hold(m->menuAction());
     for (QAction* a : m->actions()) hold(a);
   }
-  for (const char* name : {"BitOpen", "BtnBack", "BtnForward", "SpeedIn", "SpeedOut",
-                           "SpeedCenter", "SpeedNone", "BitChart", "BitSound", "BitMovie",
-                           "BitRQA", "BitPredict", "BitApply", "BitDef"})
+  for (const char* name :
+       {"BitOpen", "BtnBack", "BtnForward", "SpeedIn", "SpeedOut", "SpeedCenter", "SpeedNone",
+        "BitChart", "BitSound", "BitMovie", "BitRQA", "BitPredict", "BitApply", "BitDef"})
     hold(buttons_[name]);
 
   colorIndex_ = ColorIndexImage(plot_, params_);
-  movieOrigin_ = MakeMovieOrigin(signal_.count(), history_.entry(history_.current()),
-                                 plot_.ranges());
+  movieOrigin_ =
+      MakeMovieOrigin(signal_.count(), history_.entry(history_.current()), plot_.ranges());
 
   EnableMovieTypes();
   if (const auto note = MovieOpeningNote(movieOrigin_))
@@ -131,6 +130,8 @@ void TFormRecurrencePlot::MovieTypeClick(MovieType type) {
   origin.cy = movieOrigin_.cy;
   origin.openingDimension = movieOrigin_.openingDimension;
   movie_.Choose(type, origin);
+  corridorColours_ = type == MovieType::Corridor ? CorridorColours(plot_, params_, table_)
+                                                 : std::vector<std::uint32_t>{};
   const MovieRange& r = movie_.range();
   for (QScrollBar* bar : {movieScreen_->scrollStart, movieScreen_->scrollEnd}) {
     QSignalBlocker block(bar);
@@ -211,6 +212,9 @@ void TFormRecurrencePlot::MovieFrame() {
   drawing_ = true;
   if (movie_.type() == MovieType::Palette) {
     DrawPaletteFrame(colorIndex_, movie_.frame().paletteOffset, table_, raster_);
+  } else if (movie_.type() == MovieType::Corridor) {
+    plot_.SetCorridor(movie_.frame().lowerBound, movie_.frame().upperBound);
+    DrawCorridorFrame(corridorColours_, plot_.matrix(), movie_.frame().upperBound, raster_);
   } else {
     // The frame's parameters are the plot's while it is shown, so that the pointer read-out
     // speaks of the frame.
@@ -234,6 +238,7 @@ void TFormRecurrencePlot::CloseMovie() {
   movieSavedEnabled_.clear();
   colorIndex_.clear();
   colorIndex_.shrink_to_fit();
+  corridorColours_ = {};
   plotPanel_->image()->setCursor(movieSavedCursor_);
   movieOn_ = false;
   zoomMode_ = movieSavedZoom_;
@@ -286,7 +291,8 @@ void TFormRecurrencePlot::SaveMovieClick() {
   const bool played = PlayMovieSweep(
       sweep, signal_, origin, params_, table_, movieScreen_->trackSpeed->value(),
       [&](int k, double, const Raster& raster) {
-        const QString file = folder.filePath(QString("%1-%2.png").arg(base).arg(k, 4, 10, QChar('0')));
+        const QString file =
+            folder.filePath(QString("%1-%2.png").arg(base).arg(k, 4, 10, QChar('0')));
         if (!render::RasterImage(raster).save(file, "PNG")) {
           written = false;
           failed = file;

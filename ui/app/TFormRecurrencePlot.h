@@ -187,6 +187,7 @@ class TFormRecurrencePlot : public QMainWindow {
   MovieSequence movie_;
   MovieOrigin movieOrigin_;
   std::vector<std::uint8_t> colorIndex_;
+  std::vector<std::uint32_t> corridorColours_;
   QTimer* movieTimer_ = nullptr;
   TFormMovie* movieScreen_ = nullptr;
   long long movieFrames_ = 0;

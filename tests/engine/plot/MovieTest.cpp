@@ -188,6 +188,27 @@ TEST(Movie, CollapsedRangesNeitherDivideByZeroNorPlay) {
   EXPECT_FALSE(m.Play());
 }
 
+TEST(Movie, CorridorFramesAreTheFullRedrawWithTheirBound) {
+  for (int mapping : {MapLocal, MapBetweenBounds}) {
+    Shown s(700, 2, 4, {1, 1, 700}, mapping);
+    ColorTable table{};
+    for (int k = 0; k < kColorTableSize; ++k)
+      table[k] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k / 2), 3};
+    const auto colours = CorridorColours(s.plot, s.params, table);
+    const float lo = s.plot.ranges().lowerBound, hi = s.plot.ranges().upperBound;
+    for (float upper : {lo, lo + (hi - lo) * 0.3f, hi}) {
+      Raster frame(kPlotSide, kPlotSide), full(kPlotSide, kPlotSide);
+      DrawCorridorFrame(colours, s.plot.matrix(), upper, frame);
+      RecurrencePlot moved = s.plot;
+      moved.SetCorridor(lo, upper);
+      moved.DrawRecurrencePlot(s.params, table, full);
+      ASSERT_EQ(std::vector<std::uint8_t>(frame.data(), frame.data() + frame.byteCount()),
+                std::vector<std::uint8_t>(full.data(), full.data() + full.byteCount()))
+          << mapping << " " << upper;
+    }
+  }
+}
+
 TEST(Movie, CorridorStepsTooSmallForTheBoundStillReachTo) {
   Shown s(500, 1, 1, {1, 1, 500});
   s.origin.lowerBound = 1e7f;
