@@ -13,7 +13,7 @@ namespace tesmar::cli {
 
 namespace {
 
-const std::vector<std::string> kTypeWords = {"palette",     "dimension",   "delay",
+const std::vector<std::string> kTypeWords = {"palette",    "dimension",   "delay",
                                              "time-index", "matrix-size", "corridor"};
 
 int RunMovie(const Arguments& args, StderrPlatform& platform) {

@@ -83,7 +83,8 @@ TFormMovie::TFormMovie(QWidget* parent) : QFrame(parent) {
   scrollStart = RangeBar("ScrollStart", "start cycling from", rangeGroup);
   scrollEnd = RangeBar("ScrollEnd", "End cycling at", rangeGroup);
   eProgress = Display("EProgress", "current value within range", rangeGroup);
-  for (auto* e : {eStart, eEnd}) e->setFixedWidth(70);
+  // Wide enough for a corridor bound in general format.
+  for (auto* e : {eStart, eEnd, eProgress}) e->setFixedWidth(120);
   rg->addWidget(new QLabel("From", rangeGroup), 0, 0);
   rg->addWidget(eStart, 0, 1);
   rg->addWidget(scrollStart, 0, 2);

@@ -199,10 +199,17 @@ TEST_F(MovieScreenTest, DimensionMovieWithoutContinuousPlayPausesAtToAndStopRest
   EXPECT_TRUE(Find<QWidget>("BtnBack")->isEnabled());
   EXPECT_EQ(window.zoomMode(), ZoomMode::In);
 
-  // The type is remembered for the next opening.
+  // The type is remembered for the next opening; where it cannot be chosen, the palette plays.
   platform.Expect(MessageKind::Information, kNoDelay, "Note: 'Time delay' movie is disabled");
   Find<QToolButton>("BitMovie")->click();
   EXPECT_TRUE(Find<QRadioButton>("REmbeddingDimension")->isChecked());
+  screen->stop->click();
+  Find<QToolButton>("BtnBack")->click();  // the whole series again
+  platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
+  Find<QToolButton>("BitMovie")->click();
+  EXPECT_TRUE(Find<QRadioButton>("RColorPalette")->isChecked());
+  EXPECT_EQ(window.movie().type(), MovieType::Palette);
+  EXPECT_EQ(screen->rangeGroup->title(), "Color Palette Range");
   screen->stop->click();
 }
 
