@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "RecordingPlatform.h"
@@ -243,6 +245,17 @@ TEST_F(MovieScreenTest, EmptyRangeIsRefusedAtPlayAndSaveMovieWritesOneSweep) {
   EXPECT_EQ(first.size(), QSize(kPlotSide, kPlotSide));
   EXPECT_NE(first, last);
   EXPECT_EQ(Shown(), shown);  // the screen keeps its frame
+
+  // Cancel at the first frame: that frame stays, no other is written.
+  screen->scrollEnd->setValue(255);
+  QDir().mkpath(sweep.filePath("cut"));
+  platform.AnswerSaveFile(sweep.filePath("cut/clip.png").toStdString());
+  QTimer::singleShot(0, &window, [&] {
+    if (auto* progress = window.findChild<QProgressDialog*>("MovieProgress")) progress->cancel();
+  });
+  screen->saveMovie->click();
+  EXPECT_EQ(QDir(sweep.filePath("cut")).entryList({"*.png"}, QDir::Files),
+            QStringList{"clip-0000.png"});
   screen->stop->click();
 }
 
