@@ -42,7 +42,7 @@ Command CommandFor(AnalysisId id) {
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
-    std::vector<Command> list = {PlotCommand()};
+    std::vector<Command> list = {PlotCommand(), MovieCommand()};
     for (const AnalysisInfo& a : Analyses())
       if (*a.command) list.push_back(CommandFor(a.id));
     return list;

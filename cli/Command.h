@@ -28,6 +28,7 @@ struct Command {
 const std::vector<Command>& AllCommands();
 
 Command PlotCommand();
+Command MovieCommand();
 Command AmiCommand();
 Command FnnCommand();
 Command CdCommand();

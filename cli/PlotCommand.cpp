@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/Command.h"
+#include "cli/PlotOptions.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/plot/RecurrencePlot.h"
 #include "render/ImageRaster.h"
@@ -55,16 +56,16 @@ Raster PictureOf(const Raster& raster, const PlotParameters& p, const ColorTable
   return render::PictureRaster(render::ComposePlotPicture(picture));
 }
 
-int RunPlot(const Arguments& args, StderrPlatform& platform) {
-  const auto out = args.text("-o");
-  if (!out) throw UsageError{"plot needs -o OUT.bmp"};
+}  // namespace
 
+int LoadStartingPlot(const Arguments& args, StderrPlatform& platform, StartingPlot& out) {
   const std::string mapsDir =
       args.text("--maps-dir").value_or(FindShippedDirectory("maps", TESMAR_DATA_DIR));
-  const ColorMapList maps = ListColorMaps(mapsDir);
+  out.maps = ListColorMaps(mapsDir);
+  const ColorMapList& maps = out.maps;
   // Every option is checked before the file is read, so usage errors come first.
   const int mapIndex = args.has("--map") ? FindMap(maps, *args.text("--map")) : maps.defaultIndex;
-  PlotParameters p;
+  PlotParameters& p = out.params;
   p.dimension = Clamp(args.integer("--dimension", 1), 1, 100);
   p.delay = p.dimension == 1 ? 1 : Clamp(args.integer("--delay", 1), 1, 100);
   p.colorMapIndex = mapIndex;
@@ -77,19 +78,20 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
   const int xStart = args.integer("--x-start", 1);
   const int yStart = args.integer("--y-start", 1);
   const int size = args.integer("--size", 0);  // 0: the whole series
+  if (out.checkOptions) out.checkOptions();
 
   if (maps.entries.empty()) {
     platform.ShowMessage(MessageKind::Error, kNoColorMapsText, kNoColorMapsCaption);
     return kRefused;
   }
-  Signal signal;
+  Signal& signal = out.signal;
   if (!LoadSeries(args.file(), signal, platform)) return kRefused;
   if (!CanShowSeries(signal.count())) {
     platform.ShowMessage(MessageKind::Error, kSeriesTooShortText, "Tesmar");
     return kRefused;
   }
 
-  RecurrencePlot plot;
+  RecurrencePlot& plot = out.plot;
   ViewRequest view{xStart, yStart, args.has("--size") ? size : signal.count()};
   if (plot.CalculateDistances(signal, p, view) == DistanceOutcome::InvalidView) {
     // The window falls back to its defaults, silently, when a view cannot be shown.
@@ -97,10 +99,41 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
     view = {p.xStart, p.yStart, p.size};
     plot.CalculateDistances(signal, p, view);
   }
-  ColorTable table{};
   if (!LoadColorMap(maps.entries[static_cast<std::size_t>(p.colorMapIndex)].path, p.colorCount,
-                    table, platform))
+                    out.table, platform))
     return kRefused;
+  return kDone;
+}
+
+std::vector<OptionSpec> PlotOptionSpecs() {
+  return {
+      {"--dimension", "M", "embedding dimension, 1..100 (1); dimension 1 forces delay 1"},
+      {"--delay", "T", "time delay, 1..100 (1)"},
+      {"--x-start", "X", "first time index on the horizontal axis (1)"},
+      {"--y-start", "Y", "first time index on the vertical axis (1)"},
+      {"--size", "S", "time indices the view spans (N, the whole series)"},
+      {"--norm", "NAME", "euclidean|min|max (euclidean)"},
+      {"--map", "NAME", "colour map by name, any case (Spectrum when present)"},
+      {"--maps-dir", "DIR", "directory of the *.map files (the shipped colour maps)"},
+      {"--colors", "C", "maximum number of colours, 2..255 (255)"},
+      {"--mapping", "MODE", "global|local|bounds: range mapped onto the colours (local)"},
+      {"--lower", "STEP", "lower threshold step, 0..20 in 5 % of the range (0)"},
+      {"--upper", "STEP", "upper threshold step, 0..20 in 5 % of the range (20)"},
+      {"--bounds", "MODE", "global|local: range the threshold steps refer to (local)"},
+  };
+}
+
+namespace {
+
+int RunPlot(const Arguments& args, StderrPlatform& platform) {
+  const auto out = args.text("-o");
+  if (!out) throw UsageError{"plot needs -o OUT.bmp"};
+  StartingPlot start;
+  if (const int status = LoadStartingPlot(args, platform, start); status != kDone) return status;
+  const ColorMapList& maps = start.maps;
+  const PlotParameters& p = start.params;
+  const RecurrencePlot& plot = start.plot;
+  const ColorTable& table = start.table;
   Raster raster(kPlotSide, kPlotSide);
   plot.DrawRecurrencePlot(p, table, raster);
   if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster,
@@ -137,23 +170,13 @@ Command PlotCommand() {
   c.name = "plot";
   c.summary = "the recurrence plot raster (423 x 423, 24-bit BMP)";
   c.usage = "[OPTIONS] -o OUT.bmp FILE";
-  c.options = {
-      {"--dimension", "M", "embedding dimension, 1..100 (1); dimension 1 forces delay 1"},
-      {"--delay", "T", "time delay, 1..100 (1)"},
-      {"--x-start", "X", "first time index on the horizontal axis (1)"},
-      {"--y-start", "Y", "first time index on the vertical axis (1)"},
-      {"--size", "S", "time indices the view spans (N, the whole series)"},
-      {"--norm", "NAME", "euclidean|min|max (euclidean)"},
-      {"--map", "NAME", "colour map by name, any case (Spectrum when present)"},
-      {"--maps-dir", "DIR", "directory of the *.map files (the shipped colour maps)"},
-      {"--colors", "C", "maximum number of colours, 2..255 (255)"},
-      {"--mapping", "MODE", "global|local|bounds: range mapped onto the colours (local)"},
-      {"--lower", "STEP", "lower threshold step, 0..20 in 5 % of the range (0)"},
-      {"--upper", "STEP", "upper threshold step, 0..20 in 5 % of the range (20)"},
-      {"--bounds", "MODE", "global|local: range the threshold steps refer to (local)"},
-      {"--picture", "", "write the 519 x 486 saved picture (scales, colour bar) instead"},
-      {"-o", "OUT.bmp", "the BMP file to write (required)"},
-  };
+  c.options = PlotOptionSpecs();
+  c.options.insert(
+      c.options.end(),
+      {
+          {"--picture", "", "write the 519 x 486 saved picture (scales, colour bar) instead"},
+          {"-o", "OUT.bmp", "the BMP file to write (required)"},
+      });
   c.details =
       "A view that cannot be shown falls back to the defaults, as in the main window.\n"
       "Fields (standard output): x_start, y_start, size, dimension, delay, colour_map,\n"

@@ -10,6 +10,7 @@ trap 'rm -rf "$tmp"' EXIT
 grep -v '^#' "$golden/cases.txt" | while read -r name args; do
   [ -n "$name" ] || continue
   args=${args//@BMP@/$tmp/plot.bmp}
+  args=${args//@DIR@/$tmp/frames}
   set +e
   (cd samples && "$batch" $args >"../$golden/$name.out" 2>"../$golden/$name.err")
   echo "$?" >"$golden/$name.status"
@@ -17,6 +18,11 @@ grep -v '^#' "$golden/cases.txt" | while read -r name args; do
   if [ -f "$tmp/plot.bmp" ]; then
     sha256sum "$tmp/plot.bmp" | cut -d' ' -f1 >"$golden/$name.bmp.sha256"
     rm "$tmp/plot.bmp"
+  fi
+  if [ -d "$tmp/frames" ]; then
+    (cd "$tmp/frames" && for f in *; do echo "$f $(sha256sum "$f" | cut -d' ' -f1)"; done) \
+      >"$golden/$name.frames.sha256"
+    rm -rf "$tmp/frames"
   fi
   echo "$name: exit $(cat "$golden/$name.status")"
 done

@@ -29,6 +29,8 @@ class PlotHistory {
   // On an empty history nothing changes and default parameters are returned.
   const PlotParameters& Back();
   const PlotParameters& Forward();
+  // The current entry again, with the restoring flag set (leaving a movie redraws it).
+  const PlotParameters& Current() { return StepTo(current_); }
 
   int current() const { return current_; }
   int last() const { return last_; }

@@ -62,6 +62,11 @@ class RecurrencePlot {
   const DistanceMatrix& matrix() const { return matrix_; }
   const DistanceRanges& ranges() const { return ranges_; }
   const RangeLabels& labels() const { return labels_; }
+  // The threshold-corridor movie moves the corridor alone; the next CalculateDistances resets it.
+  void SetCorridor(float lower, float upper) {
+    ranges_.lowerBound = lower;
+    ranges_.upperBound = upper;
+  }
   const ViewControls& viewControls() const { return view_; }
 
   // Sets the decimal separator of the label texts (result files keep a point).

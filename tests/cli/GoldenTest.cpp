@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,10 +47,14 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The arguments as a user in the samples folder would type them, the picture written to bmp.
-std::string CommandLine(const GoldenCase& c, const std::string& bmp) {
+// The arguments as a user in the samples folder would type them, the picture written to bmp and
+// a movie's frames into frames.
+std::string CommandLine(const GoldenCase& c, const std::string& bmp,
+                        const std::string& frames = "") {
   std::string args = c.args;
   if (const auto at = args.find("@BMP@"); at != std::string::npos) args.replace(at, 5, Quote(bmp));
+  if (const auto at = args.find("@DIR@"); at != std::string::npos)
+    args.replace(at, 5, Quote(frames));
   const auto last = args.rfind(' ');
   return args.substr(0, last + 1) + Quote(SourceFile("samples/" + args.substr(last + 1)));
 }
@@ -59,7 +65,8 @@ TEST_P(Golden, MatchesByteForByte) {
   const GoldenCase& c = GetParam();
   TempDir dir;
   const std::string bmp = (dir.path() / "plot.bmp").string();
-  const BatchOutcome r = RunBatch(CommandLine(c, bmp));
+  const std::string frames = (dir.path() / "frames").string();
+  const BatchOutcome r = RunBatch(CommandLine(c, bmp, frames));
   const std::string base = kGolden + "/" + c.name;
   EXPECT_EQ(std::to_string(r.status) + "\n", ReadBytes(base + ".status"));
   EXPECT_EQ(r.out, ReadBytes(base + ".out"));
@@ -68,6 +75,17 @@ TEST_P(Golden, MatchesByteForByte) {
     std::string expected;
     hash >> expected;
     EXPECT_EQ(Sha256(bmp), expected);
+  }
+  // A movie's frames: "NAME HASH" per file, in name order.
+  if (std::ifstream hashes(base + ".frames.sha256"); hashes) {
+    std::string expected((std::istreambuf_iterator<char>(hashes)), {});
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(frames))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string got;
+    for (const auto& n : names) got += n + " " + Sha256(frames + "/" + n) + "\n";
+    EXPECT_EQ(got, expected);
   }
 }
 
@@ -81,7 +99,9 @@ std::vector<GoldenCase> FieldsOnlyRuns() {
   std::vector<GoldenCase> runs;
   for (const GoldenCase& c : LoadCases()) {
     const std::string base = kGolden + "/" + c.name;
-    if (c.args.find("@BMP@") != std::string::npos || ReadBytes(base + ".status") != "0\n") continue;
+    if (c.args.find("@BMP@") != std::string::npos || c.args.find("@DIR@") != std::string::npos ||
+        ReadBytes(base + ".status") != "0\n")
+      continue;
     if (c.args.starts_with("stats ")) continue;  // its fields are its result: see below
     const std::string err = ReadBytes(base + ".err");
     bool fieldsOnly = true;

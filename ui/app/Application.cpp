@@ -2,7 +2,6 @@
 
 #include "ui/app/AnalysisWindows.h"
 #include "ui/app/HelpSystem.h"
-#include "ui/app/PlannedWindows.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"
 #include "ui/sound/TFormSound.h"
@@ -42,8 +41,6 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::NoiseReduction);
   analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
-  // The movie screen is not one of the fifteen windows; a placeholder until movies exist.
-  main_->setWindow("TFormMovie", new TFormMovie(parent));
 }
 
 TesmarApplication::~TesmarApplication() = default;

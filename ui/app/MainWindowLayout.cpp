@@ -159,7 +159,7 @@ void TFormRecurrencePlot::BuildToolBar(QWidget* parent) {
           [this] { OpenWindow(Info(AnalysisId::TimeSeries).window); });
   connect(buttons_["BitSound"], &QAbstractButton::clicked, this, &TFormRecurrencePlot::SoundClick);
   connect(buttons_["BitMovie"], &QAbstractButton::clicked, this,
-          [this] { OpenWindow("TFormMovie"); });
+          &TFormRecurrencePlot::PlayMovieClick);
   connect(buttons_["BitRQA"], &QAbstractButton::clicked, this,
           [this] { OpenWindow(Info(AnalysisId::Rqa).window); });
   connect(buttons_["BitPredict"], &QAbstractButton::clicked, this,
@@ -240,8 +240,9 @@ void TFormRecurrencePlot::BuildMenus() {
   QMenu* effects = menu("&Effects");
   actions_["PlaySound"] = AddAction(effects, "Play &Sound...", "Play the series as sound", {},
                                     &TFormRecurrencePlot::SoundClick);
-  actions_["PlayMovie"] = AddWindowAction(effects, "Play &Movie...",
-                                          "Generate different kinds of 'movies'", {}, "TFormMovie");
+  actions_["PlayMovie"] =
+      AddAction(effects, "Play &Movie...", "Generate different kinds of 'movies'", {},
+                &TFormRecurrencePlot::PlayMovieClick);
 
   QMenu* analysis = menu("&Analysis");
   QMenu* rp = nullptr;

@@ -29,24 +29,32 @@ void TFormRecurrencePlot::BitSaveClick() {
   spec.filters = {{".bmp files", {"*.bmp"}}};
   spec.initialName = "RecurrencePlotImage";
   spec.defaultSuffix = "bmp";
+  HoldMovie(true);
   const auto path = platform_.ChooseSaveFile(spec);
-  if (!path) return;
+  if (!path) return HoldMovie(false);
   platform_.SetCursor(CursorKind::Hourglass);
   platform_.ProcessPendingMessages();
   const bool written = WriteBmp(render::PictureRaster(ComposePicture({})), *path);
   platform_.SetCursor(CursorKind::Default);
   if (!written) {
     platform_.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".", "Tesmar");
-    return;
+    return HoldMovie(false);
   }
   platform_.ShowMessage(MessageKind::Information,
                         "Recurrence plot has been saved.\nYou can edit it in any image viewer "
                         "that\nsupports .bmp format, such as MS Paint.",
                         "File Saved");
+  HoldMovie(false);
 }
 
 void TFormRecurrencePlot::BitPrintClick() {
   if (signal_.empty()) return;
+  // A playing movie waits for the printer, and the frame printed is the one on screen.
+  HoldMovie(true);
+  struct Resume {
+    TFormRecurrencePlot* w;
+    ~Resume() { w->HoldMovie(false); }
+  } resume{this};
   QPrinter printer(QPrinter::HighResolution);
   const bool accepted =
       printDialog ? printDialog(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
@@ -69,8 +77,10 @@ void TFormRecurrencePlot::BitPrintClick() {
 
 void TFormRecurrencePlot::SpeedFullClick() {
   if (!fullScreen_ || signal_.empty()) return;
+  HoldMovie(true);
   fullScreen_->setImage(plotPanel_->image()->image());
   fullScreen_->exec();
+  HoldMovie(false);
 }
 
 }  // namespace tesmar::ui

@@ -61,6 +61,7 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
   InstallHints();
   setFixedSize(sizeHint().expandedTo(QSize(792, 554)));
   panelRight_->setFixedHeight(PlotPanel::kHeight);
+  BuildMovieScreen();
 
   connect(plotPanel_->image(), &PlotImage::pressed, this, &TFormRecurrencePlot::Image1MouseDown);
   connect(plotPanel_->image(), &PlotImage::moved, this, &TFormRecurrencePlot::Image1MouseMove);

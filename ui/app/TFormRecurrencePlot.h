@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "engine/input/Signal.h"
 #include "engine/platform/Platform.h"
 #include "engine/plot/ColorMap.h"
+#include "engine/plot/Movie.h"
 #include "engine/plot/PlotHistory.h"
 #include "engine/plot/RecurrencePlot.h"
 #include "ui/app/PlotPanel.h"
@@ -33,6 +35,7 @@ namespace tesmar::ui {
 class HelpSystem;
 class Links;
 class TFormFullScreen;
+class TFormMovie;
 
 enum class ZoomMode { In, Out, Center, None };
 
@@ -61,6 +64,12 @@ class TFormRecurrencePlot : public QMainWindow {
   // Movie mode: set while the movie screen is open.
   void setMovieOn(bool on) { movieOn_ = on; }
   bool movieOn() const { return movieOn_; }
+  enum class MovieState { Stopped, Paused, Playing };
+  MovieState movieState() const { return movieState_; }
+  const MovieSequence& movie() const { return movie_; }
+  TFormMovie* movieScreen() const { return movieScreen_; }
+  // Frames drawn since the movie screen opened (tests and the paused-CPU check read it).
+  long long movieFrames() const { return movieFrames_; }
 
   // State for tests and for the windows that read the series.
   const Signal& signal() const { return signal_; }
@@ -92,6 +101,13 @@ class TFormRecurrencePlot : public QMainWindow {
   void SpeedNoneClick();
   // Plays the series: a WAV file as it is, any other series from an 8-bit copy.
   void SoundClick();
+  // The movie screen (MainWindowMovie.cpp).
+  void PlayMovieClick();
+  void MovieTypeClick(MovieType type);
+  void MoviePlayClick();
+  void MoviePauseClick();
+  void MovieStopClick();
+  void SaveMovieClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -102,6 +118,16 @@ class TFormRecurrencePlot : public QMainWindow {
  private:
   // The saved and printed picture of the plot on view (PlotExport.cpp); title when printing.
   QImage ComposePicture(const QString& title) const;
+
+  // Movies (MainWindowMovie.cpp).
+  void BuildMovieScreen();
+  void EnableMovieTypes();
+  void MovieRangeMoved(bool start, int position);
+  void MovieFrame();
+  void CloseMovie();
+  QString MovieValueShown(double value) const;
+  // A modal dialog holds a playing movie, as the movie loop waited for it.
+  void HoldMovie(bool hold);
 
   // Layout (MainWindowLayout.cpp).
   void BuildToolBar(QWidget* parent);
@@ -157,6 +183,17 @@ class TFormRecurrencePlot : public QMainWindow {
   PlotHistory history_;
   ZoomMode zoomMode_ = ZoomMode::In;
   bool movieOn_ = false;
+  MovieState movieState_ = MovieState::Stopped;
+  MovieSequence movie_;
+  MovieOrigin movieOrigin_;
+  std::vector<std::uint8_t> colorIndex_;
+  std::vector<std::uint32_t> corridorColours_;
+  QTimer* movieTimer_ = nullptr;
+  TFormMovie* movieScreen_ = nullptr;
+  long long movieFrames_ = 0;
+  ZoomMode movieSavedZoom_ = ZoomMode::In;
+  QCursor movieSavedCursor_;
+  QMap<QObject*, bool> movieSavedEnabled_;
   bool drawing_ = false;
   bool dragging_ = false;
   int downX_ = 0, downY_ = 0;

@@ -245,24 +245,14 @@ TEST(HelpViewerTest, OpensBesideItsOwnerWhenTheScreenHasRoom) {
   }
 }
 
-TEST(HelpSystemTest, PagesSayWhichFeaturesAreNotBuiltYet) {
-  // Each description of a feature whose window is still a placeholder carries the note by the
-  // end of the paragraph it starts in.
-  const std::pair<const char*, const char*> places[] = {
-      {"Introduction.htm", "<h2>Movies</h2>"},
-      {"AboutTesmar.htm", "sound"},
-  };
+TEST(HelpSystemTest, NoPageSaysAFeatureIsNotBuiltYet) {
+  // Every window the pages describe exists: a leftover note would tell users otherwise.
   const QDir dir(ShippedHelp());
-  for (const auto& [page, marker] : places) {
-    SCOPED_TRACE(std::string(page) + " " + marker);
+  for (const QString& page : dir.entryList({"*.htm"}, QDir::Files)) {
+    SCOPED_TRACE(page.toStdString());
     QFile file(dir.filePath(page));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(file.readAll());
-    const qsizetype at = html.indexOf(marker);
-    ASSERT_GE(at, 0);
-    const qsizetype end = html.indexOf("</p>", at);
-    ASSERT_GT(end, at);
-    EXPECT_TRUE(html.mid(at, end - at).simplified().contains("not built yet"));
+    EXPECT_FALSE(QString::fromUtf8(file.readAll()).simplified().contains("not built yet"));
   }
 }
 
