@@ -91,8 +91,10 @@ TFormMovie::TFormMovie(QWidget* parent) : QFrame(parent) {
   rg->addWidget(new QLabel("To", rangeGroup), 1, 0);
   rg->addWidget(eEnd, 1, 1);
   rg->addWidget(scrollEnd, 1, 2);
-  rg->addWidget(new QLabel("Current index (progress)", rangeGroup), 2, 0, 1, 2);
-  rg->addWidget(eProgress, 2, 2);
+  // The label on a row of its own: beside its box it would not fit the panel's width.
+  rg->addWidget(new QLabel("Current index (progress)", rangeGroup), 2, 0, 1, 3);
+  rg->addWidget(eProgress, 3, 1);
+  rg->setColumnStretch(2, 1);
   col->addWidget(rangeGroup);
 
   auto* control = new QGroupBox("Movie Control", this);
