@@ -7,7 +7,7 @@
 
 #include "RatioReporter.h"
 
-#define QT_RATIO_BENCHMARK_MAIN()                                                   \
+#define QT_RATIO_BENCHMARK_MAIN()                                                    \
   int main(int argc, char** argv) {                                                 \
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1); \
     QApplication app(argc, argv);                                                   \
