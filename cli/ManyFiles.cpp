@@ -102,8 +102,8 @@ int RunManyFiles(const Command& command, const Arguments& args, const std::strin
   for (const auto& input : args.files()) {
     const auto [it, fresh] = names.emplace(ResultName(command, input), input);
     if (!fresh)
-      throw UsageError{"'" + it->second + "' and '" + input + "' would both write " +
-                       it->first + "; run them apart"};
+      throw UsageError{"'" + it->second + "' and '" + input + "' would both write " + it->first +
+                       "; run them apart"};
   }
   std::error_code ec;
   if (!fs::is_directory(outputDir, ec))

@@ -93,8 +93,8 @@ FileQueue::FileQueue() : shared_(std::make_unique<Shared>()) {
   if (size == 1) return;
   // One counter on rank 0; each process takes the next index with an atomic fetch-and-add, so
   // a process that finishes early takes more files and no process waits for a dispatcher.
-  MPI_Win_allocate(rank == 0 ? static_cast<MPI_Aint>(sizeof(long)) : 0, sizeof(long),
-                   MPI_INFO_NULL, MPI_COMM_WORLD, &shared_->counter, &shared_->window);
+  MPI_Win_allocate(rank == 0 ? static_cast<MPI_Aint>(sizeof(long)) : 0, sizeof(long), MPI_INFO_NULL,
+                   MPI_COMM_WORLD, &shared_->counter, &shared_->window);
   if (rank == 0) {
     MPI_Win_lock(MPI_LOCK_EXCLUSIVE, 0, 0, shared_->window);
     *shared_->counter = 0;
