@@ -52,7 +52,8 @@ TEST(BatchManyFiles, FieldsGoToStandardErrorAfterTheFilesName) {
                                   "--output-dir " + Quote(dir.path().string()));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"henon_x.plot.bmp", "logistic.plot.bmp"}));
+  EXPECT_EQ(Listing(dir.path()),
+            (std::vector<std::string>{"henon_x.plot.bmp", "logistic.plot.bmp"}));
   const std::string henon = SourceFile("samples/henon_x.dat");
   const std::string logistic = SourceFile("samples/logistic.dat");
   // In the order of the files.

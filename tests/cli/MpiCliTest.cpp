@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 // A hung job fails the test instead of the whole run.
 std::string Mpirun(int processes) {
   return "timeout 120 " + std::string(TESMAR_MPIRUN) +
-         " -q --allow-run-as-root --oversubscribe -n " +
-         std::to_string(processes);
+         " -q --allow-run-as-root --oversubscribe -n " + std::to_string(processes);
 }
 
 TEST(BatchMpi, RqaFileHasTheBytesOfOneProcess) {
@@ -30,8 +29,7 @@ TEST(BatchMpi, RqaFileHasTheBytesOfOneProcess) {
   TempDir dir;
   for (int k = 1; k <= 3; ++k) {
     const std::string out = (dir.path() / ("k" + std::to_string(k) + ".csv")).string();
-    const BatchOutcome r = RunBatch(options + "-o " + Quote(out) + " " + sample,
-                                    Mpirun(k));
+    const BatchOutcome r = RunBatch(options + "-o " + Quote(out) + " " + sample, Mpirun(k));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes(out), plain.out) << k << " processes";
@@ -71,8 +69,7 @@ TEST(BatchMpi, OneProcessFailingToReadStopsEveryProcess) {
   const std::string out = " -o " + Quote((dir.path() / "out.csv").string());
   const std::string batch = std::string(" '") + TESMAR_BATCH + "' ";
   for (const auto& [rank0, rest] : {std::pair{good, missing}, std::pair{missing, good}}) {
-    const BatchOutcome r =
-        RunBatch(rest + out, Mpirun(1) + batch + rank0 + out + " : -n 2");
+    const BatchOutcome r = RunBatch(rest + out, Mpirun(1) + batch + rank0 + out + " : -n 2");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
