@@ -5,6 +5,9 @@
 
 #ifdef TESMAR_WITH_MPI
 #include <mpi.h>
+
+#include <chrono>
+#include <thread>
 #endif
 
 namespace tesmar::cli::mpi {
@@ -30,6 +33,20 @@ void PrintReport(const FileReport& r) {
 
 #ifdef TESMAR_WITH_MPI
 
+namespace {
+
+// Waits for a request without spinning: a process that waits for rank 0 (which runs a command
+// alone, or its last file) leaves the core to rank 0's threads.
+void Wait(MPI_Request& request) {
+  for (int done = 0;;) {
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace
+
 Job::Job(int& argc, char**& argv) {
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
@@ -54,7 +71,9 @@ bool AllReady() {
 
 int Max(int value) {
   int out = value;
-  MPI_Allreduce(&value, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+  MPI_Request request;
+  MPI_Iallreduce(&value, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD, &request);
+  Wait(request);
   return out;
 }
 
@@ -104,7 +123,11 @@ FileQueue::FileQueue() : shared_(std::make_unique<Shared>()) {
 }
 
 FileQueue::~FileQueue() {
-  if (shared_->window != MPI_WIN_NULL) MPI_Win_free(&shared_->window);
+  if (shared_->window == MPI_WIN_NULL) return;
+  MPI_Request request;
+  MPI_Ibarrier(MPI_COMM_WORLD, &request);  // the others wait here for rank 0's last file
+  Wait(request);
+  MPI_Win_free(&shared_->window);
 }
 
 long FileQueue::Next() {
