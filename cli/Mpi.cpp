@@ -17,13 +17,6 @@ namespace {
 int rank = 0;
 int size = 1;
 bool shares = false;
-// A shared analysis stopped at AllReady: the status was agreed on there, not in Finish.
-bool stopped = false;
-int stoppedStatus = 0;
-
-constexpr int kReportTag = 1;
-constexpr int kDoneTag = 2;
-
 void PrintReport(const FileReport& r) {
   std::fwrite(r.text.data(), 1, r.text.size(), stderr);
   std::fflush(stderr);
@@ -34,6 +27,13 @@ void PrintReport(const FileReport& r) {
 #ifdef TESMAR_WITH_MPI
 
 namespace {
+
+// A shared analysis stopped at AllReady: the status was agreed on there, not in Finish.
+bool stopped = false;
+int stoppedStatus = 0;
+
+constexpr int kReportTag = 1;
+constexpr int kDoneTag = 2;
 
 // Waits for a request without spinning: a process that waits for rank 0 (which runs a command
 // alone, or its last file) leaves the core to rank 0's threads.

@@ -50,8 +50,8 @@ void PrintCommandHelp(const Command& c) {
   std::printf(
       c.sharesWork
           ? "\nUnder mpirun the processes share the work of one FILE.\n"
-          : "\nUnder mpirun one FILE is the work of rank 0 alone (sharing it would not pay);\n"
-            "several FILEs are shared among the processes.\n");
+          : "\nUnder mpirun one FILE is the work of rank 0 alone; several FILEs are shared\n"
+            "among the processes.\n");
 }
 
 int Usage(const std::string& text, const std::string& command) {
