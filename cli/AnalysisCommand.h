@@ -129,7 +129,9 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
   const auto out = args.text("-o");
 
   Signal signal;
-  if (!LoadSeries(args.file(), signal, platform)) return kRefused;
+  // In a shared run rank 0 alone reads the file and sends the series to the others.
+  const bool loaded = mpi::Speaks() && LoadSeries(args.file(), signal, platform);
+  if (!mpi::ShareSeries(signal, loaded)) return kRefused;
   Settings s = Module::Defaults(signal);
   applyGiven(s);
   s = Module::Clamp(s, signal);  // the values used are the ones the result file names

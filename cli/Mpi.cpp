@@ -1,7 +1,10 @@
 #include "cli/Mpi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/input/Signal.h"
 
 #ifdef TESMAR_WITH_MPI
 #include <mpi.h>
@@ -56,6 +59,29 @@ Job::Job(int& argc, char**& argv) {
 
 Job::~Job() {
   MPI_Finalize();
+}
+
+bool ShareSeries(Signal& signal, bool loaded) {
+  if (!shares) return loaded;
+  long head[2] = {loaded ? signal.count() : -1, static_cast<long>(signal.source())};
+  MPI_Bcast(head, 2, MPI_LONG, 0, MPI_COMM_WORLD);
+  if (head[0] < 0) return false;
+  const int count = static_cast<int>(head[0]);
+  // A process short of memory still takes part in the broadcast, into a scrap slot by slot.
+  bool fits = true;
+  if (rank != 0) {
+    fits = signal.Reallocate(count);
+    signal.setSource(static_cast<SignalSource>(head[1]));
+  }
+  std::vector<float> scrap;
+  float* into = fits ? signal.mutableValues() + 1 : nullptr;
+  constexpr int kBlock = 1 << 24;  // MPI counts are ints
+  for (int from = 0; from < count; from += kBlock) {
+    const int n = std::min(kBlock, count - from);
+    if (!fits) scrap.resize(static_cast<std::size_t>(n));
+    MPI_Bcast(fits ? into + from : scrap.data(), n, MPI_FLOAT, 0, MPI_COMM_WORLD);
+  }
+  return fits;
 }
 
 bool AllReady() {
@@ -211,6 +237,9 @@ void Reports::Done() {
 
 Job::Job(int&, char**&) {}
 Job::~Job() = default;
+bool ShareSeries(Signal&, bool loaded) {
+  return loaded;
+}
 bool AllReady() {
   return true;
 }

@@ -49,8 +49,8 @@ Outcome<RqaResult> SharedRun(const Signal& signal, const RqaSettings& s, Feedbac
   if (!mpi::Shares()) return RqaAnalysis::Run(signal, s, feedback);
   if (!mpi::AllReady())
     return Outcome<RqaResult>::Failed({MessageKind::Error,
-                                       "Another process of the job could not read the series; "
-                                       "nothing was computed.",
+                                       "Another process of the job had no memory for the "
+                                       "series; nothing was computed.",
                                        "Tesmar"});
   const int rank = mpi::Rank();
   const int size = mpi::Size();

@@ -60,20 +60,27 @@ TEST(BatchMpi, BadInputEndsTheJobOnceWithItsStatus) {
   }
 }
 
-TEST(BatchMpi, OneProcessFailingToReadStopsEveryProcess) {
+TEST(BatchMpi, RankZeroAloneReadsTheFile) {
   // mpirun's "A : B" gives rank 0 one file and the others another, as nodes that see different
-  // file systems would.
+  // file systems would: only rank 0's counts, and its failure ends every process.
   TempDir dir;
   const std::string good = "rqa " + Quote(SourceFile("samples/logistic.dat"));
   const std::string missing = "rqa " + Quote((dir.path() / "missing.dat").string());
-  const std::string out = " -o " + Quote((dir.path() / "out.csv").string());
+  const std::string outFile = (dir.path() / "out.csv").string();
+  const std::string out = " -o " + Quote(outFile);
   const std::string batch = std::string(" '") + TESMAR_BATCH + "' ";
-  for (const auto& [rank0, rest] : {std::pair{good, missing}, std::pair{missing, good}}) {
-    const BatchOutcome r = RunBatch(rest + out, Mpirun(1) + batch + rank0 + out + " : -n 2");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
-  }
+  const BatchOutcome plain = RunBatch(good);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+
+  const BatchOutcome read = RunBatch(missing + out, Mpirun(1) + batch + good + out + " : -n 2");
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(ReadBytes(outFile), plain.out);
+  fs::remove(outFile);
+
+  const BatchOutcome unread = RunBatch(good + out, Mpirun(1) + batch + missing + out + " : -n 2");
+  EXPECT_EQ(unread.status, 1) << unread.err;
+  EXPECT_EQ(std::count(unread.err.begin(), unread.err.end(), '\n'), 1) << unread.err;
+  EXPECT_FALSE(fs::exists(outFile));
 }
 
 TEST(BatchMpi, ManyFilesSharedWithABrokenOne) {
