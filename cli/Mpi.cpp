@@ -121,6 +121,13 @@ std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
   return all;
 }
 
+std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
+  std::vector<long long> sums = mine;
+  MPI_Reduce(mine.data(), rank == 0 ? sums.data() : nullptr, static_cast<int>(mine.size()),
+             MPI_LONG_LONG, MPI_SUM, 0, MPI_COMM_WORLD);
+  return sums;
+}
+
 int Finish(int status) {
   if (stopped) return stoppedStatus;
   if (size == 1) return status;
@@ -247,6 +254,9 @@ int Max(int value) {
   return value;
 }
 std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
+  return mine;
+}
+std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
   return mine;
 }
 int Finish(int status) {

@@ -47,6 +47,8 @@ bool AllReady();
 int Max(int value);
 // Every process's floats, concatenated in rank order, on rank 0 (empty elsewhere).
 std::vector<float> GatherOnRoot(const std::vector<float>& mine);
+// The sums over all processes of each of the counts, on rank 0 (the own counts elsewhere).
+std::vector<long long> SumOnRoot(const std::vector<long long>& mine);
 
 // The exit status every process ends with: the worst one, so mpirun ends as one process would.
 // Every process calls it once, last.

@@ -19,28 +19,33 @@ std::string Mpirun(int processes) {
          " -q --allow-run-as-root --oversubscribe -n " + std::to_string(processes);
 }
 
-TEST(BatchMpi, RqaFileHasTheBytesOfOneProcess) {
-  // 1931 epochs, past the window's 1000: no count of processes divides them evenly.
-  const std::string sample = Quote(SourceFile("samples/logistic.dat"));
-  const std::string options = "rqa --line 4 --rescaling max --first-end 50 --shift 1 ";
-  const std::string args = options + sample;
-  const BatchOutcome plain = RunBatch(args);
-  ASSERT_EQ(plain.status, 0) << plain.err;
+TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
+  const std::string logistic = Quote(SourceFile("samples/logistic.dat"));
+  const std::string lorenz = Quote(SourceFile("samples/lorenz_x.dat"));
+  const std::string cases[] = {
+      // 1931 epochs, past the window's 1000: no count of processes divides them evenly.
+      "rqa --line 4 --rescaling max --first-end 50 --shift 1 " + logistic,
+      "cd --speed 2 --max-dimension 6 " + lorenz,
+  };
   TempDir dir;
-  for (int k = 1; k <= 3; ++k) {
-    const std::string out = (dir.path() / ("k" + std::to_string(k) + ".csv")).string();
-    const BatchOutcome r = RunBatch(options + "-o " + Quote(out) + " " + sample, Mpirun(k));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadBytes(out), plain.out) << k << " processes";
+  for (const std::string& args : cases) {
+    const BatchOutcome plain = RunBatch(args);
+    ASSERT_EQ(plain.status, 0) << args << "\n" << plain.err;
+    for (int k = 1; k <= 3; ++k) {
+      const std::string out = (dir.path() / "out").string();
+      const BatchOutcome r = RunBatch(args + " -o " + Quote(out), Mpirun(k));
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(ReadBytes(out), plain.out) << args << ", " << k << " processes";
+    }
   }
 }
 
 TEST(BatchMpi, CommandOfRankZeroAlonePrintsOnce) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
-  const BatchOutcome plain = RunBatch("cd --max-dimension 4 " + sample);
+  const BatchOutcome plain = RunBatch("ami " + sample);
   ASSERT_EQ(plain.status, 0) << plain.err;
-  const BatchOutcome r = RunBatch("cd --max-dimension 4 " + sample, Mpirun(2));
+  const BatchOutcome r = RunBatch("ami " + sample, Mpirun(2));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, plain.out);
   EXPECT_EQ(r.err, plain.err);
