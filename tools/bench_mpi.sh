@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times tesmar-batch rqa (1000 epochs of L = 2000, shift 100) on 1 and 2 MPI processes of one
-# thread each, and the fixed part (start, reading the file, one epoch), for docs/scaling.md.
+# Times tesmar-batch rqa (1000 epochs of L = 2000, shift 100) and cd (N = 50 000) on 1 and 2 MPI
+# processes of one thread each, and the fixed part (start, reading the file, one epoch), for
+# docs/scaling.md.
 # Usage: tools/bench_mpi.sh [BATCH] [REPEATS]   (BATCH defaults to build/cli/tesmar-batch)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,5 +42,10 @@ run plain-1000-epochs "$batch" $rqa --epochs 1000 -o "$tmp/p.csv" "$tmp/long.dat
 run mpi1-1000-epochs $mpirun -n 1 "$batch" $rqa --epochs 1000 -o "$tmp/1.csv" "$tmp/long.dat"
 run mpi2-1000-epochs $mpirun -n 2 "$batch" $rqa --epochs 1000 -o "$tmp/2.csv" "$tmp/long.dat"
 cmp "$tmp/p.csv" "$tmp/1.csv" && cmp "$tmp/p.csv" "$tmp/2.csv" && echo "result files identical"
-awk "BEGIN{printf \"speed-up 2 vs 1 process: %.2f\n\", $(cat "$tmp/mpi1-1000-epochs") / $(cat "$tmp/mpi2-1000-epochs")}"
+awk "BEGIN{printf \"rqa speed-up 2 vs 1 process: %.2f\n\", $(cat "$tmp/mpi1-1000-epochs") / $(cat "$tmp/mpi2-1000-epochs")}"
+head -50000 "$tmp/long.dat" >"$tmp/cd.dat"
+run cd-mpi1 $mpirun -n 1 "$batch" cd -o "$tmp/c1.csv" "$tmp/cd.dat"
+run cd-mpi2 $mpirun -n 2 "$batch" cd -o "$tmp/c2.csv" "$tmp/cd.dat"
+cmp "$tmp/c1.csv" "$tmp/c2.csv" && echo "cd result files identical"
+awk "BEGIN{printf \"cd speed-up 2 vs 1 process: %.2f\n\", $(cat "$tmp/cd-mpi1") / $(cat "$tmp/cd-mpi2")}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
