@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/Mpi.h"
 #include "engine/analysis/Analysis.h"
 #include "engine/analysis/Registry.h"
 
@@ -109,6 +110,10 @@ struct AnalysisCommandSpec {
   std::string details;
   // The "name: value" lines after the result file.
   std::function<void(FieldPrinter&, const Settings&, const Result&)> fields;
+  // What the command settles beyond the window's ranges, after Clamp (the batch rqa's epochs).
+  std::function<void(const Arguments&, const Signal&, Settings&)> settle;
+  // The run when the command shares it among the processes of an MPI job (Module::Run without).
+  std::function<Outcome<Result>(const Signal&, const Settings&, Feedback&)> run;
 };
 
 template <class Module>
@@ -124,10 +129,13 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
   const auto out = args.text("-o");
 
   Signal signal;
-  if (!LoadSeries(args.file(), signal, platform)) return kRefused;
+  // In a shared run rank 0 alone reads the file and sends the series to the others.
+  const bool loaded = mpi::Speaks() && LoadSeries(args.file(), signal, platform);
+  if (!mpi::ShareSeries(signal, loaded)) return kRefused;
   Settings s = Module::Defaults(signal);
   applyGiven(s);
   s = Module::Clamp(s, signal);  // the values used are the ones the result file names
+  if (spec.settle) spec.settle(args, signal, s);
 
   auto show = [&](const Message& m) { platform.ShowMessage(m.kind, m.text, m.caption); };
   if (const auto invalid = Module::Validate(signal, s)) {
@@ -135,10 +143,11 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
     return kRefused;
   }
   CliFeedback feedback(platform);
-  const auto outcome = Module::Run(signal, s, feedback);
+  const auto outcome = spec.run ? spec.run(signal, s, feedback) : Module::Run(signal, s, feedback);
   for (const Message& note : outcome.notes) show(note);
   if (outcome.error) show(*outcome.error);
   if (!outcome.result) return kRefused;
+  if (!mpi::Speaks()) return kDone;  // rank 0 of a shared run writes the file
 
   if (EmitResult(out, Module::ResultFile(s, *outcome.result), platform) != kDone) return kRefused;
   std::fflush(stdout);
@@ -159,6 +168,7 @@ Command MakeAnalysisCommand(AnalysisCommandSpec<Module> spec) {
   for (const auto& o : spec.options) c.options.push_back(o.spec);
   c.options.push_back({"-o", spec.output, "the result file to write (standard output without it)"});
   c.details = spec.details;
+  c.sharesWork = static_cast<bool>(spec.run);
   c.run = [spec = std::move(spec)](const Arguments& args, StderrPlatform& platform) {
     return RunAnalysisCommand<Module>(spec, args, platform);
   };

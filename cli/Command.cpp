@@ -83,16 +83,21 @@ int EmitResult(const std::optional<std::string>& out, const std::string& text,
   return kDone;
 }
 
+void FieldPrinter::Redirect(std::FILE* out, std::string prefix) {
+  sink_ = out;
+  prefix_ = out ? std::move(prefix) + ": " : "";
+}
+
 void FieldPrinter::Print(const std::string& name, const std::string& value) {
-  std::fprintf(out_, "%s: %s\n", name.c_str(), value.c_str());
+  std::fprintf(out_, "%s%s: %s\n", prefix_.c_str(), name.c_str(), value.c_str());
 }
 
 void FieldPrinter::Print(const std::string& name, int value) {
-  std::fprintf(out_, "%s: %d\n", name.c_str(), value);
+  std::fprintf(out_, "%s%s: %d\n", prefix_.c_str(), name.c_str(), value);
 }
 
 void FieldPrinter::PrintFloat(const std::string& name, float value) {
-  std::fprintf(out_, "%s: %.9g\n", name.c_str(), static_cast<double>(value));
+  std::fprintf(out_, "%s%s: %.9g\n", prefix_.c_str(), name.c_str(), static_cast<double>(value));
 }
 
 }  // namespace tesmar::cli

@@ -22,6 +22,8 @@ struct Command {
   std::string usage;    // what follows "tesmar-batch NAME" in the command's help
   std::vector<OptionSpec> options;
   std::string details;  // text after the option list: fields, result file
+  // Under mpirun every process runs it and shares the work; otherwise rank 0 runs it alone.
+  bool sharesWork = false;
   std::function<int(const Arguments&, StderrPlatform&)> run;
 };
 
@@ -51,7 +53,9 @@ int EmitResult(const std::optional<std::string>& out, const std::string& text,
 // "name: value" result lines: to stdout when the result file goes elsewhere, else to stderr.
 class FieldPrinter {
  public:
-  explicit FieldPrinter(bool resultToFile) : out_(resultToFile ? stdout : stderr) {}
+  explicit FieldPrinter(bool resultToFile) : out_(sink_ ? sink_ : resultToFile ? stdout : stderr) {}
+  // Many files in one run: every field line goes to out, after "prefix: "; null ends that.
+  static void Redirect(std::FILE* out, std::string prefix);
   void Print(const std::string& name, const std::string& value);
   void Print(const std::string& name, int value);
   // A 32-bit float with 9 significant digits, enough to read it back exactly.
@@ -60,6 +64,8 @@ class FieldPrinter {
 
  private:
   std::FILE* out_;
+  static inline std::FILE* sink_ = nullptr;
+  static inline std::string prefix_;
 };
 
 }  // namespace tesmar::cli

@@ -14,7 +14,8 @@ const OptionSpec* Find(const std::vector<OptionSpec>& specs, const std::string& 
 
 }  // namespace
 
-Arguments::Arguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+Arguments::Arguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                     bool manyFiles) {
   std::vector<std::string> positionals;
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string arg = args[k];
@@ -43,8 +44,16 @@ Arguments::Arguments(const std::vector<std::string>& args, const std::vector<Opt
     }
   }
   if (positionals.empty()) throw UsageError{"no data FILE given"};
-  if (positionals.size() > 1) throw UsageError{"more than one FILE given"};
-  file_ = positionals.front();
+  if (positionals.size() > 1 && !manyFiles) throw UsageError{"more than one FILE given"};
+  files_ = std::move(positionals);
+}
+
+Arguments Arguments::ForFile(const std::string& file, const std::string& out) const {
+  Arguments one = *this;
+  one.files_ = {file};
+  one.values_.erase("--output-dir");
+  one.values_["-o"] = out;
+  return one;
 }
 
 std::optional<std::string> Arguments::text(const std::string& name) const {

@@ -20,8 +20,10 @@ struct UsageError {
 
 class Arguments {
  public:
-  // Throws UsageError for an unknown option, a missing value or a missing or extra FILE.
-  Arguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+  // Throws UsageError for an unknown option, a missing value or a missing FILE, and for more
+  // than one FILE unless manyFiles.
+  Arguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+            bool manyFiles = false);
 
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   std::optional<std::string> text(const std::string& name) const;
@@ -29,11 +31,14 @@ class Arguments {
   int integer(const std::string& name, int fallback) const;
   // One of the given words, returned as its position; throws UsageError otherwise.
   int choice(const std::string& name, const std::vector<std::string>& words, int fallback) const;
-  const std::string& file() const { return file_; }
+  const std::string& file() const { return files_.front(); }
+  const std::vector<std::string>& files() const { return files_; }
+  // The same options for one of the files, with "-o out" and without "--output-dir".
+  Arguments ForFile(const std::string& file, const std::string& out) const;
 
  private:
   std::map<std::string, std::string> values_;
-  std::string file_;
+  std::vector<std::string> files_;
 };
 
 std::string FormatOptionHelp(const std::vector<OptionSpec>& specs);

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "cli/AnalysisCommand.h"
+#include "cli/Mpi.h"
 #include "engine/rqa/Rqa.h"
 
 namespace tesmar::cli {
@@ -22,10 +24,78 @@ float ReadRadius(const std::string& text) {
   return value;
 }
 
+using rqa::RqaAnalysis;
+using rqa::RqaEpochResult;
+using rqa::RqaResult;
+using rqa::RqaSettings;
+
+constexpr std::size_t kMeasures = 12;  // the eleven measures and the unscaled flag
+
+void Pack(const RqaEpochResult& m, std::vector<float>& out) {
+  out.insert(out.end(),
+             {m.mean, m.stdev, m.meanDist, m.recurrence, m.determinism, m.laminarity,
+              m.trappingTime, m.ratio, m.entropy, m.maxLine, m.trend, m.unscaled ? 1.0f : 0.0f});
+}
+
+RqaEpochResult Unpack(const float* v) {
+  return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11] != 0};
+}
+
+// The epochs shared among the processes of an MPI job. Every epoch has the same number of pairs,
+// so equal counts are equal cost; epoch e goes to rank e mod K, which also spreads the part of
+// the cost that depends on the data (long lines) over the ranks. Each epoch is computed exactly
+// as in one process, so the gathered file has the same bytes.
+Outcome<RqaResult> SharedRun(const Signal& signal, const RqaSettings& s, Feedback& feedback) {
+  if (!mpi::Shares()) return RqaAnalysis::Run(signal, s, feedback);
+  if (!mpi::AllReady())
+    return Outcome<RqaResult>::Failed({MessageKind::Error,
+                                       "Another process of the job had no memory for the "
+                                       "series; nothing was computed.",
+                                       "Tesmar"});
+  const int rank = mpi::Rank();
+  const int size = mpi::Size();
+  std::vector<float> mine;
+  int failure = 0;  // 1 out of memory, 2 refused
+  std::string refusal;
+  try {
+    const double work = rqa::RqaEpochWork(s);
+    // Progress counts the whole job: each epoch of this process stands for one of every rank.
+    feedback.Start(work * s.epochs);
+    mine.reserve(kMeasures * static_cast<std::size_t>(s.epochs / size + 1));
+    for (int e = rank; e < s.epochs; e += size) {
+      const auto r = rqa::ComputeRqaEpoch(signal, s, e, feedback, work * e);
+      if (!r) return Outcome<RqaResult>::Canceled();
+      Pack(*r, mine);
+    }
+  } catch (const std::bad_alloc&) {
+    failure = 1;
+  } catch (const std::invalid_argument& e) {
+    failure = 2;
+    refusal = e.what();
+  }
+  failure = mpi::Max(failure);
+  if (failure == 1) return Outcome<RqaResult>::Failed(messages::NoMemory());
+  if (failure == 2) return Outcome<RqaResult>::Failed(messages::InvalidOptionsTitle(refusal));
+  const std::vector<float> all = mpi::GatherOnRoot(mine);
+  RqaResult result;
+  if (!mpi::Root()) return Outcome<RqaResult>::Done(std::move(result));
+  // Rank r sent epochs r, r + K, ...: back into epoch order.
+  result.epochs.resize(static_cast<std::size_t>(s.epochs));
+  std::size_t at = 0;
+  int unscaled = 0;
+  for (int r = 0; r < size; ++r)
+    for (int e = r; e < s.epochs; e += size, at += kMeasures) {
+      result.epochs[static_cast<std::size_t>(e)] = Unpack(all.data() + at);
+      unscaled += result.epochs[static_cast<std::size_t>(e)].unscaled;
+    }
+  auto outcome = Outcome<RqaResult>::Done(std::move(result));
+  if (unscaled > 0) outcome.notes.push_back(rqa::RqaUnscaledNote(unscaled));
+  return outcome;
+}
+
 }  // namespace
 
 Command RqaCommand() {
-  using rqa::RqaAnalysis;
   using S = RqaAnalysis::Settings;
   AnalysisCommandSpec<RqaAnalysis> spec(AnalysisId::Rqa);
   spec.options = {
@@ -37,7 +107,7 @@ Command RqaCommand() {
                 &S::firstEnd),
       IntOption("--shift", "D", "samples between the starts of epochs; 0 gives one epoch (100)",
                 &S::shift),
-      IntOption("--epochs", "K", "number of epochs (as many as fit, at most 1000)", &S::epochs),
+      IntOption("--epochs", "K", "number of epochs (as many as fit)", &S::epochs),
       Named(ChoiceOption("--norm", "euclidean|min|max (euclidean)", {"euclidean", "min", "max"},
                          &S::embedding, &Embedding::norm),
             "NAME"),
@@ -57,6 +127,12 @@ Command RqaCommand() {
       "Result file: the settings, then 'Epoch,Start,Mean,StDev,MeanDist,Recurrence,\n"
       "Determinism,Laminarity,Trapping Time,Ratio,Entropy,MaxLine,Trend' and one line per\n"
       "epoch (three decimals, MaxLine none, -1 where a measure is undefined); CR LF line ends.";
+  // The window stops at 1000 epochs; a batch run of a long recording needs all of them.
+  spec.settle = [](const Arguments& args, const Signal& signal, S& s) {
+    if (!args.has("--epochs") && s.shift != 0)
+      s.epochs = rqa::RqaRangesFor(s, signal.count()).epochs.max;
+  };
+  spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }
 

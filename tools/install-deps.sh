@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev libqcustomplot-dev qt6-multimedia-dev libfreexl-dev libzip-dev libexpat1-dev
   fonts-dejavu-core xvfb xauth
+  libopenmpi-dev openmpi-bin  # tesmar-batch under mpirun
   python3-xlwt python3-openpyxl python3-odf  # tools/make_sheets.py and bench_sheet's .xls
 )
 

@@ -97,7 +97,7 @@ std::string ValidateCd(const CdSettings& s, int count) {
 }
 
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, const CdSettings& s,
-                                                          Feedback& feedback) {
+                                                          Feedback& feedback, CdRowShare share) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
   const int n = signal.count();
@@ -134,7 +134,8 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, 
     const int r1 = std::min(rows, r0 + kBlockRows - 1);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int i = r0; i <= r1; ++i)
-      ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
+      if ((i - 1) % share.parts == share.part)
+        ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
     double done = 0;
     for (int m = s.minDimension; m <= s.maxDimension; ++m) done += std::min(r1, starts[m] - 1);
     feedback.SetProgress(done);
@@ -177,8 +178,13 @@ std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal, const 
                                                     const OnStep<CdStep>& onStep) {
   const auto counts = CorrelationBinCounts(signal, s, feedback);
   if (!counts) return std::nullopt;
+  return CorrelationSlopes(*counts, s, onStep);
+}
+
+CdResult CorrelationSlopes(const std::vector<CdCounts>& counts, const CdSettings& s,
+                           const OnStep<CdStep>& onStep) {
   CdResult result;
-  for (const CdCounts& c : *counts) {
+  for (const CdCounts& c : counts) {
     const CdEstimate e = CorrelationSlope(c, s.radius);
     if (e.fit != CdFit::Slope) {
       result.stop = e.fit;
@@ -226,12 +232,17 @@ Outcome<CdResult> CdAnalysis::Run(const Signal& signal, const CdSettings& s, Fee
     using O = Outcome<CdResult>;
     const auto r = ComputeCorrelationDimension(signal, s, feedback, onStep);
     if (!r) return O::Canceled();
-    // No result to save after a stop: the estimates before it were steps.
-    if (r->stop == CdFit::Flat) return O::Failed({MessageKind::Error, kCdFlatText, kCdFlatCaption});
-    if (r->stop == CdFit::TooShort)
-      return O::Failed({MessageKind::Error, kCdTooShortText, kCdTooShortCaption});
-    return O::Done(*r);
+    return Finish(*r);
   });
+}
+
+Outcome<CdResult> CdAnalysis::Finish(const CdResult& r) {
+  using O = Outcome<CdResult>;
+  // No result to save after a stop: the estimates before it were steps.
+  if (r.stop == CdFit::Flat) return O::Failed({MessageKind::Error, kCdFlatText, kCdFlatCaption});
+  if (r.stop == CdFit::TooShort)
+    return O::Failed({MessageKind::Error, kCdTooShortText, kCdTooShortCaption});
+  return O::Done(r);
 }
 
 std::string CdAnalysis::ResultFile(const CdSettings& s, const CdResult& r) {

@@ -61,9 +61,17 @@ std::string ValidateCd(const CdSettings& settings, int count);
 // Progress counts the first members finished, as the window counts them (one per first member
 // and dimension), against (max - min + 1) * N. std::nullopt when cancelled. Throws
 // std::invalid_argument for settings that do not validate.
+// A share of the first members: those i with (i - 1) mod parts == part. The counts of all parts
+// add up to those of the whole; interleaving gives each part the same share of long and short
+// rows.
+struct CdRowShare {
+  int part = 0;
+  int parts = 1;
+};
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                           const CdSettings& settings,
-                                                          Feedback& feedback);
+                                                          Feedback& feedback,
+                                                          CdRowShare share = {});
 inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                                  const CdSettings& settings) {
   NullFeedback quiet;
@@ -92,6 +100,10 @@ struct CdStep {
   int dimension = 0;
   double slope = 0;
 };
+
+// The slopes of the given counts, ending before the first dimension that is too short or flat.
+CdResult CorrelationSlopes(const std::vector<CdCounts>& counts, const CdSettings& settings,
+                           const OnStep<CdStep>& onStep = {});
 
 // Bin counts and slopes; the slopes end before the first dimension that is too short or flat.
 std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal,
@@ -122,6 +134,8 @@ struct CdAnalysis {
   static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
                              const OnStep<Step>& onStep = {});
   static std::string ResultFile(const Settings& s, const Result& r);
+  // The outcome of Run for slopes computed elsewhere (from counts added up over processes).
+  static Outcome<Result> Finish(const Result& r);
 };
 
 }  // namespace tesmar::diagnostics

@@ -103,6 +103,9 @@ RqaSettings DefaultRqaSettings(int count);
 // per epoch; CR LF line ends and a decimal point whatever the locale.
 std::string RqaResultFile(const RqaSettings& s, const std::vector<RqaEpochResult>& results);
 
+// The note of a run in which `epochs` epochs could not be rescaled.
+Message RqaUnscaledNote(int epochs);
+
 // RQA as an analysis module (see engine/analysis/Analysis.h).
 struct RqaAnalysis {
   using Settings = RqaSettings;

@@ -37,15 +37,15 @@ int RuleOf(RqaControl c) {
   return c == RqaControl::Dimension ? 0 : static_cast<int>(c) - 1;
 }
 
-Message UnscaledNote(int epochs) {
+}  // namespace
+
+Message RqaUnscaledNote(int epochs) {
   return {MessageKind::Information,
           "In " + std::to_string(epochs) +
               " epoch(s) every distance was 0, so the distances could not be rescaled; they were "
               "used as they are.",
           "Tesmar"};
 }
-
-}  // namespace
 
 RqaRanges RqaRangesFor(const RqaSettings& s, int count) {
   RqaRanges r;
@@ -185,7 +185,7 @@ Outcome<RqaResult> RqaAnalysis::Run(const Signal& signal, const RqaSettings& s, 
       if (onStep) onStep({e, *r});
     }
     auto outcome = Outcome<RqaResult>::Done(std::move(result));
-    if (unscaled > 0) outcome.notes.push_back(UnscaledNote(unscaled));
+    if (unscaled > 0) outcome.notes.push_back(RqaUnscaledNote(unscaled));
     return outcome;
   } catch (const std::bad_alloc&) {
     return Outcome<RqaResult>::Failed(messages::NoMemory());

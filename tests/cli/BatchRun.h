@@ -20,11 +20,13 @@ struct BatchOutcome {
   std::string out, err;
 };
 
-// args are passed to the shell as they stand: quote paths with Quote().
-inline BatchOutcome RunBatch(const std::string& args) {
+// args are passed to the shell as they stand: quote paths with Quote(). launcher goes before the
+// program (an mpirun line).
+inline BatchOutcome RunBatch(const std::string& args, const std::string& launcher = "") {
   TempDir dir;
   const std::string err = (dir.path() / "err").string();
-  const std::string command = std::string("'") + TESMAR_BATCH + "' " + args + " 2>'" + err + "'";
+  const std::string command =
+      launcher + " '" + TESMAR_BATCH + "' " + args + " 2>'" + err + "' </dev/null";
   BatchOutcome r;
   std::FILE* p = popen(command.c_str(), "r");
   char buf[4096];

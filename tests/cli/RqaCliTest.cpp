@@ -81,5 +81,19 @@ TEST(BatchRqa, ErrorsAndUsage) {
   }
 }
 
+TEST(BatchRqa, EpochsAreNotCappedAtTheWindowsThousand) {
+  const std::string sample = Quote(SourceFile("samples/logistic.dat"));
+  // Epochs of 1..50 shifted by 1 over 2000 values: 1941 fit.
+  const BatchOutcome all = Rqa("--first-end 50 --shift 1 --dimension 2 --delay 10 " + sample);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("Epochs:, 1941\r\n"), std::string::npos);
+  EXPECT_NE(all.out.find("\r\n1941,1941,"), std::string::npos);
+  const BatchOutcome asked =
+      Rqa("--first-end 50 --shift 1 --dimension 2 --delay 10 --epochs 1500 " + sample);
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  EXPECT_NE(asked.out.find("Epochs:, 1500\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(asked.out.begin(), asked.out.end(), '\n'), 12 + 1500);
+}
+
 }  // namespace
 }  // namespace tesmar

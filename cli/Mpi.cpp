@@ -1,0 +1,325 @@
+#include "cli/Mpi.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/input/Signal.h"
+
+#ifdef TESMAR_WITH_MPI
+#include <mpi.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
+namespace tesmar::cli::mpi {
+
+namespace {
+
+int rank = 0;
+int size = 1;
+bool shares = false;
+void PrintReport(const FileReport& r) {
+  std::fwrite(r.text.data(), 1, r.text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+#ifdef TESMAR_WITH_MPI
+
+namespace {
+
+// A shared analysis stopped at AllReady: the status was agreed on there, not in Finish.
+bool stopped = false;
+int stoppedStatus = 0;
+
+constexpr int kReportTag = 1;
+constexpr int kDoneTag = 2;
+
+// Waits for a request without spinning: a process that waits for rank 0 (which runs a command
+// alone, or its last file) leaves the core to rank 0's threads.
+void Wait(MPI_Request& request) {
+  for (int done = 0;;) {
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace
+
+Job::Job(int& argc, char**& argv) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &size);
+  shares = size > 1;
+}
+
+Job::~Job() {
+  MPI_Finalize();
+}
+
+bool ShareSeries(Signal& signal, bool loaded) {
+  if (!shares) return loaded;
+  long head[2] = {loaded ? signal.count() : -1, static_cast<long>(signal.source())};
+  MPI_Bcast(head, 2, MPI_LONG, 0, MPI_COMM_WORLD);
+  if (head[0] < 0) return false;
+  const int count = static_cast<int>(head[0]);
+  // A process short of memory still takes part in the broadcast, into a scrap slot by slot.
+  bool fits = true;
+  if (rank != 0) {
+    fits = signal.Reallocate(count);
+    signal.setSource(static_cast<SignalSource>(head[1]));
+  }
+  std::vector<float> scrap;
+  float* into = fits ? signal.mutableValues() + 1 : nullptr;
+  constexpr int kBlock = 1 << 24;  // MPI counts are ints
+  for (int from = 0; from < count; from += kBlock) {
+    const int n = std::min(kBlock, count - from);
+    if (!fits) scrap.resize(static_cast<std::size_t>(n));
+    MPI_Bcast(fits ? into + from : scrap.data(), n, MPI_FLOAT, 0, MPI_COMM_WORLD);
+  }
+  return fits;
+}
+
+bool AllReady() {
+  if (!shares) return true;
+  // 0 from a process ready to compute; a process that already ended gives its status + 1 in
+  // Finish, which meets this call.
+  const int worst = Max(0);
+  if (worst == 0) return true;
+  stopped = true;
+  stoppedStatus = worst - 1;
+  return false;
+}
+
+int Max(int value) {
+  int out = value;
+  MPI_Request request;
+  MPI_Iallreduce(&value, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD, &request);
+  Wait(request);
+  return out;
+}
+
+std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
+  const int count = static_cast<int>(mine.size());
+  std::vector<int> counts(static_cast<std::size_t>(size)), offsets(counts.size());
+  MPI_Gather(&count, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+  std::vector<float> all;
+  if (rank == 0) {
+    int total = 0;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+      offsets[r] = total;
+      total += counts[r];
+    }
+    all.resize(static_cast<std::size_t>(total));
+  }
+  MPI_Gatherv(mine.data(), count, MPI_FLOAT, all.data(), counts.data(), offsets.data(), MPI_FLOAT,
+              0, MPI_COMM_WORLD);
+  return all;
+}
+
+std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
+  std::vector<long long> sums = mine;
+  MPI_Reduce(mine.data(), rank == 0 ? sums.data() : nullptr, static_cast<int>(mine.size()),
+             MPI_LONG_LONG, MPI_SUM, 0, MPI_COMM_WORLD);
+  return sums;
+}
+
+int Finish(int status) {
+  if (stopped) return stoppedStatus;
+  if (size == 1) return status;
+  // A process that did no work of its own (not rank 0 of an analysis run by rank 0 alone)
+  // gives 0, so rank 0's status is the job's.
+  return Max(status + 1) - 1;
+}
+
+struct FileQueue::Shared {
+  MPI_Win window = MPI_WIN_NULL;
+  long* counter = nullptr;
+};
+
+FileQueue::FileQueue() : shared_(std::make_unique<Shared>()) {
+  if (size == 1) return;
+  // One counter on rank 0; each process takes the next index with an atomic fetch-and-add, so
+  // a process that finishes early takes more files and no process waits for a dispatcher.
+  MPI_Win_allocate(rank == 0 ? static_cast<MPI_Aint>(sizeof(long)) : 0, sizeof(long), MPI_INFO_NULL,
+                   MPI_COMM_WORLD, &shared_->counter, &shared_->window);
+  if (rank == 0) {
+    MPI_Win_lock(MPI_LOCK_EXCLUSIVE, 0, 0, shared_->window);
+    *shared_->counter = 0;
+    MPI_Win_unlock(0, shared_->window);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+}
+
+FileQueue::~FileQueue() {
+  if (shared_->window == MPI_WIN_NULL) return;
+  MPI_Request request;
+  MPI_Ibarrier(MPI_COMM_WORLD, &request);  // the others wait here for rank 0's last file
+  Wait(request);
+  MPI_Win_free(&shared_->window);
+}
+
+long FileQueue::Next() {
+  if (size == 1) return local_++;
+  const long one = 1;
+  long taken = 0;
+  MPI_Win_lock(MPI_LOCK_SHARED, 0, 0, shared_->window);
+  MPI_Fetch_and_op(&one, &taken, MPI_LONG, 0, 0, MPI_SUM, shared_->window);
+  MPI_Win_unlock(0, shared_->window);
+  return taken;
+}
+
+struct Reports::Pending {
+  std::vector<std::string> buffers;
+  std::vector<MPI_Request> requests;
+};
+
+void Reports::Send(FileReport report) {
+  // index, status, then the text; sent without waiting so a busy rank 0 never holds a process.
+  std::string buffer(sizeof(long) + sizeof(int), '\0');
+  std::memcpy(buffer.data(), &report.index, sizeof(long));
+  std::memcpy(buffer.data() + sizeof(long), &report.status, sizeof(int));
+  buffer += report.text;
+  pending_->buffers.push_back(std::move(buffer));
+  // The request is only tested at the end; the buffers vector may move, the strings' data not.
+  const std::string& b = pending_->buffers.back();
+  MPI_Request request;
+  MPI_Isend(b.data(), static_cast<int>(b.size()), MPI_CHAR, 0, kReportTag, MPI_COMM_WORLD,
+            &request);
+  pending_->requests.push_back(request);
+}
+
+void Reports::Receive(bool wait) {
+  for (;;) {
+    MPI_Status st;
+    if (!wait) {
+      int flag = 0;
+      MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &st);
+      if (!flag) return;
+    } else {
+      if (finished_ == size - 1) return;
+      MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &st);
+    }
+    int bytes = 0;
+    MPI_Get_count(&st, MPI_CHAR, &bytes);
+    std::string buffer(static_cast<std::size_t>(bytes), '\0');
+    MPI_Recv(buffer.data(), bytes, MPI_CHAR, st.MPI_SOURCE, st.MPI_TAG, MPI_COMM_WORLD,
+             MPI_STATUS_IGNORE);
+    if (st.MPI_TAG == kDoneTag) {
+      ++finished_;
+      continue;
+    }
+    FileReport r;
+    std::memcpy(&r.index, buffer.data(), sizeof(long));
+    std::memcpy(&r.status, buffer.data() + sizeof(long), sizeof(int));
+    r.text = buffer.substr(sizeof(long) + sizeof(int));
+    Add(std::move(r));
+  }
+}
+
+void Reports::Poll() {
+  if (size > 1) Receive(false);
+}
+
+void Reports::Done() {
+  if (rank != 0) {
+    MPI_Request request;
+    MPI_Isend(nullptr, 0, MPI_CHAR, 0, kDoneTag, MPI_COMM_WORLD, &request);
+    pending_->requests.push_back(request);
+    MPI_Waitall(static_cast<int>(pending_->requests.size()), pending_->requests.data(),
+                MPI_STATUSES_IGNORE);
+    pending_->requests.clear();
+    return;
+  }
+  if (size > 1) Receive(true);
+  // Files nobody took (every process stopped at a usage error) have no report.
+  printed_ = reports_.size();
+}
+
+#else
+
+Job::Job(int&, char**&) {}
+Job::~Job() = default;
+bool ShareSeries(Signal&, bool loaded) {
+  return loaded;
+}
+bool AllReady() {
+  return true;
+}
+int Max(int value) {
+  return value;
+}
+std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
+  return mine;
+}
+std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
+  return mine;
+}
+int Finish(int status) {
+  return status;
+}
+struct FileQueue::Shared {};
+FileQueue::FileQueue() = default;
+FileQueue::~FileQueue() = default;
+long FileQueue::Next() {
+  return local_++;
+}
+struct Reports::Pending {};
+void Reports::Send(FileReport report) {
+  Add(std::move(report));
+}
+void Reports::Poll() {}
+void Reports::Done() {}
+
+#endif
+
+int Rank() {
+  return rank;
+}
+int Size() {
+  return size;
+}
+bool Root() {
+  return rank == 0;
+}
+bool Shares() {
+  return shares;
+}
+void SetShares(bool value) {
+  shares = value && size > 1;
+}
+bool Speaks() {
+  return !shares || rank == 0;
+}
+
+Reports::Reports(long files)
+    : reports_(static_cast<std::size_t>(files)), pending_(std::make_unique<Pending>()) {
+  for (auto& r : reports_) r.status = -1;
+}
+
+Reports::~Reports() = default;
+
+void Reports::Add(FileReport report) {
+  const auto k = static_cast<std::size_t>(report.index);
+  if (report.status > status_) status_ = report.status;
+  reports_[k] = std::move(report);
+  Print();
+}
+
+void Reports::Print() {
+  while (printed_ < reports_.size() && reports_[printed_].status >= 0) {
+    const FileReport& r = reports_[printed_++];
+    // A usage error is the same for every file: said once.
+    if (r.status == 2) {
+      if (usagePrinted_) continue;
+      usagePrinted_ = true;
+    }
+    PrintReport(r);
+  }
+}
+
+}  // namespace tesmar::cli::mpi

@@ -1,0 +1,121 @@
+// tesmar-batch under mpirun, over loopback, with as many processes as this machine or more.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BatchRun.h"
+#include "TempDir.h"
+
+namespace tesmar {
+namespace {
+
+using namespace tesmar::testing;
+namespace fs = std::filesystem;
+
+// A hung job fails the test instead of the whole run.
+std::string Mpirun(int processes) {
+  return "timeout 120 " + std::string(TESMAR_MPIRUN) +
+         " -q --allow-run-as-root --oversubscribe -n " + std::to_string(processes);
+}
+
+TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
+  const std::string logistic = Quote(SourceFile("samples/logistic.dat"));
+  const std::string lorenz = Quote(SourceFile("samples/lorenz_x.dat"));
+  const std::string cases[] = {
+      // 1931 epochs, past the window's 1000: no count of processes divides them evenly.
+      "rqa --line 4 --rescaling max --first-end 50 --shift 1 " + logistic,
+      "cd --speed 2 --max-dimension 6 " + lorenz,
+  };
+  TempDir dir;
+  for (const std::string& args : cases) {
+    const BatchOutcome plain = RunBatch(args);
+    ASSERT_EQ(plain.status, 0) << args << "\n" << plain.err;
+    for (int k = 1; k <= 3; ++k) {
+      const std::string out = (dir.path() / "out").string();
+      const BatchOutcome r = RunBatch(args + " -o " + Quote(out), Mpirun(k));
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(ReadBytes(out), plain.out) << args << ", " << k << " processes";
+    }
+  }
+}
+
+TEST(BatchMpi, CommandOfRankZeroAlonePrintsOnce) {
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const BatchOutcome plain = RunBatch("ami " + sample);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const BatchOutcome r = RunBatch("ami " + sample, Mpirun(2));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.err, plain.err);
+}
+
+TEST(BatchMpi, BadInputEndsTheJobOnceWithItsStatus) {
+  TempDir dir;
+  const std::string broken = dir.Write("broken.dat", "1\n2\n3\n");
+  const BatchOutcome plain = RunBatch("rqa " + Quote(broken));
+  ASSERT_EQ(plain.status, 1);
+  for (const std::string& args : {"rqa " + Quote(broken), "rqa " + Quote(broken + ".missing"),
+                                  "rqa --norm nine " + Quote(broken)}) {
+    const BatchOutcome r = RunBatch(args, Mpirun(3));
+    const BatchOutcome one = RunBatch(args);
+    EXPECT_EQ(r.status, one.status) << args << "\n" << r.err;
+    EXPECT_EQ(r.err, one.err) << args;
+  }
+}
+
+TEST(BatchMpi, RankZeroAloneReadsTheFile) {
+  // mpirun's "A : B" gives rank 0 one file and the others another, as nodes that see different
+  // file systems would: only rank 0's counts, and its failure ends every process.
+  TempDir dir;
+  const std::string good = "rqa " + Quote(SourceFile("samples/logistic.dat"));
+  const std::string missing = "rqa " + Quote((dir.path() / "missing.dat").string());
+  const std::string outFile = (dir.path() / "out.csv").string();
+  const std::string out = " -o " + Quote(outFile);
+  const std::string batch = std::string(" '") + TESMAR_BATCH + "' ";
+  const BatchOutcome plain = RunBatch(good);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+
+  const BatchOutcome read = RunBatch(missing + out, Mpirun(1) + batch + good + out + " : -n 2");
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(ReadBytes(outFile), plain.out);
+  fs::remove(outFile);
+
+  const BatchOutcome unread = RunBatch(good + out, Mpirun(1) + batch + missing + out + " : -n 2");
+  EXPECT_EQ(unread.status, 1) << unread.err;
+  EXPECT_EQ(std::count(unread.err.begin(), unread.err.end(), '\n'), 1) << unread.err;
+  EXPECT_FALSE(fs::exists(outFile));
+}
+
+TEST(BatchMpi, ManyFilesSharedWithABrokenOne) {
+  TempDir dir;
+  const std::string broken = dir.Write("broken.dat", "1\n2\n3\n");
+  std::string files;
+  for (const std::string name : {"henon_x.dat", "logistic.dat", "lorenz_x.dat", "noisy_sine.dat"})
+    files += Quote(SourceFile("samples/" + name)) + " ";
+  files += Quote(broken);
+  const fs::path plainDir = dir.path() / "plain";
+  const fs::path mpiDir = dir.path() / "mpi";
+  fs::create_directory(plainDir);
+  fs::create_directory(mpiDir);
+  const BatchOutcome plain = RunBatch("ami " + files + " --output-dir " + Quote(plainDir.string()));
+  const BatchOutcome r =
+      RunBatch("ami " + files + " --output-dir " + Quote(mpiDir.string()), Mpirun(3));
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(r.status, 1) << r.err;
+  // Every report once, in the order of the files, whichever process ran it.
+  EXPECT_EQ(r.err, plain.err);
+  EXPECT_NE(r.err.find(broken + ": error: "), std::string::npos) << r.err;
+  std::size_t results = 0;
+  for (const auto& e : fs::directory_iterator(plainDir)) {
+    ++results;
+    EXPECT_EQ(ReadBytes((mpiDir / e.path().filename()).string()), ReadBytes(e.path().string()))
+        << e.path().filename();
+  }
+  EXPECT_EQ(results, 4u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(mpiDir), fs::directory_iterator()), 4);
+}
+
+}  // namespace
+}  // namespace tesmar
