@@ -1,11 +1,13 @@
 // tesmar-batch: every analysis of Tesmar from the command line, on the same engine.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/Command.h"
+#include "engine/analysis/FloatRange.h"
 
 using namespace tesmar::cli;
 
@@ -36,10 +38,7 @@ int Usage(const std::string& text, const std::string& command) {
   return kBadUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Run(std::vector<std::string> args) {
   if (args.empty()) return Usage("no COMMAND given", "");
   if (args[0] == "--help" || args[0] == "-h") {
     PrintGeneralHelp();
@@ -60,11 +59,30 @@ int main(int argc, char** argv) {
       return kDone;
     }
   }
+  tesmar::StderrPlatform platform;
   try {
     const Arguments parsed(args, command->options);
-    tesmar::StderrPlatform platform;
     return command->run(parsed, platform);
   } catch (const UsageError& e) {
     return Usage(e.text, command->name);
+  } catch (const tesmar::FloatRangeError& e) {
+    // Engines outside an analysis frame (the plot) stop the same way the analyses do.
+    platform.ShowMessage(e.message().kind, e.message().text, e.message().caption);
+    return kRefused;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+  // Results and fields on standard output are the product: a full disk or a closed pipe there
+  // is a failed run, not a finished one. Every earlier write leaves its error in the stream.
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kDone) {
+    std::fprintf(stderr, "error: Couldn't write to standard output%s%s.\n", errno ? ": " : "",
+                 errno ? std::strerror(errno) : "");
+    status = kRefused;
+  }
+  return status;
 }
