@@ -29,8 +29,9 @@ namespace messages {
 // what names the value that overflowed, as the start of a sentence ("The sum of the distances").
 inline Message Overflow(const std::string& what) {
   return {MessageKind::Error,
-          what + " exceeds the floating-point range, so the calculation cannot go on. Rescale "
-                 "the series to smaller values.",
+          what +
+              " exceeds the floating-point range, so the calculation cannot go on. Rescale "
+              "the series to smaller values.",
           "Tesmar"};
 }
 

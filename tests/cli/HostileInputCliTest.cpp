@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchRun.h"
@@ -30,19 +33,14 @@ std::string Series(int n, const std::string& v, int at) {
   return text;
 }
 
-bool HasNonFinite(const std::string& text) {
-  for (const char* word : {"nan", "NAN", "inf", "INF"})
-    if (text.find(word) != std::string::npos) return true;
-  return false;
-}
-
 TEST(BatchHostile, StartsAndSizesNearTheIntegerLimitFallBackToTheDefaultView) {
   TempDir dir;
   const std::string data = dir.Write("s.dat", Series(40, "0", -2));
   const std::string bmp = Quote((dir.path() / "p.bmp").string());
   for (const std::string options :
        {"--x-start 2147483647", "--y-start 2147483647", "--x-start 2147483000 --size 1000",
-        "--y-start 2147483000 --size 2147483647", "--dimension 100 --delay 100 --size 2147483647"}) {
+        "--y-start 2147483000 --size 2147483647",
+        "--dimension 100 --delay 100 --size 2147483647"}) {
     const BatchOutcome r = RunBatch("plot " + options + " -o " + bmp + " " + Quote(data));
     EXPECT_EQ(r.status, 0) << options << "\n" << r.err;
     EXPECT_EQ(Fields(r.out)["x_start"], "1") << options;
@@ -92,6 +90,62 @@ TEST(BatchHostile, AFailedWriteToStandardOutputFails) {
         << command << "\n"
         << r.err;
   }
+}
+
+TEST(BatchHostile, AFileWithNothingUsableSaysWhy) {
+  TempDir dir;
+  for (const std::string content : {"", "\n\n  \t\n"}) {
+    const std::string data = dir.Write("empty.dat", content);
+    const BatchOutcome r = RunBatch("stats " + Quote(data));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: No values could be read from " + data + ".\n");
+  }
+  // A file refused with its own message is not reported twice.
+  const BatchOutcome missing = RunBatch("stats " + Quote((dir.path() / "none.dat").string()));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "error: Couldn't open file.\n");
+}
+
+// Every fit of this series fails: one line with the count, then the run fails as a whole.
+TEST(BatchHostile, RepeatedFitFailuresAreCountedAndAllFailedIsAnError) {
+  TempDir dir;
+  const std::string data = dir.Write("alt.dat", Series(300, "3e38", -1));
+  const std::string out = (dir.path() / "out.csv").string();
+  const BatchOutcome r = RunBatch("denoise --delay 1 -o " + Quote(out) + " " + Quote(data));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "warning: Too few (300) data points have been detected in the data file. To work "
+            "with Tesmar, the data file should contain at least 500 data points. Tesmar is "
+            "designed to reveal complex nonlinear spatial and temporal interrelations in the time "
+            "series. If your data set is smaller than 500 data points, Tesmar may not be an "
+            "appropriate tool to use with your time series.\n"
+            "error: Cholesky decomposition failed while trying to solve A x = b matrix equation. "
+            "Please report this error. (297 times)\n"
+            "error: Every local fit failed, so no point of the series could be corrected.\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Files cannot grow past 512 bytes in this run, so the result fails half way: the old file must
+// stay as it was and no temporary may be left beside it.
+TEST(BatchHostile, AResultThatCannotBeWrittenWholeLeavesTheOldFile) {
+  TempDir dir;
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string csv = dir.Write("out.csv", "old results\n");
+  const std::string bmp = dir.Write("out.bmp", "old picture");
+  const std::string limit = "ulimit -f 1; trap '' XFSZ; ";
+  for (const auto& [command, path] : {std::pair{"rqa -o " + Quote(csv) + " " + sample, csv},
+                                      std::pair{"plot -o " + Quote(bmp) + " " + sample, bmp}}) {
+    const BatchOutcome r = RunBatch(command, limit);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find(path + ". File too large."), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadBytes(csv), "old results\n");
+  EXPECT_EQ(ReadBytes(bmp), "old picture");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.bmp", "out.csv"}));
 }
 
 }  // namespace
