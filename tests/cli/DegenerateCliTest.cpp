@@ -37,8 +37,8 @@ const Series kSeries[] = {
 
 TEST(BatchDegenerate, EveryCommandGivesAValueOrAnError) {
   TempDir dir;
-  const std::vector<std::string> commands = {
-      "plot", "rqa", "histogram", "ami", "fnn", "cd", "ste", "predict", "denoise", "stats"};
+  const std::vector<std::string> commands = {"plot", "rqa", "histogram", "ami",     "fnn",
+                                             "cd",   "ste", "predict",   "denoise", "stats"};
   for (const Series& series : kSeries) {
     std::string text;
     for (int k = 0; k < 1000; ++k) text += series.value(k) + "\n";
@@ -47,8 +47,8 @@ TEST(BatchDegenerate, EveryCommandGivesAValueOrAnError) {
       const std::string out =
           (dir.path() / (std::string(series.name) + "." + command + ".out")).string();
       const bool needsOut = command != "stats";  // stats has fields only
-      const BatchOutcome r = RunBatch(command + (needsOut ? " -o " + Quote(out) : std::string()) +
-                                      " " + Quote(data));
+      const BatchOutcome r =
+          RunBatch(command + (needsOut ? " -o " + Quote(out) : std::string()) + " " + Quote(data));
       const std::string what = std::string(series.name) + " " + command;
       // Information lines (an unscaled epoch, an undefined kurtosis) are fine; an error ends it.
       if (r.status == 1) {
