@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "engine/plot/ColorMap.h"
 #include "engine/platform/Platform.h"
+#include "engine/plot/ColorMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static tesmar::fuzz::MemoryFile file("map");

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count <= 0) return 0;
   // A guard slot past the counted ones shows a write beyond them.
   std::vector<float> slots(static_cast<std::size_t>(count) + 2, 0.5f);
-  const bool read =
-      alphanumeric ? tesmar::input::ReadAlphanumericRecords(path, slots.data(), count, quiet)
-                   : tesmar::input::ReadTextRecords(path, slots.data(), count, quiet);
+  const bool read = alphanumeric
+                        ? tesmar::input::ReadAlphanumericRecords(path, slots.data(), count, quiet)
+                        : tesmar::input::ReadTextRecords(path, slots.data(), count, quiet);
   if (slots[static_cast<std::size_t>(count) + 1] != 0.5f) std::abort();
   if (read)
     for (int k = 1; k <= count; ++k)

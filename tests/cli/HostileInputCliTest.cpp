@@ -125,15 +125,16 @@ TEST(BatchHostile, RepeatedFitFailuresAreCountedAndAllFailedIsAnError) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
-// Files cannot grow past 512 bytes in this run, so the result fails half way: the old file must
+// Files cannot grow past 64 blocks in this run (the threading runtime needs a little), so the
+// results (73 KB and 537 KB) fail half way: the old file must
 // stay as it was and no temporary may be left beside it.
 TEST(BatchHostile, AResultThatCannotBeWrittenWholeLeavesTheOldFile) {
   TempDir dir;
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
   const std::string csv = dir.Write("out.csv", "old results\n");
   const std::string bmp = dir.Write("out.bmp", "old picture");
-  const std::string limit = "ulimit -f 1; trap '' XFSZ; ";
-  for (const auto& [command, path] : {std::pair{"rqa -o " + Quote(csv) + " " + sample, csv},
+  const std::string limit = "ulimit -f 64; trap '' XFSZ; ";
+  for (const auto& [command, path] : {std::pair{"denoise -o " + Quote(csv) + " " + sample, csv},
                                       std::pair{"plot -o " + Quote(bmp) + " " + sample, bmp}}) {
     const BatchOutcome r = RunBatch(command, limit);
     EXPECT_EQ(r.status, 1) << command;
