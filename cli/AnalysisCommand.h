@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,37 @@
 
 namespace tesmar::cli {
 
-// Progress and messages of a running analysis, on standard error.
+// Progress and messages of a running analysis, on standard error. A message that comes again
+// and again (the same failed fit at every point) is held back and printed once with its count.
 class CliFeedback : public Feedback {
  public:
   explicit CliFeedback(StderrPlatform& platform) : platform_(platform) {}
-  void Report(const Message& m) override { platform_.ShowMessage(m.kind, m.text, m.caption); }
+  ~CliFeedback() override { Flush(); }
+  void Report(const Message& m) override {
+    if (pending_ && *pending_ == m) {
+      ++repeats_;
+      return;
+    }
+    Flush();
+    pending_ = m;
+    repeats_ = 1;
+  }
+  // Prints the message held back, if any.
+  void Flush() {
+    if (!pending_) return;
+    std::string text = pending_->text;
+    if (repeats_ > 1) text += " (" + std::to_string(repeats_) + " times)";
+    platform_.ShowMessage(pending_->kind, text, pending_->caption);
+    pending_.reset();
+  }
 
  protected:
   void OnProgress(double done, double total) override;
 
  private:
   StderrPlatform& platform_;
+  std::optional<Message> pending_;
+  long long repeats_ = 0;
 };
 
 // An option of a command and how it sets the settings; apply runs only when it was given.
@@ -114,6 +135,8 @@ struct AnalysisCommandSpec {
   std::function<void(const Arguments&, const Signal&, Settings&)> settle;
   // The run when the command shares it among the processes of an MPI job (Module::Run without).
   std::function<Outcome<Result>(const Signal&, const Settings&, Feedback&)> run;
+  // The error of a run that finished without anything worth writing, if it can have one.
+  std::function<std::optional<Message>(const Result&)> failure;
 };
 
 template <class Module>
@@ -144,9 +167,16 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
   }
   CliFeedback feedback(platform);
   const auto outcome = spec.run ? spec.run(signal, s, feedback) : Module::Run(signal, s, feedback);
+  feedback.Flush();
   for (const Message& note : outcome.notes) show(note);
   if (outcome.error) show(*outcome.error);
   if (!outcome.result) return kRefused;
+  if (spec.failure) {
+    if (const auto failed = spec.failure(*outcome.result)) {
+      show(*failed);
+      return kRefused;
+    }
+  }
   if (!mpi::Speaks()) return kDone;  // rank 0 of a shared run writes the file
 
   if (EmitResult(out, Module::ResultFile(s, *outcome.result), platform) != kDone) return kRefused;

@@ -67,7 +67,15 @@ double ParseReal(const Arguments& args, const std::string& name) {
 }
 
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
-  return OpenSignalFile(path, signal, platform, {}) == OpenOutcome::Loaded;
+  const int errorsBefore = platform.errorCount();
+  const OpenOutcome outcome = OpenSignalFile(path, signal, platform, {});
+  if (outcome == OpenOutcome::Loaded) return true;
+  // The window stays silent about a file with nothing usable in it (its plot simply does not
+  // change); a batch run has nothing else to show, so it says why it stopped.
+  if (platform.errorCount() == errorsBefore)
+    platform.ShowMessage(MessageKind::Error, "No values could be read from " + path + ".",
+                         "Tesmar");
+  return false;
 }
 
 int EmitResult(const std::optional<std::string>& out, const std::string& text,

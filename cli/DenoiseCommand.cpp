@@ -45,6 +45,13 @@ Command DenoiseCommand() {
   spec.fields = [](FieldPrinter& p, const S&, const NoiseReductionAnalysis::Result& r) {
     p.Print("noise_change", r.change ? FormatFixed(*r.change, 5, 2) : "undefined");
   };
+  // Each failed fit leaves its point at 0: a run where all of them failed corrected nothing.
+  spec.failure = [](const NoiseReductionAnalysis::Result& r) -> std::optional<Message> {
+    if (r.fits == 0 || r.failedFits < r.fits) return std::nullopt;
+    return Message{MessageKind::Error,
+                   "Every local fit failed, so no point of the series could be corrected.",
+                   "Tesmar"};
+  };
   return MakeAnalysisCommand(std::move(spec));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/input/Signal.h"
@@ -50,15 +51,32 @@ void Wait(MPI_Request& request) {
 
 }  // namespace
 
+namespace {
+
+// Started by mpirun (or a scheduler's launcher)? A plain run stays a plain process: a singleton
+// MPI start would bring up the runtime's server and its shared-memory files for nothing, and
+// fail where files are limited.
+bool Launched() {
+  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
+    if (std::getenv(name)) return true;
+  return false;
+}
+
+bool started = false;
+
+}  // namespace
+
 Job::Job(int& argc, char**& argv) {
+  if (!Launched()) return;
   MPI_Init(&argc, &argv);
+  started = true;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &size);
   shares = size > 1;
 }
 
 Job::~Job() {
-  MPI_Finalize();
+  if (started) MPI_Finalize();
 }
 
 bool ShareSeries(Signal& signal, bool loaded) {
@@ -104,6 +122,7 @@ int Max(int value) {
 }
 
 std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
+  if (size == 1) return mine;
   const int count = static_cast<int>(mine.size());
   std::vector<int> counts(static_cast<std::size_t>(size)), offsets(counts.size());
   MPI_Gather(&count, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
@@ -122,6 +141,7 @@ std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
 }
 
 std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
+  if (size == 1) return mine;
   std::vector<long long> sums = mine;
   MPI_Reduce(mine.data(), rank == 0 ? sums.data() : nullptr, static_cast<int>(mine.size()),
              MPI_LONG_LONG, MPI_SUM, 0, MPI_COMM_WORLD);

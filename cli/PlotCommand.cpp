@@ -136,9 +136,11 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
   const ColorTable& table = start.table;
   Raster raster(kPlotSide, kPlotSide);
   plot.DrawRecurrencePlot(p, table, raster);
-  if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster,
-                *out)) {
-    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *out + ".", "Tesmar");
+  std::string reason;
+  if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster, *out,
+                &reason)) {
+    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *out + ".\n" + reason + ".",
+                         "Tesmar");
     return kRefused;
   }
 

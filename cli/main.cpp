@@ -1,5 +1,6 @@
 // tesmar-batch: every analysis of Tesmar from the command line, on the same engine.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "cli/Command.h"
 #include "cli/ManyFiles.h"
 #include "cli/Mpi.h"
+#include "engine/analysis/FloatRange.h"
 
 using namespace tesmar::cli;
 
@@ -71,8 +73,15 @@ int main(int argc, char** argv) {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
   }
-  const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
-  std::fflush(stdout);
+  int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+  // Results and fields on standard output are the product: a full disk or a closed pipe there
+  // is a failed run, not a finished one. Every earlier write leaves its error in the stream.
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kDone) {
+    std::fprintf(stderr, "error: Couldn't write to standard output%s%s.\n", errno ? ": " : "",
+                 errno ? std::strerror(errno) : "");
+    status = kRefused;
+  }
   return mpi::Finish(status);
 }
 
@@ -100,6 +109,7 @@ int Run(const std::vector<std::string>& given) {
       return kDone;
     }
   }
+  tesmar::StderrPlatform platform;
   try {
     std::vector<OptionSpec> options = command->options;
     options.push_back(kOutputDir);
@@ -113,10 +123,13 @@ int Run(const std::vector<std::string>& given) {
       mpi::SetShares(false);
       if (!mpi::Root()) return kDone;  // rank 0's status becomes the job's
     }
-    tesmar::StderrPlatform platform;
     return command->run(parsed, platform);
   } catch (const UsageError& e) {
     return Usage(e.text, command->name);
+  } catch (const tesmar::FloatRangeError& e) {
+    // Engines outside an analysis frame (the plot) stop the same way the analyses do.
+    platform.ShowMessage(e.message().kind, e.message().text, e.message().caption);
+    return kRefused;
   }
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/analysis/Feedback.h"
+#include "engine/analysis/FloatRange.h"
 #include "engine/analysis/Message.h"
 
 namespace tesmar {
@@ -58,7 +59,8 @@ struct IntRange {
 };
 
 // The frame of a module's Run: settings the module refuses fail with its box, running out of
-// memory fails with the general box, and compute() gives the rest: the run's std::optional
+// memory fails with the general box, a value that left the floating-point range with the box
+// that names it, and compute() gives the rest: the run's std::optional
 // result (nullopt when cancelled) or its whole Outcome.
 template <class Module, class Signal, class Compute>
 Outcome<typename Module::Result> GuardedRun(const Signal& signal,
@@ -75,6 +77,8 @@ Outcome<typename Module::Result> GuardedRun(const Signal& signal,
     }
   } catch (const std::bad_alloc&) {
     return Outcome<Result>::Failed(messages::NoMemory());
+  } catch (const FloatRangeError& e) {
+    return Outcome<Result>::Failed(e.message());
   }
 }
 

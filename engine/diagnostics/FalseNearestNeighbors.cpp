@@ -199,6 +199,8 @@ std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal, cons
     float falseCount = 0, tested = 0;  // single-precision counters
     for (int r = 0; r < references; ++r) {
       const int i = 1 + r * s.speed;
+      // Every candidate's distance overflowed: no nearest neighbour can be told apart.
+      RequireFinite(nearest[r], "The distance between two delay vectors");
       carried = FnnSettleNeighbor(nearest[r], nearestJ[r], carried, m, s.delay, n);
       tested = tested + 1;
       if (FnnIsFalse(x, i, carried, m, s.delay)) falseCount = falseCount + 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/analysis/FloatRange.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -81,7 +82,9 @@ inline bool FnnIsFalse(const float* x, int i, int nn, int dimension, int delay) 
   const int b = (dimension - 1) * delay;
   // d1 in extended precision, d2 rounded to single precision.
   const long double d1 = std::fabs(static_cast<long double>(x[i + b + 1]) - x[nn + b + 1]);
-  const float d2 = static_cast<float>(std::fabs(static_cast<long double>(x[i + b + 1]) - x[i + b]));
+  const float d2 = RequireFinite(
+      static_cast<float>(std::fabs(static_cast<long double>(x[i + b + 1]) - x[i + b])),
+      "The difference between two successive values");
   return d1 > d2;
 }
 

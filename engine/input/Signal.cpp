@@ -42,7 +42,9 @@ bool Signal::Reallocate(int count) {
 
 bool Signal::Assign(const float* samples, int count, SignalSource source) {
   if (!Reallocate(count)) return false;
-  std::memcpy(values_.get() + 1, samples, sizeof(float) * static_cast<std::size_t>(count));
+  // An empty series may come with no samples at all; memcpy must not see that null pointer.
+  if (count > 0)
+    std::memcpy(values_.get() + 1, samples, sizeof(float) * static_cast<std::size_t>(count));
   source_ = source;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/input/TextReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -42,6 +43,26 @@ void SkipSpace(ByteReader& in) {
 
 enum class Token { End, Number, NotNumber, OutOfRange };
 
+// The power of ten of the first significant digit of an unsigned decimal token ("0.001" gives
+// -3, "12e5" gives 6), saturated far beyond any floating-point range. Whether a token that no
+// double can hold is huge or tiny depends on this, not on whether it was written with an exponent.
+long long DecimalOrder(const char* first, const char* last) {
+  const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+  long long exponent = 0;
+  if (e != last) {
+    const char* p = e + 1;
+    const bool negative = p != last && *p == '-';
+    if (p != last && (*p == '-' || *p == '+')) ++p;
+    for (; p != last; ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1'000'000'000LL);
+    if (negative) exponent = -exponent;
+  }
+  const char* point = std::find(first, e, '.');
+  const char* digit = std::find_if(first, e, [](char c) { return c >= '1' && c <= '9'; });
+  if (digit == e) return -1;  // all zeros: no magnitude at all
+  const long long order = digit < point ? point - digit - 1 : -(digit - point);
+  return order + exponent;
+}
+
 // Converts a well-formed decimal token to a 32-bit float. Values beyond the float range are an
 // error (they would otherwise turn into infinity); values too small become zero or subnormal.
 Token Convert(const std::string& text, float& out) {
@@ -59,9 +80,8 @@ Token Convert(const std::string& text, float& out) {
     } else if (wec == std::errc()) {
       return Token::OutOfRange;
     } else {
-      // Beyond double too: overflow if the exponent is positive, else underflow to zero.
-      const auto e = text.find_first_of("eE");
-      if (e == std::string::npos || text[e + 1] != '-') return Token::OutOfRange;
+      // Beyond double too: overflow if the value is 1 or more, else underflow to zero.
+      if (DecimalOrder(first, last) >= 0) return Token::OutOfRange;
       value = 0;
     }
   } else if (ec != std::errc() || ptr != last) {

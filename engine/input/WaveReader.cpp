@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/platform/FileWrite.h"
+
 namespace tesmar::input {
 namespace {
 
@@ -328,17 +330,15 @@ int SaveSeriesAsWave(const float* values, int count, int samplesPerSecond, const
   std::memcpy(&bytes[38], "data", 4);
   put32(42, static_cast<std::uint32_t>(n));
 
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  // Whole or not at all: a full disk must not leave a cut file that would play as something else.
+  const auto failure = WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure && failure->stage == FileWriteFailure::Stage::Open) {
     Error(platform, "Internal error: couldn't create new .wav file.", "Internal error.");
     Error(platform, "Can't open WAV file for writing.", "Internal error.");
     return 0;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    // A full disk must not leave a cut file that would play as something else.
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+  if (failure) {
     Error(platform, "Internal error: couldn't write the .wav file.", "Internal error.");
     return 0;
   }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/platform/FileWrite.h"
+
 namespace tesmar {
 
 Raster::Raster(int width, int height)
@@ -53,12 +55,12 @@ std::vector<std::uint8_t> EncodeBmp(const Raster& raster) {
   return out;
 }
 
-bool WriteBmp(const Raster& raster, const std::string& path) {
+bool WriteBmp(const Raster& raster, const std::string& path, std::string* reason) {
   const auto bytes = EncodeBmp(raster);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  const auto failure = WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure && reason) *reason = failure->reason;
+  return !failure;
 }
 
 }  // namespace tesmar

@@ -41,7 +41,8 @@ class Raster {
 
 // The whole BMP file (file header, 40-byte info header, pixel rows) of a raster.
 std::vector<std::uint8_t> EncodeBmp(const Raster& raster);
-// Writes it; false when the file cannot be written.
-bool WriteBmp(const Raster& raster, const std::string& path);
+// Writes it whole or not at all; false when the file cannot be written, with the system's reason
+// in *reason when given.
+bool WriteBmp(const Raster& raster, const std::string& path, std::string* reason = nullptr);
 
 }  // namespace tesmar

@@ -1,8 +1,11 @@
 #include "engine/plot/RecurrencePlot.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
+#include "engine/analysis/FloatRange.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar {
@@ -67,22 +70,26 @@ void RecurrencePlot::GlobalRange(const Signal& signal, const PlotParameters& par
 DistanceOutcome RecurrencePlot::CalculateDistances(const Signal& signal, PlotParameters& p,
                                                    const ViewRequest& request, bool movieMode,
                                                    Platform* pump) {
-  const int n = signal.count();
-  const int f = (p.dimension - 1) * p.delay;
-  p.size = request.size;
+  // Starts and sizes come from the user: they are added in 64 bits, where no sum of them wraps.
+  using Wide = long long;
+  const Wide n = signal.count();
+  const Wide f = Wide{p.dimension - 1} * p.delay;
+  Wide size = request.size;
   p.xStart = std::max(request.xStart, 1);
   p.yStart = std::max(request.yStart, 1);
+  const Wide x = p.xStart, y = p.yStart;
 
   if (!movieMode) {
     view_.zoomOutEnabled = true;
-    view_.zoomInEnabled = p.size > 5;
-    if (p.size + p.xStart + f >= n) p.size = n - p.xStart - f;
-    if (p.size + p.yStart + f >= n) p.size = n - p.yStart - f;
-    if (n - f == p.size + 1) view_.zoomOutEnabled = false;
-    if (p.size < 3) return DistanceOutcome::InvalidView;
+    view_.zoomInEnabled = size > 5;
+    if (size + x + f >= n) size = n - x - f;
+    if (size + y + f >= n) size = n - y - f;
+    if (n - f == size + 1) view_.zoomOutEnabled = false;
   }
+  p.size = static_cast<int>(std::clamp<Wide>(size, -1, std::numeric_limits<int>::max()));
+  if (!movieMode && size < 3) return DistanceOutcome::InvalidView;
   // A view whose vectors would run past the series is never computed, whatever the caller asked.
-  if (p.size < 1 || p.xStart + p.size - 1 + f > n || p.yStart + p.size - 1 + f > n || n - f < 1)
+  if (size < 1 || x + size - 1 + f > n || y + size - 1 + f > n || n - f < 1)
     return DistanceOutcome::InvalidView;
 
   const float s = static_cast<float>((p.size - 1) / 422.0L);
@@ -98,6 +105,8 @@ DistanceOutcome RecurrencePlot::CalculateDistances(const Signal& signal, PlotPar
   }
 
   GlobalRange(signal, p);
+  RequireFinite(ranges_.localMax, "The distance between two delay vectors");
+  RequireFinite(ranges_.globalMax, "The distance between two delay vectors");
 
   const bool global = p.boundsMode == BoundsGlobal;
   const long double lo = global ? ranges_.globalMin : ranges_.localMin;
@@ -115,8 +124,10 @@ DistanceOutcome RecurrencePlot::CalculateDistances(const Signal& signal, PlotPar
     mhi = ranges_.upperBound;
   }
   const bool flat = mhi == mlo;
-  ranges_.colorScale =
-      flat ? 1.0f : static_cast<float>(p.colorCount / (static_cast<long double>(mhi) - mlo));
+  // A range of a few subnormals would make the scale itself overflow.
+  ranges_.colorScale = RequireFinite(
+      flat ? 1.0f : static_cast<float>(p.colorCount / (static_cast<long double>(mhi) - mlo)),
+      "The colour scale of the distance range");
   if (!flat || p.mappingMode != MapBetweenBounds) {
     labels_.min = LabelText(mlo, decimalPoint_);
     labels_.max = LabelText(mhi, decimalPoint_);

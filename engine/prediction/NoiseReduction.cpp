@@ -28,6 +28,21 @@ std::optional<double> NoiseLevel(std::span<const double> z, int first, int last)
 
 namespace {
 
+// Passes a fit's reports on and counts its errors: a failed solve reports once and gives 0.
+class FitReports : public Feedback {
+ public:
+  explicit FitReports(Feedback& to) : to_(to) {}
+  bool Canceled() const override { return to_.Canceled(); }
+  void Report(const Message& m) override {
+    if (m.kind == MessageKind::Error) ++errors;
+    to_.Report(m);
+  }
+  int errors = 0;
+
+ private:
+  Feedback& to_;
+};
+
 // Points handled between two progress steps; their neighbour searches run side by side.
 constexpr int kBlock = 32;
 
@@ -72,6 +87,7 @@ class Run {
     // its series value and the corrections start at first + 1.
     const int start = first_ + 1;
     std::optional<Message> warning;
+    FitReports fitReports(feedback_);
     feedback_.Start(std::max(n_ - first_, 0));
     for (int b = start; b <= n_ && !r.stopped; b += kBlock) {
       if (feedback_.Canceled()) return std::nullopt;
@@ -93,9 +109,12 @@ class Run {
               x_[static_cast<std::size_t>(table[k].timeIndex + f_ + 1)];
         }
         GatherVector(x_.data(), t - f_ - 1, s_.tau, *q);
+        const int failedBefore = fitReports.errors;
         const auto c =
-            WeightedLinearFit(*X, s_.m, K_, *y, *q, h, s_.kernel, s_.distance, feedback_);
+            WeightedLinearFit(*X, s_.m, K_, *y, *q, h, s_.kernel, s_.distance, fitReports);
         if (!c) return Outcome<NoiseReductionResult>::Failed(KernelNoMemory());
+        ++r.fits;
+        if (fitReports.errors != failedBefore) ++r.failedFits;
         r.clean[static_cast<std::size_t>(t)] = *c;
         r.lastCorrected = t;
         shown.x.push_back(x_[static_cast<std::size_t>(t)]);

@@ -50,6 +50,7 @@ struct NoiseReductionResult {
   bool stopped = false;          // too few neighbours for a point: the run ended early
   double before = 0, after = 0;  // noise levels of the series and of the corrected series
   std::optional<double> change;  // percent, after against before; none when not defined
+  int fits = 0, failedFits = 0;  // local fits run, and those whose solve failed (each reported)
 };
 
 // The ranges of the window's bars: dimension and delay 1..100, the neighbours up to the number

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/analysis/FloatRange.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/RqaShared.h"
 
@@ -105,6 +106,8 @@ std::optional<PairScanResult> ScanPairs(const Signal& signal, int first, int las
   }
   if (!progress.Finish()) return std::nullopt;
   for (const double s : rowSums) result.sum += s;
+  // A distance that overflowed makes the sum infinite; its sum of squares was already lost.
+  RequireFinite(result.sum, "The distance between two delay vectors");
   result.maximum = maximum;
   return result;
 }

@@ -173,20 +173,19 @@ std::optional<Message> HistogramAnalysis::Validate(const Signal& signal,
 
 Outcome<HistogramResult> HistogramAnalysis::Run(const Signal& signal, const HistogramSettings& s,
                                                 Feedback& feedback, const OnStep<Step>&) {
-  if (auto invalid = Validate(signal, s)) return Outcome<HistogramResult>::Failed(*invalid);
-  try {
-    auto r = ComputeRecurrenceHistogram(signal, s, feedback);
-    if (!r) return Outcome<HistogramResult>::Canceled();
-    const bool unscaled = r->unscaled;
-    auto outcome = Outcome<HistogramResult>::Done(std::move(*r));
-    if (unscaled)
-      outcome.notes.push_back({MessageKind::Information, kHistogramUnscaledText, "Tesmar"});
-    return outcome;
-  } catch (const std::bad_alloc&) {
-    return Outcome<HistogramResult>::Failed(messages::NoMemory());
-  } catch (const std::invalid_argument& e) {
-    return Outcome<HistogramResult>::Failed(messages::InvalidOptionsTitle(e.what()));
-  }
+  return GuardedRun<HistogramAnalysis>(signal, s, [&]() -> Outcome<HistogramResult> {
+    try {
+      auto r = ComputeRecurrenceHistogram(signal, s, feedback);
+      if (!r) return Outcome<HistogramResult>::Canceled();
+      const bool unscaled = r->unscaled;
+      auto outcome = Outcome<HistogramResult>::Done(std::move(*r));
+      if (unscaled)
+        outcome.notes.push_back({MessageKind::Information, kHistogramUnscaledText, "Tesmar"});
+      return outcome;
+    } catch (const std::invalid_argument& e) {
+      return Outcome<HistogramResult>::Failed(messages::InvalidOptionsTitle(e.what()));
+    }
+  });
 }
 
 std::string HistogramAnalysis::ResultFile(const HistogramSettings& s, const HistogramResult& r) {

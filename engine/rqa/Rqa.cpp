@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/analysis/FloatRange.h"
 #include "engine/rqa/RqaShared.h"
 
 #if defined(__SSE2__)
@@ -489,6 +490,7 @@ std::optional<RqaEpochResult> ComputeRqaEpoch(const Signal& signal, const RqaSet
   }
   if (!progress.Finish()) return std::nullopt;
   for (const double row : rowSums) tally.distanceSum += row;
+  RequireFinite(tally.distanceSum, "The distance between two delay vectors");
   return FinishEpoch(signal, s, first, last, tally, factor.unscaled);
 }
 

@@ -170,28 +170,27 @@ std::optional<Message> RqaAnalysis::Validate(const Signal& signal, const RqaSett
 
 Outcome<RqaResult> RqaAnalysis::Run(const Signal& signal, const RqaSettings& s, Feedback& feedback,
                                     const OnStep<RqaStep>& onStep) {
-  if (auto invalid = Validate(signal, s)) return Outcome<RqaResult>::Failed(*invalid);
-  try {
-    const double work = RqaEpochWork(s);
-    feedback.Start(work * s.epochs);
-    RqaResult result;
-    result.epochs.reserve(static_cast<std::size_t>(s.epochs));
-    int unscaled = 0;
-    for (int e = 0; e < s.epochs; ++e) {
-      const auto r = ComputeRqaEpoch(signal, s, e, feedback, work * e);
-      if (!r) return Outcome<RqaResult>::Canceled();
-      unscaled += r->unscaled;
-      result.epochs.push_back(*r);
-      if (onStep) onStep({e, *r});
+  return GuardedRun<RqaAnalysis>(signal, s, [&]() -> Outcome<RqaResult> {
+    try {
+      const double work = RqaEpochWork(s);
+      feedback.Start(work * s.epochs);
+      RqaResult result;
+      result.epochs.reserve(static_cast<std::size_t>(s.epochs));
+      int unscaled = 0;
+      for (int e = 0; e < s.epochs; ++e) {
+        const auto r = ComputeRqaEpoch(signal, s, e, feedback, work * e);
+        if (!r) return Outcome<RqaResult>::Canceled();
+        unscaled += r->unscaled;
+        result.epochs.push_back(*r);
+        if (onStep) onStep({e, *r});
+      }
+      auto outcome = Outcome<RqaResult>::Done(std::move(result));
+      if (unscaled > 0) outcome.notes.push_back(RqaUnscaledNote(unscaled));
+      return outcome;
+    } catch (const std::invalid_argument& e) {
+      return Outcome<RqaResult>::Failed(messages::InvalidOptionsTitle(e.what()));
     }
-    auto outcome = Outcome<RqaResult>::Done(std::move(result));
-    if (unscaled > 0) outcome.notes.push_back(RqaUnscaledNote(unscaled));
-    return outcome;
-  } catch (const std::bad_alloc&) {
-    return Outcome<RqaResult>::Failed(messages::NoMemory());
-  } catch (const std::invalid_argument& e) {
-    return Outcome<RqaResult>::Failed(messages::InvalidOptionsTitle(e.what()));
-  }
+  });
 }
 
 }  // namespace tesmar::rqa

@@ -15,8 +15,9 @@
 
 // The per-line kernels are built twice, for AVX2 and for the baseline, and chosen when the
 // program loads. Either gives the same bits: the same IEEE operations in the same order, no
-// contraction into fused multiply-adds.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+// contraction into fused multiply-adds. Clang cannot clone templates, so its builds (the fuzz
+// and sanitizer builds) keep the baseline only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
 #define TESMAR_RQA_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TESMAR_RQA_CLONES

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/platform/FileWrite.h"
+
 namespace tesmar {
 
 namespace {
@@ -41,15 +43,15 @@ std::string ResultsSavedCaption(const std::string& analysis) {
 
 std::optional<WriteError> WriteTextFile(const std::string& path, const std::string& text,
                                         const std::string& openFailureCaption) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    return WriteError{"Couldn't open file " + path + ". Is it already open?", openFailureCaption};
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  // Closing flushes the buffer, so a full disk may only show here.
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed)
-    return WriteError{"Couldn't write to file " + path + ".", "Unexpected error"};
-  return std::nullopt;
+  const auto failure = WriteFileAtomically(path, text);
+  if (!failure) return std::nullopt;
+  // The box's own sentence, then the system's reason, which tells a read-only or missing folder
+  // from a full disk.
+  const std::string reason = "\n" + failure->reason + ".";
+  if (failure->stage == FileWriteFailure::Stage::Open)
+    return WriteError{"Couldn't open file " + path + ". Is it already open?" + reason,
+                      openFailureCaption};
+  return WriteError{"Couldn't write to file " + path + "." + reason, "Unexpected error"};
 }
 
 }  // namespace tesmar

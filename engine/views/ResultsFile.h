@@ -25,9 +25,10 @@ struct WriteError {
   std::string text, caption;
 };
 
-// Writes text byte for byte to path, replacing an existing file. On failure the error box to
-// show: "Couldn't open file PATH. Is it already open?" with openFailureCaption, or "Couldn't
-// write to file PATH." with "Unexpected error" (what was written before stays in the file).
+// Writes text byte for byte to path, replacing an existing file only once the whole text is
+// written. On failure the error box to show: "Couldn't open file PATH. Is it already open?" with
+// openFailureCaption, or "Couldn't write to file PATH." with "Unexpected error", each followed by
+// a line with the system's reason; an existing file is then left as it was.
 std::optional<WriteError> WriteTextFile(
     const std::string& path, const std::string& text,
     const std::string& openFailureCaption = "File writing error");

@@ -53,7 +53,8 @@ TEST(AmiCli, ErrorsAndUsage) {
        "lag value is too high.\n"},
       {"--max-lag 10 " + Quote(flat), 1, std::string("error: ") + diagnostics::kAmiConstantText},
       {"-o " + Quote(missing) + " " + sample, 1,
-       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+       "error: Couldn't open file " + missing +
+           ". Is it already open? No such file or directory.\n"},
       {"--detail much " + sample, 2, "error: option '--detail' needs a whole number"},
       {"--delay 3 " + sample, 2, "error: unknown option '--delay'\n"},
       {"", 2, "error: no data FILE given\n"},

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,13 +21,14 @@ struct BatchOutcome {
   std::string out, err;
 };
 
-// args are passed to the shell as they stand: quote paths with Quote(). launcher goes before the
-// program (an mpirun line).
-inline BatchOutcome RunBatch(const std::string& args, const std::string& launcher = "") {
+// args are passed to the shell as they stand: quote paths with Quote(). prefix goes before the
+// program on the shell's line: an mpirun line, or commands run first in the same shell (limits,
+// traps) ending with "; ".
+inline BatchOutcome RunBatch(const std::string& args, const std::string& prefix = "") {
   TempDir dir;
   const std::string err = (dir.path() / "err").string();
   const std::string command =
-      launcher + " '" + TESMAR_BATCH + "' " + args + " 2>'" + err + "' </dev/null";
+      prefix + " '" + TESMAR_BATCH + "' " + args + " 2>'" + err + "' </dev/null";
   BatchOutcome r;
   std::FILE* p = popen(command.c_str(), "r");
   char buf[4096];
@@ -68,6 +70,21 @@ inline std::map<std::string, std::string> Fields(const std::string& text) {
     start = end + 1;
   }
   return f;
+}
+
+// A word "nan", "inf" or "infinity" in any case, as printf and the number formats write them.
+inline bool HasNonFinite(const std::string& text) {
+  std::string word;
+  for (std::size_t k = 0; k <= text.size(); ++k) {
+    const unsigned char c = k < text.size() ? static_cast<unsigned char>(text[k]) : ' ';
+    if (std::isalpha(c)) {
+      word += static_cast<char>(std::tolower(c));
+      continue;
+    }
+    if (word == "nan" || word == "inf" || word == "infinity") return true;
+    word.clear();
+  }
+  return false;
 }
 
 }  // namespace tesmar::testing

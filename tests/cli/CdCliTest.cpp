@@ -63,7 +63,8 @@ TEST(CdCli, ErrorsAndUsage) {
       {"--radius 30 --max-dimension 1 --delay 1 " + Quote(spread), 1,
        "error: The length of the signal is too short to calculate correlation dimension.\n"},
       {"-o " + Quote(missing) + " " + sample, 1,
-       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+       "error: Couldn't open file " + missing +
+           ". Is it already open? No such file or directory.\n"},
       {"--speed fast " + sample, 2, "error: option '--speed' needs a whole number"},
       {"--dimension 3 " + sample, 2, "error: unknown option '--dimension'\n"},
       {"", 2, "error: no data FILE given\n"},

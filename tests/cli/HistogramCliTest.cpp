@@ -75,7 +75,8 @@ TEST(BatchHistogram, ErrorsAndUsage) {
       {"--first 500 --last 499 " + sample, 1,
        "error: Last data point must be greater or equal to first data point.\n"},
       {"-o " + Quote(missing) + " " + sample, 1,
-       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+       "error: Couldn't open file " + missing +
+           ". Is it already open? No such file or directory.\n"},
       {Quote((dir.path() / "none.dat").string()), 1, "error: Couldn't open file."},
       {"--norm taxi " + sample, 2, "error: option '--norm' takes euclidean|min|max, not 'taxi'\n"},
       {"--rescaling none " + sample, 2, "error: option '--rescaling' takes"},

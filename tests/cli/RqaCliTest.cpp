@@ -71,7 +71,8 @@ TEST(BatchRqa, ErrorsAndUsage) {
       {"", 2, "error: "},
       {"'/nonexistent/series.dat'", 1, "error: "},
       {"-o /nonexistent/dir/out.csv " + sample, 1,
-       "error: Couldn't open file /nonexistent/dir/out.csv. Is it already open?\n"},
+       "error: Couldn't open file /nonexistent/dir/out.csv. Is it already open? No such file or "
+       "directory.\n"},
   };
   for (const auto& c : cases) {
     const BatchOutcome r = Rqa(c.args);

@@ -56,7 +56,8 @@ TEST(SteCli, ErrorsAndUsage) {
     std::string err;
   } cases[] = {
       {"-o " + Quote(missing) + " --last 10 " + sample, 1,
-       "error: Couldn't open file " + missing + ". Is it already open?\n"},
+       "error: Couldn't open file " + missing +
+           ". Is it already open? No such file or directory.\n"},
       {Quote((dir.path() / "none.dat").string()), 1, "error: Couldn't open file."},
       {"--max-delay x " + sample, 2, "error: option '--max-delay' needs a whole number"},
       {"--delay 3 " + sample, 2, "error: unknown option '--delay'\n"},

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "engine/analysis/FloatRange.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/input/WaveReader.h"
 #include "engine/platform/DataPaths.h"
@@ -344,7 +345,17 @@ void TFormRecurrencePlot::DrawAll() {
     SetStatus(0, " Status: Calculating distances...");
     platform_.SetCursor(CursorKind::Hourglass);
   }
-  const DistanceOutcome outcome = plot_.CalculateDistances(signal_, params_, requested_, movieOn_);
+  DistanceOutcome outcome = DistanceOutcome::Done;
+  try {
+    outcome = plot_.CalculateDistances(signal_, params_, requested_, movieOn_);
+  } catch (const FloatRangeError& e) {
+    // The picture of the last plot stays; the box says why no new one came.
+    drawing_ = false;
+    platform_.SetCursor(CursorKind::Default);
+    SetStatus(0, " Status: Ready");
+    platform_.ShowMessage(e.message().kind, e.message().text, e.message().caption);
+    return;
+  }
   if (!movieOn_) ApplyViewControls();
   drawing_ = false;
   if (outcome == DistanceOutcome::InvalidView) {

@@ -21,11 +21,13 @@ bool SaveChartAsBitmap(ChartView& chart, Platform& platform, const QString& dial
 
   platform.SetCursor(CursorKind::Hourglass);
   platform.ProcessPendingMessages();  // the dialog's area repaints before the work starts
-  const bool written = WriteBmp(render::PictureRaster(chart.render()), *path);
+  std::string reason;
+  const bool written = WriteBmp(render::PictureRaster(chart.render()), *path, &reason);
   platform.ProcessPendingMessages();
   platform.SetCursor(CursorKind::Default);
   if (!written) {
-    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".", "Tesmar");
+    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".\n" + reason + ".",
+                         "Tesmar");
     return false;
   }
   platform.ShowMessage(MessageKind::Information, confirmation.toStdString(), "Chart Saved");

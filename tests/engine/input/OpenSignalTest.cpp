@@ -126,3 +126,17 @@ TEST_F(OpenSignalTest, OutOfMemoryEndsWithTheFatalBox) {
 
 }  // namespace
 }  // namespace tesmar
+
+namespace tesmar {
+namespace {
+
+TEST(Signal, AssignsAnEmptySeriesFromNoStorage) {
+  Signal s;
+  const float one = 1;
+  ASSERT_TRUE(s.Assign(&one, 1, SignalSource::DataFile));
+  ASSERT_TRUE(s.Assign(nullptr, 0, SignalSource::DataFile));
+  EXPECT_EQ(s.count(), 0);
+}
+
+}  // namespace
+}  // namespace tesmar

@@ -37,6 +37,9 @@ Loaded Load(const std::string& path, RecordingPlatform& platform) {
   return out;
 }
 
+// A value far below the float range written out in full, with no exponent to tell it is small.
+const std::string kTinyWithoutExponent = "0." + std::string(330, '0') + "1 2";
+
 struct Case {
   const char* name;
   const char* content;
@@ -63,21 +66,27 @@ TEST_P(TextFormats, ReadsTheSeries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextFormats,
-    ::testing::Values(Case{"ThreeLines", "1.5\n-2\n3e2\n", false, {1.5f, -2.0f, 300.0f}},
-                      Case{"MixedWhiteSpace", "  1\t2 \r\n\n 3\v4\f5", false, {1, 2, 3, 4, 5}},
-                      Case{"PointForms", "+.5 1. -0.25E+1 7e-1", false, {0.5f, 1.0f, -2.5f, 0.7f}},
-                      Case{"RoundsToFloat", "0.1 16777217", false, {0.1f, 16777216.0f}},
-                      Case{"TinyBecomesZero", "1e-60", false, {0.0f}},
-                      Case{"Header", "value\n1\n2\n", true, {31, 10, 21, 30, 14, 1, 2}},
-                      Case{"CommaSeparated", "1,2,3", true, {1, 2, 3}},
-                      Case{"DecimalComma", "12,5", true, {1, 2, 5}},
-                      Case{"StrayWordAtEnd", "1.5 -2\nx", true, {1, 5, 2, 33}},
-                      Case{"CaseInsensitive", "Ab9 aB", true, {10, 11, 9, 10, 11}},
-                      Case{"LoneSign", "1 - 2", true, {1, 2}},
-                      Case{"ExponentWithoutDigits", "1e 5", true, {1, 14, 5}},
-                      Case{"HighBytesSkipped", "\xc3\xa9z\x01Z", true, {35, 35}},
-                      Case{"OnlyPunctuation", " ;.,-!\n", true, {}}, Case{"Empty", "", false, {}},
-                      Case{"OnlyBlanks", " \n\t ", false, {}}),
+    ::testing::Values(
+        Case{"ThreeLines", "1.5\n-2\n3e2\n", false, {1.5f, -2.0f, 300.0f}},
+        Case{"MixedWhiteSpace", "  1\t2 \r\n\n 3\v4\f5", false, {1, 2, 3, 4, 5}},
+        Case{"PointForms", "+.5 1. -0.25E+1 7e-1", false, {0.5f, 1.0f, -2.5f, 0.7f}},
+        Case{"RoundsToFloat", "0.1 16777217", false, {0.1f, 16777216.0f}},
+        Case{"TinyBecomesZero", "1e-60 1e-331", false, {0.0f, 0.0f}},
+        Case{"TinyWithoutExponentBecomesZero", kTinyWithoutExponent.c_str(), false, {0.0f, 2.0f}},
+        Case{"TinyWithLargeExponentBecomesZero",
+             "0.0000000000000000000000000000000000000000000000000000000001e-300",
+             false,
+             {0.0f}},
+        Case{"Header", "value\n1\n2\n", true, {31, 10, 21, 30, 14, 1, 2}},
+        Case{"CommaSeparated", "1,2,3", true, {1, 2, 3}},
+        Case{"DecimalComma", "12,5", true, {1, 2, 5}},
+        Case{"StrayWordAtEnd", "1.5 -2\nx", true, {1, 5, 2, 33}},
+        Case{"CaseInsensitive", "Ab9 aB", true, {10, 11, 9, 10, 11}},
+        Case{"LoneSign", "1 - 2", true, {1, 2}},
+        Case{"ExponentWithoutDigits", "1e 5", true, {1, 14, 5}},
+        Case{"HighBytesSkipped", "\xc3\xa9z\x01Z", true, {35, 35}},
+        Case{"OnlyPunctuation", " ;.,-!\n", true, {}}, Case{"Empty", "", false, {}},
+        Case{"OnlyBlanks", " \n\t ", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReader, CountStopsAfterTheCap) {
@@ -123,6 +132,9 @@ TEST(TextReader, ErrorsHaveTheirMessages) {
     EXPECT_EQ(CountTextRecords(dir.Write("huge.dat", "1\n3.5e38\n"), alpha, platform), 0);
     platform.Expect(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
     EXPECT_EQ(CountTextRecords(dir.Write("huger.dat", "-1e400"), alpha, platform), 0);
+    platform.Expect(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
+    EXPECT_EQ(CountTextRecords(dir.Write("long.dat", "1" + std::string(400, '0')), alpha, platform),
+              0);
     EXPECT_EQ(CountTextRecords(dir.Write("max.dat", "3.4028234e38"), alpha, platform), 1);
   }
   {

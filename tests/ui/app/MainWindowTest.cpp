@@ -444,5 +444,19 @@ TEST_F(MainWindowTest, F11OpensTheSpatioTemporalEntropyWindow) {
   EXPECT_TRUE(shown);
 }
 
+// Distances beyond the float range stop the plot with the box that says so, not with a plot of
+// infinities.
+TEST_F(MainWindowTest, OverflowingDistancesShowTheirBox) {
+  std::string values;
+  for (int k = 0; k < 600; ++k) values += k % 2 ? "-3e38\n" : "3e38\n";
+  platform.AnswerOpenFile(dir.Write("huge.dat", values));
+  platform.Expect(MessageKind::Error,
+                  "The distance between two delay vectors exceeds the floating-point range, so "
+                  "the calculation cannot go on. Rescale the series to smaller values.",
+                  "Tesmar");
+  Find<QToolButton>("BitOpen")->click();
+  EXPECT_EQ(Status(0), " Status: Ready");
+}
+
 }  // namespace
 }  // namespace tesmar::ui

@@ -247,7 +247,8 @@ TEST_F(ChartViewTest, SavedBitmapIsTheChartAsShown) {
   EXPECT_FALSE(SaveChartAsBitmap(chart, platform, "Save Chart", "RQAChart"));
   const std::string unwritable = (dir.path() / "missing" / "chart.bmp").string();
   platform.AnswerSaveFile(unwritable);
-  platform.Expect(MessageKind::Error, "Couldn't write file " + unwritable + ".", "Tesmar");
+  platform.Expect(MessageKind::Error,
+                  "Couldn't write file " + unwritable + ".\nNo such file or directory.", "Tesmar");
   EXPECT_FALSE(SaveChartAsBitmap(chart, platform, "Save Chart", "RQAChart"));
 }
 
