@@ -1,10 +1,14 @@
 #pragma once
-// A text file of 1 000 000 normally distributed numbers in the temporary folder, made once.
+// The long series of the benchmarks: a text file of 1 000 000 normally distributed numbers in the
+// temporary folder, made once, and 1 000 000 values of the logistic map in memory.
 
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "engine/input/Signal.h"
 
 inline const std::string& MillionNumbersFile() {
   static const std::string path = [] {
@@ -17,4 +21,16 @@ inline const std::string& MillionNumbersFile() {
     return p.string();
   }();
   return path;
+}
+
+inline const tesmar::Signal& MillionLogistic() {
+  static const tesmar::Signal s = [] {
+    std::vector<float> v(1000000);
+    double x = 0.4;
+    for (auto& y : v) y = static_cast<float>(x = 3.9 * x * (1 - x));
+    tesmar::Signal out;
+    out.Assign(v.data(), static_cast<int>(v.size()), tesmar::SignalSource::DataFile);
+    return out;
+  }();
+  return s;
 }

@@ -22,15 +22,7 @@ namespace tesmar {
 namespace {
 
 const Signal& Series() {
-  static const Signal s = [] {
-    std::vector<float> v(1000000);
-    double x = 0.4;
-    for (auto& y : v) y = static_cast<float>(x = 3.9 * x * (1 - x));
-    Signal out;
-    out.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-    return out;
-  }();
-  return s;
+  return MillionLogistic();
 }
 
 // The plot a movie starts from: dimension 10, delay 10, a view that leaves most of the series

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchData.h"
 #include "RatioReporter.h"
 #include "engine/plot/RecurrencePlot.h"
 #include "engine/plot/VectorDistance.h"
@@ -13,15 +14,7 @@ namespace tesmar {
 namespace {
 
 const Signal& Series() {
-  static const Signal s = [] {
-    std::vector<float> v(1000000);
-    double x = 0.4;
-    for (auto& y : v) y = static_cast<float>(x = 3.9 * x * (1 - x));
-    Signal out;
-    out.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-    return out;
-  }();
-  return s;
+  return MillionLogistic();
 }
 
 PlotParameters Params(int m) {

@@ -333,6 +333,32 @@ std::vector<std::uint8_t> ColorIndexImage(const RecurrencePlot& plot, const Plot
   return image;
 }
 
+namespace {
+
+// Writes the packed colour (0xRRGGBB) of every cell k = i * side + j of the plot into the raster
+// at column i of row j, in blocks of columns: the cells are read along i's rows and the raster
+// written along rows of j.
+template <class ColourAt>
+void WriteCells(Raster& raster, ColourAt colourAt) {
+  std::uint8_t* bytes = raster.data();
+  const int stride = raster.stride();
+  constexpr int kBlock = 16;
+  for (int i0 = 0; i0 < kPlotSide; i0 += kBlock) {
+    const int i1 = std::min(i0 + kBlock, kPlotSide);
+    for (int j = 0; j < kPlotSide; ++j) {
+      std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
+      for (int i = i0; i < i1; ++i) {
+        const std::uint32_t c = colourAt(static_cast<std::size_t>(i) * kPlotSide + j);
+        row[3 * i] = static_cast<std::uint8_t>(c);
+        row[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        row[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void DrawPaletteFrame(const std::vector<std::uint8_t>& image, int offset, const ColorTable& table,
                       Raster& raster) {
   // Each pixel's three bytes packed in one word: copying a 3-byte colour through memory stalls.
@@ -342,22 +368,7 @@ void DrawPaletteFrame(const std::vector<std::uint8_t>& image, int offset, const 
     cycle[static_cast<std::size_t>(k)] = c.b | c.g << 8 | c.r << 16;
   }
   const std::uint8_t* src = image.data();
-  std::uint8_t* bytes = raster.data();
-  const int stride = raster.stride();
-  // Blocks of columns: the image is read along i's rows, the raster written along rows of j.
-  constexpr int kBlock = 16;
-  for (int i0 = 0; i0 < kPlotSide; i0 += kBlock) {
-    const int i1 = std::min(i0 + kBlock, kPlotSide);
-    for (int j = 0; j < kPlotSide; ++j) {
-      std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
-      for (int i = i0; i < i1; ++i) {
-        const std::uint32_t c = cycle[src[static_cast<std::size_t>(i) * kPlotSide + j]];
-        row[3 * i] = static_cast<std::uint8_t>(c);
-        row[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-        row[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
-      }
-    }
-  }
+  WriteCells(raster, [&](std::size_t k) { return cycle[src[k]]; });
 }
 
 std::vector<std::uint32_t> CorridorColours(const RecurrencePlot& plot, const PlotParameters& shown,
@@ -380,22 +391,7 @@ void DrawCorridorFrame(const std::vector<std::uint32_t>& colours, const Distance
   constexpr std::uint32_t grey = kOutsideGrey.b | kOutsideGrey.g << 8 | kOutsideGrey.r << 16;
   const std::uint32_t* from = colours.data();
   const float* dist = d.values().data();
-  std::uint8_t* bytes = raster.data();
-  const int stride = raster.stride();
-  constexpr int kBlock = 16;
-  for (int i0 = 0; i0 < kPlotSide; i0 += kBlock) {
-    const int i1 = std::min(i0 + kBlock, kPlotSide);
-    for (int j = 0; j < kPlotSide; ++j) {
-      std::uint8_t* row = bytes + static_cast<std::size_t>(j) * stride;
-      for (int i = i0; i < i1; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i) * kPlotSide + j;
-        const std::uint32_t c = dist[k] <= upper ? from[k] : grey;
-        row[3 * i] = static_cast<std::uint8_t>(c);
-        row[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-        row[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
-      }
-    }
-  }
+  WriteCells(raster, [&](std::size_t k) { return dist[k] <= upper ? from[k] : grey; });
 }
 
 bool DrawMovieFrame(MovieType type, const Signal& signal, const MovieFrameState& state,

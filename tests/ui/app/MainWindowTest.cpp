@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "MainWindowFixture.h"
 #include "RecordingPlatform.h"
 #include "TempDir.h"
 #include "engine/input/OpenSignal.h"
@@ -28,52 +29,13 @@ using tesmar::testing::RecordingPlatform;
 using tesmar::testing::SourceFile;
 using tesmar::testing::TempDir;
 
-std::string Series(int n) {
-  std::string s;
-  double x = 0.3;
-  for (int k = 0; k < n; ++k) {
-    x = 3.9 * x * (1 - x);
-    s += std::to_string(x) + "\n";
-  }
-  return s;
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public tesmar::testing::MainWindowFixture {
  protected:
-  MainWindowTest()
-      : window(platform, QString::fromStdString(SourceFile("data/maps")),
-               QString::fromStdString(SourceFile("data/help"))) {}
-
-  template <typename T = QWidget>
-  T* Find(const char* name) {
-    T* w = window.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  QString Status(int k) { return Find<QLabel>(qPrintable(QString("Status%1").arg(k)))->text(); }
   QAction* Action(const char* name) { return Find<QAction>(name); }
-
-  // Opens a series of n values through the open dialog, as a user would.
-  std::string Open(int n, const std::string& name = "series.dat") {
-    const std::string path = dir.Write(name, Series(n));
-    platform.AnswerOpenFile(path);
-    Find<QToolButton>("BitOpen")->click();
-    return path;
-  }
-
-  void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at, Qt::MouseButtons held) {
-    QWidget* image = window.plotPanel()->image();
-    QMouseEvent e(type, at, image->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(image, &e);
-  }
   void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     Mouse(QEvent::MouseButtonPress, button, at, button);
     Mouse(QEvent::MouseButtonRelease, button, at, Qt::NoButton);
   }
-
-  TempDir dir;
-  RecordingPlatform platform;
-  TFormRecurrencePlot window;
 };
 
 TEST_F(MainWindowTest, StartsWithoutASeries) {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "MainWindowFixture.h"
 #include "RecordingPlatform.h"
 #include "TempDir.h"
 #include "render/PlotPicture.h"
@@ -35,36 +36,11 @@ const char* const kRestricted =
 const char* const kNoDelay =
     "To enable 'Time delay' movie, first set embedding dimension to at least 2.";
 
-class MovieScreenTest : public ::testing::Test {
+class MovieScreenTest : public tesmar::testing::MainWindowFixture {
  protected:
-  MovieScreenTest()
-      : window(platform, QString::fromStdString(SourceFile("data/maps")),
-               QString::fromStdString(SourceFile("data/help"))) {}
-
-  template <typename T = QWidget>
-  T* Find(const char* name) {
-    T* w = window.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  QString Status(int k) { return Find<QLabel>(qPrintable(QString("Status%1").arg(k)))->text(); }
-
   void Open(int n) {
-    std::string s;
-    double x = 0.3;
-    for (int k = 0; k < n; ++k) {
-      x = 3.9 * x * (1 - x);
-      s += std::to_string(x) + "\n";
-    }
-    platform.AnswerOpenFile(dir.Write("series.dat", s));
-    Find<QToolButton>("BitOpen")->click();
+    MainWindowFixture::Open(n);
     window.show();
-  }
-
-  void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at, Qt::MouseButtons held) {
-    QWidget* image = window.plotPanel()->image();
-    QMouseEvent e(type, at, image->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(image, &e);
   }
   // Zooms into the square of half-side 50 around (200, 200).
   void ZoomIn() {
@@ -74,10 +50,6 @@ class MovieScreenTest : public ::testing::Test {
   }
 
   QImage Shown() { return window.plotPanel()->image()->image().copy(); }
-
-  TempDir dir;
-  RecordingPlatform platform;
-  TFormRecurrencePlot window;
 };
 
 TEST_F(MovieScreenTest, PaletteMoviePlaysPausesAndStopsBackToTheHistoryEntry) {
