@@ -204,24 +204,15 @@ def patch_declared_size(source, target, part, size):
     """Copies a zip, claiming another uncompressed size for one part (local and central)."""
     data = bytearray(open(source, "rb").read())
     name = part.encode()
-    pos = 0
-    while True:
-        pos = data.find(b"PK\x03\x04", pos)
-        if pos < 0:
-            break
-        n = struct.unpack_from("<H", data, pos + 26)[0]
-        if data[pos + 30 : pos + 30 + n] == name:
-            struct.pack_into("<I", data, pos + 22, size)
-        pos += 4
-    pos = 0
-    while True:
-        pos = data.find(b"PK\x01\x02", pos)
-        if pos < 0:
-            break
-        n = struct.unpack_from("<H", data, pos + 28)[0]
-        if data[pos + 46 : pos + 46 + n] == name:
-            struct.pack_into("<I", data, pos + 24, size)
-        pos += 4
+    # (header signature, offset of the name's length, of the name, of the uncompressed size)
+    for signature, length_at, name_at, size_at in ((b"PK\x03\x04", 26, 30, 22),
+                                                   (b"PK\x01\x02", 28, 46, 24)):
+        pos = data.find(signature)
+        while pos >= 0:
+            n = struct.unpack_from("<H", data, pos + length_at)[0]
+            if data[pos + name_at : pos + name_at + n] == name:
+                struct.pack_into("<I", data, pos + size_at, size)
+            pos = data.find(signature, pos + 4)
     open(target, "wb").write(bytes(data))
 
 
