@@ -21,7 +21,9 @@ export OMP_NUM_THREADS=1
 # On a shared machine other jobs take the cores; as root, the timed runs go before them.
 prio=()
 [[ $(id -u) -eq 0 ]] && prio=(nice -n -10)
-mpirun="mpirun -q --allow-run-as-root -x OMP_NUM_THREADS=1"
+# One node: the processes talk through shared memory (ob1 over vader); without this, Open MPI
+# first probes for network transports, which costs each run about 0.2 s of start-up.
+mpirun="mpirun -q --allow-run-as-root --mca pml ob1 -x OMP_NUM_THREADS=1"
 rqa="rqa --first-end 2000 --shift 100 --line 2"
 run() {  # LABEL COMMAND...: the best wall time of the repeats, and the CPU time of that run
   local label=$1; shift
