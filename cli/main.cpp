@@ -6,65 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/ManyFiles.h"
 #include "cli/Mpi.h"
-#include "engine/analysis/FloatRange.h"
 
 using namespace tesmar::cli;
-
-namespace {
-
-void PrintGeneralHelp() {
-  std::printf(
-      "Usage: tesmar-batch COMMAND [OPTIONS] FILE\n"
-      "       tesmar-batch COMMAND [OPTIONS] FILE... --output-dir DIR\n"
-      "       mpirun -n K tesmar-batch COMMAND [OPTIONS] FILE...\n"
-      "       tesmar-batch --help | --version\n"
-      "       tesmar-batch COMMAND --help\n\n"
-      "Runs an analysis of Tesmar on the time series in FILE (numbers or alphanumeric text, a\n"
-      "WAV file, or column A of a spreadsheet: .xls, .xlw, .xlsx, .ods).\n\n"
-      "Commands:\n");
-  for (const auto& c : AllCommands()) std::printf("  %-12s%s\n", c.name.c_str(), c.summary.c_str());
-  std::printf(
-      "\nWith several FILEs, --output-dir DIR is required: one result file per input, named\n"
-      "after the input and the command (henon_x.rqa.csv); the fields go to standard error after\n"
-      "the input's name. A file that fails is reported with its name and the run goes on.\n"
-      "Under mpirun the processes share the work: the epochs of rqa, or the files; the result\n"
-      "is byte for byte that of one process, and rank 0 alone prints.\n"
-      "\nMessages go to standard error as 'error: TEXT', 'warning: TEXT' or 'info: TEXT'.\n"
-      "Exit status: 0 done, 1 the file or the analysis was refused (any file of several),\n"
-      "2 bad usage.\n");
-}
-
-const OptionSpec kOutputDir{"--output-dir", "DIR",
-                            "with several FILEs: the directory of their result files"};
-
-void PrintCommandHelp(const Command& c) {
-  std::vector<OptionSpec> options = c.options;
-  options.push_back(kOutputDir);
-  std::printf(
-      "Usage: tesmar-batch %s %s\n       tesmar-batch %s [OPTIONS] FILE... --output-dir "
-      "DIR\n\n%s\n\nOptions:\n%s",
-      c.name.c_str(), c.usage.c_str(), c.name.c_str(), c.summary.c_str(),
-      FormatOptionHelp(options).c_str());
-  if (!c.details.empty()) std::printf("\n%s\n", c.details.c_str());
-  std::printf(
-      c.sharesWork
-          ? "\nUnder mpirun the processes share the work of one FILE.\n"
-          : "\nUnder mpirun one FILE is the work of rank 0 alone; several FILEs are shared\n"
-            "among the processes.\n");
-}
-
-int Usage(const std::string& text, const std::string& command) {
-  std::fprintf(stderr, "error: %s\nTry 'tesmar-batch%s --help'.\n", text.c_str(),
-               command.empty() ? "" : (" " + command).c_str());
-  return kBadUsage;
-}
-
-int Run(const std::vector<std::string>& given);
-
-}  // namespace
 
 int main(int argc, char** argv) {
   mpi::Job job(argc, argv);
@@ -73,7 +19,7 @@ int main(int argc, char** argv) {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
   }
-  int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+  int status = RunBatch(std::vector<std::string>(argv + 1, argv + argc));
   // Results and fields on standard output are the product: a full disk or a closed pipe there
   // is a failed run, not a finished one. Every earlier write leaves its error in the stream.
   errno = 0;
@@ -84,53 +30,3 @@ int main(int argc, char** argv) {
   }
   return mpi::Finish(status);
 }
-
-namespace {
-
-int Run(const std::vector<std::string>& given) {
-  std::vector<std::string> args = given;
-  if (args.empty()) return Usage("no COMMAND given", "");
-  if (args[0] == "--help" || args[0] == "-h") {
-    PrintGeneralHelp();
-    return kDone;
-  }
-  if (args[0] == "--version") {
-    std::printf("tesmar-batch %s\n", TESMAR_VERSION);
-    return kDone;
-  }
-  const Command* command = nullptr;
-  for (const auto& c : AllCommands())
-    if (c.name == args[0]) command = &c;
-  if (!command) return Usage("unknown command '" + args[0] + "'", "");
-  args.erase(args.begin());
-  for (const auto& a : args) {
-    if (a == "--help" || a == "-h") {
-      PrintCommandHelp(*command);
-      return kDone;
-    }
-  }
-  tesmar::StderrPlatform platform;
-  try {
-    std::vector<OptionSpec> options = command->options;
-    options.push_back(kOutputDir);
-    const Arguments parsed(args, options, true);
-    if (const auto dir = parsed.text("--output-dir")) {
-      if (parsed.has("-o")) throw UsageError{"-o and --output-dir do not go together"};
-      return RunManyFiles(*command, parsed, *dir);
-    }
-    if (parsed.files().size() > 1) throw UsageError{"several FILEs need --output-dir DIR"};
-    if (!command->sharesWork) {
-      mpi::SetShares(false);
-      if (!mpi::Root()) return kDone;  // rank 0's status becomes the job's
-    }
-    return command->run(parsed, platform);
-  } catch (const UsageError& e) {
-    return Usage(e.text, command->name);
-  } catch (const tesmar::FloatRangeError& e) {
-    // Engines outside an analysis frame (the plot) stop the same way the analyses do.
-    platform.ShowMessage(e.message().kind, e.message().text, e.message().caption);
-    return kRefused;
-  }
-}
-
-}  // namespace

@@ -5,10 +5,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace tesmar::fuzz {
 
@@ -33,5 +35,21 @@ class MemoryFile {
   int fd_;
   std::string path_;
 };
+
+// The reading pass of a reader, as open-signal runs it after the counting pass: count slots and
+// one guard past them (a write beyond the counted ones changes it, which ASan alone would not
+// see inside the allocation). read(values, count) fills values[1..count]; every value it leaves
+// after a successful pass must be finite.
+template <typename Read>
+void CheckReadingPass(int count, Read read) {
+  if (count <= 0) return;
+  const std::size_t n = static_cast<std::size_t>(count);
+  std::vector<float> slots(n + 2, 0.5f);
+  const bool ok = read(slots.data(), count);
+  if (slots[n + 1] != 0.5f) std::abort();
+  if (ok)
+    for (std::size_t k = 1; k <= n; ++k)
+      if (!std::isfinite(slots[k])) std::abort();
+}
 
 }  // namespace tesmar::fuzz

@@ -1,23 +1,28 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and
 # runs one of them (or each in turn) on its corpus.
-#   tools/fuzz.sh [TARGET] [SECONDS]     TARGET: text_reader, color_map (default: all)
+#   tools/fuzz.sh [TARGET] [SECONDS]
+#   TARGET: text_reader, color_map, wave_reader, xlsx_reader, ods_reader, xls_reader, options
+#           (default: all, one after the other)
 # Corpora grow in fuzz/corpus/TARGET (not kept in git); they start from the seeds in samples/,
-# data/maps and the test fixtures. Crashes land in build-fuzz/crashes/.
+# data/maps and the test fixtures. Crashes land in build-fuzz/crashes/. FUZZ_FLAGS adds
+# libFuzzer options (for example -runs=N or -jobs=2).
 set -eu
 cd "$(dirname "$0")/.."
+root=$(pwd)  # absolute paths: the options target works in a folder of its own
 target=${1:-all}
 seconds=${2:-60}
-build=build-fuzz
+build=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
+all="text_reader color_map wave_reader xlsx_reader ods_reader xls_reader options"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESMAR_BUILD_GUI=OFF -DTESMAR_BUILD_TESTS=OFF -DTESMAR_BUILD_BENCH=OFF \
+    -DTESMAR_BUILD_GUI=OFF -DTESMAR_BUILD_TESTS=OFF -DTESMAR_BUILD_BENCH=OFF -DTESMAR_MPI=OFF \
     -DTESMAR_BUILD_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 fi
 targets=$target
-[ "$target" = all ] && targets="text_reader color_map"
+[ "$target" = all ] && targets=$all
 for t in $targets; do cmake --build "$build" --target "fuzz_$t"; done
 
 seed() {  # seed TARGET DIR: the starting inputs of a corpus
@@ -29,15 +34,47 @@ seed() {  # seed TARGET DIR: the starting inputs of a corpus
       printf 'value\n1,2,3\nx' >"$2/alphanumeric" ;;
     color_map)
       for f in data/maps/*.map; do { printf '\377'; cat "$f"; } >"$2/$(basename "$f")"; done ;;
+    wave_reader)
+      head -c 2048 samples/chirp_stereo.wav >"$2/chirp_stereo.wav"
+      python3 tools/fuzz_seeds.py wave "$2" ;;
+    xlsx_reader)
+      cp tests/engine/input/sheets/*.xlsx "$2/"
+      python3 tools/fuzz_seeds.py xlsx "$2" ;;
+    ods_reader)
+      cp tests/engine/input/sheets/*.ods "$2/"
+      python3 tools/fuzz_seeds.py ods "$2" ;;
+    xls_reader)
+      cp tests/engine/input/sheets/*.xls "$2/" ;;
+    options)
+      python3 tools/fuzz_seeds.py options "$2" ;;
+  esac
+}
+
+dictionary() {  # the libFuzzer option naming TARGET's dictionary, if it has one
+  case $1 in
+    wave_reader) echo "-dict=$root/fuzz/wave_reader.dict" ;;
+    xlsx_reader | ods_reader) echo "-dict=$root/fuzz/workbook.dict" ;;
+    options) echo "-dict=$root/fuzz/options.dict" ;;
   esac
 }
 
 mkdir -p "$build/crashes"
 for t in $targets; do
-  corpus=fuzz/corpus/$t
+  corpus=$root/fuzz/corpus/$t
   [ -d "$corpus" ] || seed "$t" "$corpus"
+  # Short inputs keep each run in the code under test; the options target's output is dropped.
+  case $t in
+    options) extra="-max_len=256 -close_fd_mask=3" ;;
+    xls_reader) extra="-max_len=16384" ;;
+    *) extra="-max_len=4096" ;;
+  esac
   echo "== fuzz_$t for $seconds s"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # shellcheck disable=SC2046,SC2086
+  # A smaller quarantine, shorter allocation stacks and no fill of new blocks make a run of the
+  # readers several times faster; a finding is then reproduced with the defaults.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=5:max_malloc_fill_size=0} \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" "$corpus"
+    $extra $(dictionary "$t") -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
+    ${FUZZ_FLAGS:-} "$corpus"
 done

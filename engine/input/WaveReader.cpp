@@ -248,7 +248,9 @@ bool ReadWaveSamples(const std::string& path, float* values, int count, Platform
   // as is any short read: slots are never left without their sample.
   const std::uint64_t frames = static_cast<std::uint64_t>(std::max(count, 0));
   const std::uint64_t stride = info.sample.stride;
-  const std::uint64_t blockFrames = std::max<std::uint64_t>(1, (std::uint64_t(1) << 20) / stride);
+  // Blocks of about 1 MiB, or the whole data when it is smaller.
+  const std::uint64_t blockFrames =
+      std::max<std::uint64_t>(1, std::min(frames, (std::uint64_t(1) << 20) / stride));
   std::vector<unsigned char> block;
   try {
     block.resize(blockFrames * stride);

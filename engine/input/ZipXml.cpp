@@ -74,7 +74,9 @@ XmlPart::XmlPart(const ZipArchive& archive, const std::string& name, XmlHandler&
   XML_SetCharacterDataHandler(parser_, [](void* p, const XML_Char* s, int len) {
     static_cast<XmlHandler*>(XML_GetUserData(static_cast<XML_Parser>(p)))->Text(s, len);
   });
-  buffer_.resize(kChunk);
+  // A small part needs no large buffer (the declared size may lie, so it only sizes the buffer).
+  buffer_.resize(static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(st.size + 1, 4096, static_cast<std::uint64_t>(kChunk))));
 }
 
 XmlPart::~XmlPart() {
