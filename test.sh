@@ -15,3 +15,6 @@ cmake -S . -B build-nogui -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESMAR_BUILD_GUI
 cmake --build build-nogui --parallel
 ctest --test-dir build-nogui --output-on-failure --parallel 2
 tools/check-layers.sh build-nogui
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer: everything builds, the engine and
+# batch-tool tests pass under both, and each fuzz target runs for a minute.
+tools/check-sanitizers.sh 60

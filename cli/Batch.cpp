@@ -1,11 +1,11 @@
 // The command line of tesmar-batch, from the words after the program's name to an exit status.
 
+#include "cli/Batch.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "cli/Batch.h"
 
 #include "cli/Command.h"
 #include "cli/ManyFiles.h"

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/Mpi.h"
+#include "engine/platform/FileWrite.h"
 
 namespace tesmar::cli {
 
@@ -76,7 +77,7 @@ mpi::FileReport RunOne(const Command& command, const Arguments& args, long index
     if (report.status == kDone) {
       fs::rename(part, final, ec);
       if (ec) {
-        platform.ShowMessage(MessageKind::Error, "Couldn't write file " + final.string() + ".",
+        platform.ShowMessage(MessageKind::Error, CouldntWriteFileText(final.string(), ec.message()),
                              "Tesmar");
         report.status = kRefused;
       }

@@ -7,6 +7,7 @@
 #include "cli/AnalysisCommand.h"
 #include "cli/Command.h"
 #include "cli/PlotOptions.h"
+#include "engine/platform/FileWrite.h"
 #include "engine/plot/Movie.h"
 
 namespace tesmar::cli {
@@ -52,14 +53,14 @@ int RunMovie(const Arguments& args, StderrPlatform& platform) {
   std::error_code ec;
   std::filesystem::create_directories(*out, ec);
   bool written = true;
-  std::string failed;
+  std::string failed, reason;
   const bool played =
       PlayMovieSweep(movie, start.signal, start.plot, start.params, start.table, speed,
                      [&](int k, double value, const Raster& raster) {
                        char name[32];
                        std::snprintf(name, sizeof name, "frame-%04d.bmp", k);
                        const std::string path = (std::filesystem::path(*out) / name).string();
-                       if (!WriteBmp(raster, path)) {
+                       if (!WriteBmp(raster, path, &reason)) {
                          written = false;
                          failed = path;
                          return false;
@@ -71,7 +72,7 @@ int RunMovie(const Arguments& args, StderrPlatform& platform) {
                        return true;
                      });
   if (!played || !written) {
-    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + failed + ".", "Tesmar");
+    platform.ShowMessage(MessageKind::Error, CouldntWriteFileText(failed, reason), "Tesmar");
     return kRefused;
   }
   return kDone;

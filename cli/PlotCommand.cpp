@@ -7,6 +7,7 @@
 #include "cli/Command.h"
 #include "cli/PlotOptions.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/FileWrite.h"
 #include "engine/plot/RecurrencePlot.h"
 #include "render/ImageRaster.h"
 #include "render/PlotPicture.h"
@@ -139,8 +140,7 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
   std::string reason;
   if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster, *out,
                 &reason)) {
-    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *out + ".\n" + reason + ".",
-                         "Tesmar");
+    platform.ShowMessage(MessageKind::Error, CouldntWriteFileText(*out, reason), "Tesmar");
     return kRefused;
   }
 

@@ -28,7 +28,8 @@ namespace {
 // The files of the folder that every run starts from.
 const char* const kSeries = "s.dat";
 const char* const kEmpty = "e.dat";
-const char* const kNames[] = {kSeries, kSeries, kSeries, kEmpty, "out.csv", "outdir", "missing.dat"};
+const char* const kNames[] = {kSeries,   kSeries,  kSeries,      kEmpty,
+                              "out.csv", "outdir", "missing.dat"};
 
 std::string SeriesText() {
   std::string text;

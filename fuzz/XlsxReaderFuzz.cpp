@@ -6,7 +6,8 @@
 
 namespace {
 
-const char* const kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char* const kRelationships =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::vector<tesmar::fuzz::Part> Defaults() {
   const std::string r = kRelationships;

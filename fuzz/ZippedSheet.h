@@ -45,8 +45,8 @@ inline std::string StoredZip(const std::vector<Part>& parts) {
     put16(s, v >> 16);
   };
   for (const auto& [name, content] : parts) {
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    const auto crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
     const auto offset = static_cast<std::uint32_t>(out.size());
     const auto length = static_cast<std::uint32_t>(content.size());
     const auto nameLength = static_cast<std::uint32_t>(name.size());

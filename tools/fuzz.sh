@@ -64,9 +64,10 @@ for t in $targets; do
   [ -d "$corpus" ] || seed "$t" "$corpus"
   # Short inputs keep each run in the code under test; the options target's output is dropped.
   case $t in
-    options) extra="-max_len=256 -close_fd_mask=3" ;;
-    xls_reader) extra="-max_len=16384" ;;
-    *) extra="-max_len=4096" ;;
+    options) extra="-max_len=256 -close_fd_mask=3 -timeout=10" ;;
+    # The reader gives FreeXL's child 60 s before it takes it for hung.
+    xls_reader) extra="-max_len=16384 -timeout=70" ;;
+    *) extra="-max_len=4096 -timeout=10" ;;
   esac
   echo "== fuzz_$t for $seconds s"
   # shellcheck disable=SC2046,SC2086
@@ -74,7 +75,7 @@ for t in $targets; do
   # readers several times faster; a finding is then reproduced with the defaults.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=5:max_malloc_fill_size=0} \
     UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
     $extra $(dictionary "$t") -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
     ${FUZZ_FLAGS:-} "$corpus"
 done

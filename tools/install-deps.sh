@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core xvfb xauth
   libopenmpi-dev openmpi-bin  # tesmar-batch under mpirun
   python3-xlwt python3-openpyxl python3-odf  # tools/make_sheets.py and bench_sheet's .xls
+  clang libclang-rt-dev llvm zlib1g-dev  # tools/check-sanitizers.sh, tools/fuzz.sh
 )
 
 missing=()

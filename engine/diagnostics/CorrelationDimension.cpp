@@ -156,6 +156,9 @@ CdEstimate CorrelationSlope(const CdCounts& counts, int radius) {
   while (first < kCdBins && counts.bins[static_cast<std::size_t>(first)] == 0) ++first;
   const int last = first + radius;
   if (last >= kCdBins - 1) return {CdFit::TooShort, 0};
+  long long spread = 0;
+  for (int r = first + 1; r <= last; ++r) spread += counts.bins[static_cast<std::size_t>(r)];
+  if (spread == 0) return {CdFit::Crowded, 0};
   long long below = 0;
   for (int r = 0; r < first; ++r) below += counts.bins[static_cast<std::size_t>(r)];
   double sx = 0, sy = 0, sxy = 0, sxx = 0;
@@ -240,6 +243,8 @@ Outcome<CdResult> CdAnalysis::Finish(const CdResult& r) {
   using O = Outcome<CdResult>;
   // No result to save after a stop: the estimates before it were steps.
   if (r.stop == CdFit::Flat) return O::Failed({MessageKind::Error, kCdFlatText, kCdFlatCaption});
+  if (r.stop == CdFit::Crowded)
+    return O::Failed({MessageKind::Error, kCdCrowdedText, kCdCrowdedCaption});
   if (r.stop == CdFit::TooShort)
     return O::Failed({MessageKind::Error, kCdTooShortText, kCdTooShortCaption});
   return O::Done(r);

@@ -51,6 +51,12 @@ inline constexpr const char* kCdFlatText =
     "All values of the signal used for this embedding dimension are equal, so the correlation "
     "dimension cannot be calculated.";
 inline constexpr const char* kCdFlatCaption = "Constant signal";
+inline constexpr const char* kCdCrowdedText =
+    "The correlation sum does not grow over the fitted radii: nearly all distances between the "
+    "vectors of this embedding dimension fall within the smallest radius, so the correlation "
+    "dimension cannot be estimated. A few values far from all others (outliers) do this; remove "
+    "them or raise the max radius.";
+inline constexpr const char* kCdCrowdedCaption = "Distances too uneven";
 
 // The error box text (caption "Invalid options") for settings that cannot run on `count` points,
 // or an empty string. Values below 1, which no scroll bar gives, are refused as not enough data.
@@ -78,7 +84,10 @@ inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& s
   return CorrelationBinCounts(signal, settings, quiet);
 }
 
-enum class CdFit { Slope, TooShort, Flat };
+// Crowded: no pair falls between the smallest and the largest fitted radius, so ln S(r) is flat
+// and its slope of 0 would read as an estimate. A far outlier does this: it stretches the bins
+// so that every other distance lands in the first one.
+enum class CdFit { Slope, TooShort, Flat, Crowded };
 
 struct CdEstimate {
   CdFit fit = CdFit::Slope;

@@ -104,4 +104,8 @@ std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
   return std::nullopt;
 }
 
+std::string CouldntWriteFileText(const std::string& path, const std::string& reason) {
+  return "Couldn't write file " + path + "." + (reason.empty() ? "" : "\n" + reason + ".");
+}
+
 }  // namespace tesmar

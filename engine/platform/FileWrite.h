@@ -24,4 +24,8 @@ struct FileWriteFailure {
 std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
                                                     std::string_view bytes);
 
+// "Couldn't write file PATH.", then the system's reason on a line of its own when there is one:
+// a missing folder, a read-only one and a full disk must not read alike.
+std::string CouldntWriteFileText(const std::string& path, const std::string& reason);
+
 }  // namespace tesmar

@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 
 #include "engine/analysis/Registry.h"
+#include "engine/platform/FileWrite.h"
 #include "render/ImageRaster.h"
 #include "ui/app/TFormMovie.h"
 #include "ui/app/TFormRecurrencePlot.h"
@@ -306,7 +307,7 @@ void TFormRecurrencePlot::SaveMovieClick() {
   if (!played) {
     platform_.ShowMessage(MessageKind::Error, kMovieInvalidRangeText, kMovieInvalidRangeCaption);
   } else if (!written) {
-    platform_.ShowMessage(MessageKind::Error, "Couldn't write file " + failed.toStdString() + ".",
+    platform_.ShowMessage(MessageKind::Error, CouldntWriteFileText(failed.toStdString(), {}),
                           "Tesmar");
   }
   HoldMovie(false);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 
+#include "engine/platform/FileWrite.h"
 #include "render/ImageRaster.h"
 #include "ui/app/PrintLayout.h"
 #include "ui/app/TFormFullScreen.h"
@@ -34,10 +35,11 @@ void TFormRecurrencePlot::BitSaveClick() {
   if (!path) return HoldMovie(false);
   platform_.SetCursor(CursorKind::Hourglass);
   platform_.ProcessPendingMessages();
-  const bool written = WriteBmp(render::PictureRaster(ComposePicture({})), *path);
+  std::string reason;
+  const bool written = WriteBmp(render::PictureRaster(ComposePicture({})), *path, &reason);
   platform_.SetCursor(CursorKind::Default);
   if (!written) {
-    platform_.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".", "Tesmar");
+    platform_.ShowMessage(MessageKind::Error, CouldntWriteFileText(*path, reason), "Tesmar");
     return HoldMovie(false);
   }
   platform_.ShowMessage(MessageKind::Information,

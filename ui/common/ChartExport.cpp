@@ -3,6 +3,7 @@
 #include <QPrintDialog>
 #include <algorithm>
 
+#include "engine/platform/FileWrite.h"
 #include "engine/plot/Raster.h"
 #include "render/ImageRaster.h"
 #include "ui/common/ChartView.h"
@@ -26,8 +27,7 @@ bool SaveChartAsBitmap(ChartView& chart, Platform& platform, const QString& dial
   platform.ProcessPendingMessages();
   platform.SetCursor(CursorKind::Default);
   if (!written) {
-    platform.ShowMessage(MessageKind::Error, "Couldn't write file " + *path + ".\n" + reason + ".",
-                         "Tesmar");
+    platform.ShowMessage(MessageKind::Error, CouldntWriteFileText(*path, reason), "Tesmar");
     return false;
   }
   platform.ShowMessage(MessageKind::Information, confirmation.toStdString(), "Chart Saved");

@@ -117,6 +117,15 @@ TEST(CorrelationDimension, SlopeAndItsFailures) {
   EXPECT_EQ(CorrelationSlope(far, 30).fit, CdFit::Slope);
   c.width = 0;
   EXPECT_EQ(CorrelationSlope(c, 1).fit, CdFit::Flat);
+  // No pair between the first and the last fitted radius: ln S is flat, a slope of 0 no estimate.
+  CdCounts crowded;
+  crowded.width = 1;
+  crowded.pairs = 6;
+  crowded.bins[0] = 5;
+  crowded.bins[40] = 1;
+  EXPECT_EQ(CorrelationSlope(crowded, 1).fit, CdFit::Crowded);
+  EXPECT_EQ(CorrelationSlope(crowded, 39).fit, CdFit::Crowded);
+  EXPECT_EQ(CorrelationSlope(crowded, 40).fit, CdFit::Slope);
 }
 
 TEST(CorrelationDimension, ValidationAndStops) {
@@ -146,6 +155,11 @@ TEST(CorrelationDimension, ValidationAndStops) {
   EXPECT_EQ(steps[0].slope, flat->slopes[0]);
   EXPECT_EQ(CdAnalysis::Run(Noise(21, 1), {1, 10, 2, 1, 1}, quiet).error,
             messages::InvalidOptions(kCdNotEnoughDataText));
+  // One netCDF fill value among the Henon values puts every other distance in the first bin.
+  Signal outlier = HenonX(1000);
+  outlier.mutableValues()[500] = 9.96921e36f;
+  EXPECT_EQ(CdAnalysis::Run(outlier, {1, 10, 17, 1, 1}, quiet).error,
+            (Message{MessageKind::Error, kCdCrowdedText, kCdCrowdedCaption}));
 }
 
 TEST(CorrelationDimension, ProgressCountsFirstMembersAndCancels) {

@@ -294,6 +294,13 @@ TEST_F(MainWindowTest, SavesThePictureAsBmp) {
       for (int x = strip.left(); x <= strip.right(); ++x)
         ASSERT_LE(std::abs(qGray(picture.pixel(x + 2, y)) - qGray(panel.pixel(x, y))), 8)
             << x << "," << y;
+
+  // A folder that is not there: the box gives the system's reason on a line of its own.
+  const std::string unwritable = (dir.path() / "missing" / "plot.bmp").string();
+  platform.AnswerSaveFile(unwritable);
+  platform.Expect(MessageKind::Error,
+                  "Couldn't write file " + unwritable + ".\nNo such file or directory.", "Tesmar");
+  Find<QToolButton>("BitSave")->click();
 }
 
 TEST_F(MainWindowTest, PrintsToPdf) {
