@@ -134,7 +134,7 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, 
     const int r1 = std::min(rows, r0 + kBlockRows - 1);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int i = r0; i <= r1; ++i)
-      if ((i - 1) % share.parts == share.part)
+      if (share.Has(i - 1))
         ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
     double done = 0;
     for (int m = s.minDimension; m <= s.maxDimension; ++m) done += std::min(r1, starts[m] - 1);
