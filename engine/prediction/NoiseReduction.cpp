@@ -28,21 +28,6 @@ std::optional<double> NoiseLevel(std::span<const double> z, int first, int last)
 
 namespace {
 
-// Passes a fit's reports on and counts its errors: a failed solve reports once and gives 0.
-class FitReports : public Feedback {
- public:
-  explicit FitReports(Feedback& to) : to_(to) {}
-  bool Canceled() const override { return to_.Canceled(); }
-  void Report(const Message& m) override {
-    if (m.kind == MessageKind::Error) ++errors;
-    to_.Report(m);
-  }
-  int errors = 0;
-
- private:
-  Feedback& to_;
-};
-
 // Points handled between two progress steps; their neighbour searches run side by side.
 constexpr int kBlock = 32;
 
