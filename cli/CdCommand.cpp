@@ -59,6 +59,7 @@ Command CdCommand() {
       "Values outside the ranges are brought into them. Needs N - max-dimension * delay >= 2.\n"
       "Result file: the parameters, then 'Embedding Dimension,Correlation Dimension' and one\n"
       "line per dimension with the estimate to two decimals; CR LF line ends.";
+  spec.mpiNote = "its rows of pairs";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

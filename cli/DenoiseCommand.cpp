@@ -88,6 +88,7 @@ Command DenoiseCommand() {
                    "Every local fit failed, so no point of the series could be corrected.",
                    "Tesmar"};
   };
+  spec.mpiNote = "its corrected points";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

@@ -70,6 +70,7 @@ Command FnnCommand() {
     p.Print("optimal_dimension", r.bestDimension);
     p.Print("percent_false", FormatFixed(r.bestPercent, 15, 2));
   };
+  spec.mpiNote = "its reference points";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

@@ -73,6 +73,7 @@ Command HistogramCommand() {
       "e = last - (dimension - 1) * delay; at least 101 starts first..e are needed.\n"
       "Result file: the parameters, then 'Time Lag,Percent Recurrence' and one line per lag\n"
       "with two decimals; CR LF line ends.";
+  spec.mpiNote = "the rows of its scale pass, then its lags";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

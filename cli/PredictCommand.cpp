@@ -99,6 +99,9 @@ Command PredictCommand() {
     p.Print("rmse", FormatFixed(r.rmse, 15, 6));
     p.Print("normalized_error", FormatFixed(r.normalizedError, 15, 6));
   };
+  spec.mpiNote =
+      "its one-step points; a multi-step forecast is the next point's query, so rank 0 makes "
+      "those alone";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

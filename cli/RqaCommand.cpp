@@ -118,6 +118,7 @@ Command RqaCommand() {
     if (!args.has("--epochs") && s.shift != 0)
       s.epochs = rqa::RqaRangesFor(s, signal.count()).epochs.max;
   };
+  spec.mpiNote = "its epochs";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }
