@@ -70,7 +70,7 @@ std::optional<Outcome<Result>> SharedPart(Part&& part, Message (*refused)(std::s
 // Rank 0 reports its own items' progress as a share of the whole job: once every part is in,
 // the job is done.
 inline void SharedDone(Feedback& feedback) {
-  if (feedback.total() > 0) feedback.SetProgress(feedback.total());
+  if (feedback.done() < feedback.total()) feedback.SetProgress(feedback.total());
 }
 
 }  // namespace tesmar::cli

@@ -13,10 +13,12 @@ namespace {
 using namespace tesmar::testing;
 namespace fs = std::filesystem;
 
-// A hung job fails the test instead of the whole run.
+// A hung job fails the test instead of the whole run. One thread per process: more processes
+// than cores, each with a team of threads, would wait on each other's spinning threads.
 std::string Mpirun(int processes) {
   return "timeout 120 " + std::string(TESMAR_MPIRUN) +
-         " -q --allow-run-as-root --oversubscribe -n " + std::to_string(processes);
+         " -q --allow-run-as-root --oversubscribe -x OMP_NUM_THREADS=1 -n " +
+         std::to_string(processes);
 }
 
 TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
@@ -34,8 +36,6 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       "predict --type one-step --predict-from 2500 --predict-to 2700 --predictor locally-linear "
       "--neighbors 8 " +
           henon,
-      // Each forecast is the next query: rank 0 alone.
-      "predict --predict-to 2410 " + henon,
       // The first point with too few neighbours ends the run, wherever its process.
       "denoise --single-orbit --neighbors 50 --kernel gaussian " + logistic,
       "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
@@ -59,12 +59,15 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
 
 TEST(BatchMpi, CommandOfRankZeroAlonePrintsOnce) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
-  const BatchOutcome plain = RunBatch("ami " + sample);
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  const BatchOutcome r = RunBatch("ami " + sample, Mpirun(2));
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, plain.out);
-  EXPECT_EQ(r.err, plain.err);
+  // A multi-step forecast is the next point's query: that run is rank 0's alone too.
+  for (const std::string& args : {"ami " + sample, "predict --predict-to 2410 " + sample}) {
+    const BatchOutcome plain = RunBatch(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const BatchOutcome r = RunBatch(args, Mpirun(2));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out) << args;
+    EXPECT_EQ(r.err, plain.err) << args;
+  }
 }
 
 TEST(BatchMpi, BadInputEndsTheJobOnceWithItsStatus) {
