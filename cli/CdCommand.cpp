@@ -25,7 +25,7 @@ Outcome<CdResult> SharedRun(const Signal& signal, const CdSettings& s, Feedback&
     counts = diagnostics::CorrelationBinCounts(signal, s, feedback, MyShare());
     return counts.has_value();
   };
-  if (auto stop = SharedPart<CdResult>(part, messages::InvalidOptions)) return std::move(*stop);
+  if (auto stop = ShareStopped<CdResult>(part, messages::InvalidOptions)) return std::move(*stop);
   std::vector<long long> bins;
   for (const CdCounts& c : *counts) bins.insert(bins.end(), c.bins.begin(), c.bins.end());
   bins = mpi::SumOnRoot(bins);

@@ -27,7 +27,7 @@ Outcome<NoiseReductionResult> SharedRun(const Signal& signal, const NoiseReducti
     mine = prediction::NoiseReductionShare(signal, s, feedback, MyShare());
     return mine.has_value();
   };
-  if (auto stop = SharedPart<NoiseReductionResult>(part, messages::InvalidOptions))
+  if (auto stop = ShareStopped<NoiseReductionResult>(part, messages::InvalidOptions))
     return std::move(*stop);
   std::vector<double> packed;
   for (const NoiseCorrection& c : *mine)

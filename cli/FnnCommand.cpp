@@ -25,7 +25,7 @@ Outcome<FnnResult> SharedRun(const Signal& signal, const FnnSettings& s, Feedbac
     mine = diagnostics::FnnShareNeighbors(signal, s, feedback, MyShare());
     return mine.has_value();
   };
-  if (auto stop = SharedPart<FnnResult>(part, messages::InvalidOptions)) return std::move(*stop);
+  if (auto stop = ShareStopped<FnnResult>(part, messages::InvalidOptions)) return std::move(*stop);
   std::vector<FnnNeighbors> all(mine->size());
   for (std::size_t d = 0; d < mine->size(); ++d) {
     const FnnNeighbors& own = (*mine)[d];

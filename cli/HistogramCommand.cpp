@@ -27,7 +27,7 @@ Outcome<HistogramResult> SharedRun(const Signal& signal, const HistogramSettings
     blocks = rqa::HistogramScaleBlocks(signal, s, feedback, share);
     return blocks.has_value();
   };
-  if (auto stop = SharedPart<HistogramResult>(scan, messages::InvalidOptionsTitle))
+  if (auto stop = ShareStopped<HistogramResult>(scan, messages::InvalidOptionsTitle))
     return std::move(*stop);
   const long total = rqa::PairBlocks(s.first, s.last - EmbeddingSpan(s.embedding));
   const std::vector<double> all = mpi::GatherItems(*blocks, total, rqa::kPairBlockWidth, true);
@@ -38,7 +38,7 @@ Outcome<HistogramResult> SharedRun(const Signal& signal, const HistogramSettings
     counts = rqa::HistogramLagCounts(signal, s, scale, feedback, share);
     return counts.has_value();
   };
-  if (auto stop = SharedPart<HistogramResult>(lags, messages::InvalidOptionsTitle))
+  if (auto stop = ShareStopped<HistogramResult>(lags, messages::InvalidOptionsTitle))
     return std::move(*stop);
   const std::vector<long long> sums = mpi::SumOnRoot(*counts);
   if (!mpi::Root()) return O::Done({});

@@ -32,7 +32,7 @@ Outcome<PredictionResult> SharedRun(const Signal& signal, const PredictionSettin
     mine = prediction::PredictionShare(signal, s, feedback, MyShare());
     return mine.has_value();
   };
-  if (auto stop = SharedPart<PredictionResult>(part, messages::InvalidOptions))
+  if (auto stop = ShareStopped<PredictionResult>(part, messages::InvalidOptions))
     return std::move(*stop);
   std::vector<double> packed;
   for (const PredictionPoint& p : *mine)

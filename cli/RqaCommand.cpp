@@ -62,7 +62,7 @@ Outcome<RqaResult> SharedRun(const Signal& signal, const RqaSettings& s, Feedbac
     }
     return true;
   };
-  if (auto stop = SharedPart<RqaResult>(part, messages::InvalidOptionsTitle))
+  if (auto stop = ShareStopped<RqaResult>(part, messages::InvalidOptionsTitle))
     return std::move(*stop);
   const std::vector<float> all = mpi::GatherItems(mine, s.epochs, kMeasures);
   RqaResult result;

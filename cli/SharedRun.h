@@ -30,17 +30,17 @@ Outcome<Result> NotReady() {
                                   "Tesmar"});
 }
 
-// Runs part() (false when cancelled) and agrees with the other processes on how the parts went.
-// True when every part went through; otherwise the outcome this process ends with: its own
-// failure, or that of another process. refused makes the message of settings the engine
-// refuses (the same on every process).
-template <class Result, class Part>
-std::optional<Outcome<Result>> SharedPart(Part&& part, Message (*refused)(std::string)) {
+// Runs this process's share of the work (work() is false when cancelled) and agrees with the
+// other processes on how the shares went: std::nullopt when every one went through, else the
+// outcome this process ends with, its own failure or that of another process. refused makes
+// the message of settings the engine refuses (the same on every process).
+template <class Result, class Work>
+std::optional<Outcome<Result>> ShareStopped(Work&& work, Message (*refused)(std::string)) {
   enum { kOk, kCanceled, kRefused, kRange, kNoMemory };  // the worst wins
   int failure = kOk;
   std::optional<Message> mine;
   try {
-    if (!part()) failure = kCanceled;
+    if (!work()) failure = kCanceled;
   } catch (const std::bad_alloc&) {
     failure = kNoMemory;
   } catch (const std::length_error&) {

@@ -23,7 +23,7 @@ Outcome<SteResult> SharedRun(const Signal& signal, const SteSettings& s, Feedbac
     mine = diagnostics::SteShareEntropies(signal, s, feedback, MyShare());
     return mine.has_value();
   };
-  if (auto stop = SharedPart<SteResult>(part, messages::InvalidOptionsTitle))
+  if (auto stop = ShareStopped<SteResult>(part, messages::InvalidOptionsTitle))
     return std::move(*stop);
   const std::vector<double> all = mpi::GatherItems(*mine, s.maxDim * s.maxDelay, 1);
   if (!mpi::Root()) return Outcome<SteResult>::Done({});
