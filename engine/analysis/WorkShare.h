@@ -10,7 +10,6 @@ struct WorkShare {
   int part = 0;
   int parts = 1;
   bool Has(long long item) const { return item % parts == part; }
-  bool whole() const { return parts == 1; }
   // The items of this part among items 0 .. count - 1.
   long long Count(long long count) const {
     return count > part ? (count - part - 1) / parts + 1 : 0;

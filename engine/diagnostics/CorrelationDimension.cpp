@@ -97,7 +97,7 @@ std::string ValidateCd(const CdSettings& s, int count) {
 }
 
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, const CdSettings& s,
-                                                          Feedback& feedback, CdRowShare share) {
+                                                          Feedback& feedback, WorkShare share) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
   const int n = signal.count();

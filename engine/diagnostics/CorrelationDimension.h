@@ -62,13 +62,11 @@ std::string ValidateCd(const CdSettings& settings, int count);
 // Progress counts the first members finished, as the window counts them (one per first member
 // and dimension), against (max - min + 1) * N. std::nullopt when cancelled. Throws
 // std::invalid_argument for settings that do not validate.
-// A share counts the first members i whose item i - 1 it has; the counts of all parts add up to
-// those of the whole.
-using CdRowShare = WorkShare;
+// With a share, only the first members i whose item i - 1 it has; the counts of all parts add
+// up to those of the whole.
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                           const CdSettings& settings,
-                                                          Feedback& feedback,
-                                                          CdRowShare share = {});
+                                                          Feedback& feedback, WorkShare share = {});
 inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                                  const CdSettings& settings) {
   NullFeedback quiet;
