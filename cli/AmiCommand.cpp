@@ -25,6 +25,9 @@ Command AmiCommand() {
   spec.fields = [](FieldPrinter& p, const S&, const AmiAnalysis::Result& r) {
     p.Print("first_minimum", r.firstMinimum);
   };
+  spec.mpiNote =
+      "on 10^6 values it takes about half a second, most of it reading the file, little more "
+      "than starting the processes";
   return MakeAnalysisCommand(std::move(spec));
 }
 

@@ -135,6 +135,7 @@ struct AnalysisCommandSpec {
   std::function<void(const Arguments&, const Signal&, Settings&)> settle;
   // The run when the command shares it among the processes of an MPI job (Module::Run without).
   std::function<Outcome<Result>(const Signal&, const Settings&, Feedback&)> run;
+  std::string mpiNote;  // see Command
   // The error of a run that finished without anything worth writing, if it can have one.
   std::function<std::optional<Message>(const Result&)> failure;
 };
@@ -199,6 +200,7 @@ Command MakeAnalysisCommand(AnalysisCommandSpec<Module> spec) {
   c.options.push_back({"-o", spec.output, "the result file to write (standard output without it)"});
   c.details = spec.details;
   c.sharesWork = static_cast<bool>(spec.run);
+  c.mpiNote = spec.mpiNote;
   c.run = [spec = std::move(spec)](const Arguments& args, StderrPlatform& platform) {
     return RunAnalysisCommand<Module>(spec, args, platform);
   };

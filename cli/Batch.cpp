@@ -16,6 +16,35 @@ namespace tesmar::cli {
 
 namespace {
 
+// Words in lines of at most 90 columns, as the rest of the help.
+std::string Wrap(const std::string& text) {
+  std::string out, line, word;
+  for (std::size_t k = 0; k <= text.size(); ++k) {
+    if (k < text.size() && text[k] != ' ') {
+      word += text[k];
+      continue;
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > 90) {
+      out += line + '\n';
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  }
+  return out + line;
+}
+
+// "rqa, histogram, ... and denoise": the commands that share one FILE's work under mpirun.
+std::string SharingCommands() {
+  std::vector<std::string> names;
+  for (const auto& c : AllCommands())
+    if (c.sharesWork) names.push_back(c.name);
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  return text;
+}
+
 void PrintGeneralHelp() {
   std::printf(
       "Usage: tesmar-batch COMMAND [OPTIONS] FILE\n"
@@ -30,9 +59,13 @@ void PrintGeneralHelp() {
   std::printf(
       "\nWith several FILEs, --output-dir DIR is required: one result file per input, named\n"
       "after the input and the command (henon_x.rqa.csv); the fields go to standard error after\n"
-      "the input's name. A file that fails is reported with its name and the run goes on.\n"
-      "Under mpirun the processes share the work: the epochs of rqa, or the files; the result\n"
-      "is byte for byte that of one process, and rank 0 alone prints.\n"
+      "the input's name. A file that fails is reported with its name and the run goes on.\n");
+  std::printf("%s\n", Wrap("Under mpirun the processes share the work: that of one FILE in " +
+                           SharingCommands() +
+                           ", or the files; the result is byte for byte that of one process, "
+                           "and rank 0 alone prints.")
+                          .c_str());
+  std::printf(
       "\nMessages go to standard error as 'error: TEXT', 'warning: TEXT' or 'info: TEXT'.\n"
       "Exit status: 0 done, 1 the file or the analysis was refused (any file of several),\n"
       "2 bad usage.\n");
@@ -50,11 +83,13 @@ void PrintCommandHelp(const Command& c) {
       c.name.c_str(), c.usage.c_str(), c.name.c_str(), c.summary.c_str(),
       FormatOptionHelp(options).c_str());
   if (!c.details.empty()) std::printf("\n%s\n", c.details.c_str());
+  const std::string note = c.mpiNote.empty() ? "" : ": " + c.mpiNote;
   std::printf(
-      c.sharesWork
-          ? "\nUnder mpirun the processes share the work of one FILE.\n"
-          : "\nUnder mpirun one FILE is the work of rank 0 alone; several FILEs are shared\n"
-            "among the processes.\n");
+      "\n%s\n",
+      Wrap(c.sharesWork ? "Under mpirun the processes share the work of one FILE" + note + "."
+                        : "Under mpirun one FILE is the work of rank 0 alone" + note +
+                              "; several FILEs are shared among the processes.")
+          .c_str());
 }
 
 int Usage(const std::string& text, const std::string& command) {

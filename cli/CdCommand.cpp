@@ -1,10 +1,8 @@
 // tesmar-batch cd: the correlation dimension estimates of a series and their result file.
 
-#include <new>
-#include <stdexcept>
-
 #include "cli/AnalysisCommand.h"
 #include "cli/Mpi.h"
+#include "cli/SharedRun.h"
 #include "engine/diagnostics/CorrelationDimension.h"
 
 namespace tesmar::cli {
@@ -21,31 +19,18 @@ using diagnostics::CdSettings;
 // computed once, on rank 0, from the same counts.
 Outcome<CdResult> SharedRun(const Signal& signal, const CdSettings& s, Feedback& feedback) {
   if (!mpi::Shares()) return CdAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady())
-    return Outcome<CdResult>::Failed({MessageKind::Error,
-                                      "Another process of the job had no memory for the "
-                                      "series; nothing was computed.",
-                                      "Tesmar"});
+  if (!mpi::AllReady()) return NotReady<CdResult>();
   std::optional<std::vector<CdCounts>> counts;
-  int failure = 0;
-  std::string refusal;
-  try {
-    counts = diagnostics::CorrelationBinCounts(signal, s, feedback, {mpi::Rank(), mpi::Size()});
-  } catch (const std::bad_alloc&) {
-    failure = 1;
-  } catch (const std::invalid_argument& e) {
-    failure = 2;
-    refusal = e.what();
-  }
-  if (!failure && !counts) failure = 3;  // cancelled: never in a batch run
-  failure = mpi::Max(failure);
-  if (failure == 1) return Outcome<CdResult>::Failed(messages::NoMemory());
-  if (failure == 2) return Outcome<CdResult>::Failed(messages::InvalidOptions(refusal));
-  if (failure == 3) return Outcome<CdResult>::Canceled();
+  const auto part = [&] {
+    counts = diagnostics::CorrelationBinCounts(signal, s, feedback, MyShare());
+    return counts.has_value();
+  };
+  if (auto stop = ShareStopped<CdResult>(part, messages::InvalidOptions)) return std::move(*stop);
   std::vector<long long> bins;
   for (const CdCounts& c : *counts) bins.insert(bins.end(), c.bins.begin(), c.bins.end());
   bins = mpi::SumOnRoot(bins);
   if (!mpi::Root()) return Outcome<CdResult>::Done({});
+  SharedDone(feedback);
   std::size_t at = 0;
   for (CdCounts& c : *counts)
     for (long long& b : c.bins) b = bins[at++];
@@ -74,6 +59,7 @@ Command CdCommand() {
       "Values outside the ranges are brought into them. Needs N - max-dimension * delay >= 2.\n"
       "Result file: the parameters, then 'Embedding Dimension,Correlation Dimension' and one\n"
       "line per dimension with the estimate to two decimals; CR LF line ends.";
+  spec.mpiNote = "its rows of pairs";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

@@ -24,6 +24,8 @@ struct Command {
   std::string details;  // text after the option list: fields, result file
   // Under mpirun every process runs it and shares the work; otherwise rank 0 runs it alone.
   bool sharesWork = false;
+  // What the help adds to its sentence on mpirun: which work is shared, or why it is not.
+  std::string mpiNote;
   std::function<int(const Arguments&, StderrPlatform&)> run;
 };
 

@@ -2,13 +2,49 @@
 // and the window's result file.
 
 #include "cli/AnalysisCommand.h"
+#include "cli/SharedRun.h"
 #include "engine/prediction/NoiseReduction.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar::cli {
 
+namespace {
+
+using prediction::NoiseCorrection;
+using prediction::NoiseReductionAnalysis;
+using prediction::NoiseReductionResult;
+using prediction::NoiseReductionSettings;
+
+// The corrected points shared among the processes of an MPI job: each process corrects its own
+// points as one process would, rank 0 gathers the corrections (value and state) in order and
+// puts the result together, with the noise levels, as one process does.
+Outcome<NoiseReductionResult> SharedRun(const Signal& signal, const NoiseReductionSettings& s,
+                                        Feedback& feedback) {
+  if (!mpi::Shares()) return NoiseReductionAnalysis::Run(signal, s, feedback);
+  if (!mpi::AllReady()) return NotReady<NoiseReductionResult>();
+  std::optional<std::vector<NoiseCorrection>> mine;
+  const auto part = [&] {
+    mine = prediction::NoiseReductionShare(signal, s, feedback, MyShare());
+    return mine.has_value();
+  };
+  if (auto stop = ShareStopped<NoiseReductionResult>(part, messages::InvalidOptions))
+    return std::move(*stop);
+  std::vector<double> packed;
+  for (const NoiseCorrection& c : *mine)
+    packed.insert(packed.end(), {c.value, static_cast<double>(c.state)});
+  const std::vector<double> items =
+      mpi::GatherItems(packed, prediction::NoiseReductionPoints(signal, s), 2);
+  if (!mpi::Root()) return Outcome<NoiseReductionResult>::Done({});
+  SharedDone(feedback);
+  std::vector<NoiseCorrection> all;
+  for (std::size_t at = 0; at < items.size(); at += 2)
+    all.push_back({items[at], static_cast<int>(items[at + 1])});
+  return prediction::NoiseReductionJoin(signal, s, feedback, all);
+}
+
+}  // namespace
+
 Command DenoiseCommand() {
-  using prediction::NoiseReductionAnalysis;
   using S = NoiseReductionAnalysis::Settings;
   AnalysisCommandSpec<NoiseReductionAnalysis> spec(AnalysisId::NoiseReduction);
   auto kernel = ChoiceOption(
@@ -52,6 +88,8 @@ Command DenoiseCommand() {
                    "Every local fit failed, so no point of the series could be corrected.",
                    "Tesmar"};
   };
+  spec.mpiNote = "its corrected points";
+  spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }
 

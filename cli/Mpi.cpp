@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 
 #ifdef TESMAR_WITH_MPI
@@ -121,23 +122,58 @@ int Max(int value) {
   return out;
 }
 
-std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
+namespace {
+
+template <class T>
+MPI_Datatype TypeOf();
+template <>
+MPI_Datatype TypeOf<float>() {
+  return MPI_FLOAT;
+}
+template <>
+MPI_Datatype TypeOf<double>() {
+  return MPI_DOUBLE;
+}
+
+template <class T>
+std::vector<T> Gather(const std::vector<T>& mine, long items, int width, bool everywhere) {
   if (size == 1) return mine;
-  const int count = static_cast<int>(mine.size());
+  // Each process's block holds its items in order; the counts follow from the share alone.
   std::vector<int> counts(static_cast<std::size_t>(size)), offsets(counts.size());
-  MPI_Gather(&count, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
-  std::vector<float> all;
-  if (rank == 0) {
-    int total = 0;
-    for (std::size_t r = 0; r < counts.size(); ++r) {
-      offsets[r] = total;
-      total += counts[r];
-    }
-    all.resize(static_cast<std::size_t>(total));
+  int total = 0;
+  for (int r = 0; r < size; ++r) {
+    offsets[r] = total;
+    counts[r] = static_cast<int>(WorkShare{r, size}.Count(items) * width);
+    total += counts[r];
   }
-  MPI_Gatherv(mine.data(), count, MPI_FLOAT, all.data(), counts.data(), offsets.data(), MPI_FLOAT,
-              0, MPI_COMM_WORLD);
+  std::vector<T> blocks;
+  if (everywhere || rank == 0) blocks.resize(static_cast<std::size_t>(total));
+  if (everywhere)
+    MPI_Allgatherv(mine.data(), counts[rank], TypeOf<T>(), blocks.data(), counts.data(),
+                   offsets.data(), TypeOf<T>(), MPI_COMM_WORLD);
+  else
+    MPI_Gatherv(mine.data(), counts[rank], TypeOf<T>(), blocks.data(), counts.data(),
+                offsets.data(), TypeOf<T>(), 0, MPI_COMM_WORLD);
+  if (blocks.empty()) return blocks;
+  // Item i is the (i / size)-th of rank i mod size.
+  std::vector<T> all(blocks.size());
+  for (long i = 0; i < items; ++i) {
+    const T* from = blocks.data() + offsets[i % size] + (i / size) * width;
+    std::copy(from, from + width, all.data() + i * width);
+  }
   return all;
+}
+
+}  // namespace
+
+std::vector<float> GatherItems(const std::vector<float>& mine, long items, int width,
+                               bool everywhere) {
+  return Gather(mine, items, width, everywhere);
+}
+
+std::vector<double> GatherItems(const std::vector<double>& mine, long items, int width,
+                                bool everywhere) {
+  return Gather(mine, items, width, everywhere);
 }
 
 std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
@@ -273,7 +309,10 @@ bool AllReady() {
 int Max(int value) {
   return value;
 }
-std::vector<float> GatherOnRoot(const std::vector<float>& mine) {
+std::vector<float> GatherItems(const std::vector<float>& mine, long, int, bool) {
+  return mine;
+}
+std::vector<double> GatherItems(const std::vector<double>& mine, long, int, bool) {
   return mine;
 }
 std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {

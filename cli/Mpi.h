@@ -45,8 +45,13 @@ bool ShareSeries(Signal& signal, bool loaded);
 bool AllReady();
 // The largest of the values of all processes.
 int Max(int value);
-// Every process's floats, concatenated in rank order, on rank 0 (empty elsewhere).
-std::vector<float> GatherOnRoot(const std::vector<float>& mine);
+// Items 0 .. items - 1 of `width` values each, shared as WorkShare{rank, size} shares them: each
+// process holds its own items in order. Returns every item in item order on rank 0 (empty
+// elsewhere), or on every process when everywhere is set.
+std::vector<float> GatherItems(const std::vector<float>& mine, long items, int width,
+                               bool everywhere = false);
+std::vector<double> GatherItems(const std::vector<double>& mine, long items, int width,
+                                bool everywhere = false);
 // The sums over all processes of each of the counts, on rank 0 (the own counts elsewhere).
 std::vector<long long> SumOnRoot(const std::vector<long long>& mine);
 

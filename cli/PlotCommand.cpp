@@ -185,6 +185,7 @@ Command PlotCommand() {
       "label_min, label_mean, label_max (the range-label texts), local_min, local_max,\n"
       "global_min, global_max, lower_bound, upper_bound, color_scale (9 significant digits).";
   c.run = RunPlot;
+  c.mpiNote = "it takes well under a second even on 10^6 values";
   return c;
 }
 

@@ -2,13 +2,54 @@
 // and the prediction window's result file.
 
 #include "cli/AnalysisCommand.h"
+#include "cli/SharedRun.h"
 #include "engine/prediction/PredictionOptions.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar::cli {
 
+namespace {
+
+using prediction::PredictionAnalysis;
+using prediction::PredictionPoint;
+using prediction::PredictionResult;
+using prediction::PredictionSettings;
+
+// One-step points shared among the processes of an MPI job: each process makes the forecasts
+// of its own points, rank 0 gathers them (value, state, neighbourhood size) in order and puts
+// the result and its error measures together as one process does. A multi-step forecast is the
+// next point's query, so rank 0 makes those alone.
+Outcome<PredictionResult> SharedRun(const Signal& signal, const PredictionSettings& s,
+                                    Feedback& feedback) {
+  if (!mpi::Shares()) return PredictionAnalysis::Run(signal, s, feedback);
+  if (!mpi::AllReady()) return NotReady<PredictionResult>();
+  if (!s.oneStep) {
+    if (!mpi::Root()) return Outcome<PredictionResult>::Done({});
+    return PredictionAnalysis::Run(signal, s, feedback);
+  }
+  std::optional<std::vector<PredictionPoint>> mine;
+  const auto part = [&] {
+    mine = prediction::PredictionShare(signal, s, feedback, MyShare());
+    return mine.has_value();
+  };
+  if (auto stop = ShareStopped<PredictionResult>(part, messages::InvalidOptions))
+    return std::move(*stop);
+  std::vector<double> packed;
+  for (const PredictionPoint& p : *mine)
+    packed.insert(packed.end(),
+                  {p.value, static_cast<double>(p.state), static_cast<double>(p.fixedSize)});
+  const std::vector<double> items = mpi::GatherItems(packed, s.predictTo - s.predictFrom + 1, 3);
+  if (!mpi::Root()) return Outcome<PredictionResult>::Done({});
+  SharedDone(feedback);
+  std::vector<PredictionPoint> all;
+  for (std::size_t at = 0; at < items.size(); at += 3)
+    all.push_back({items[at], static_cast<int>(items[at + 1]), static_cast<int>(items[at + 2])});
+  return prediction::PredictionJoin(signal, s, feedback, all);
+}
+
+}  // namespace
+
 Command PredictCommand() {
-  using prediction::PredictionAnalysis;
   using S = PredictionAnalysis::Settings;
   AnalysisCommandSpec<PredictionAnalysis> spec(AnalysisId::Prediction);
   const std::vector<std::string> types = {"one-step", "multi-step"};
@@ -58,6 +99,10 @@ Command PredictCommand() {
     p.Print("rmse", FormatFixed(r.rmse, 15, 6));
     p.Print("normalized_error", FormatFixed(r.normalizedError, 15, 6));
   };
+  spec.mpiNote =
+      "its one-step points; a multi-step forecast is the next point's query, so rank 0 makes "
+      "those alone";
+  spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }
 

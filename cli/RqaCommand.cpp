@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <new>
 
 #include "cli/AnalysisCommand.h"
 #include "cli/Mpi.h"
+#include "cli/SharedRun.h"
 #include "engine/rqa/Rqa.h"
 
 namespace tesmar::cli {
@@ -47,47 +47,33 @@ RqaEpochResult Unpack(const float* v) {
 // as in one process, so the gathered file has the same bytes.
 Outcome<RqaResult> SharedRun(const Signal& signal, const RqaSettings& s, Feedback& feedback) {
   if (!mpi::Shares()) return RqaAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady())
-    return Outcome<RqaResult>::Failed({MessageKind::Error,
-                                       "Another process of the job had no memory for the "
-                                       "series; nothing was computed.",
-                                       "Tesmar"});
-  const int rank = mpi::Rank();
-  const int size = mpi::Size();
+  if (!mpi::AllReady()) return NotReady<RqaResult>();
+  const WorkShare share = MyShare();
   std::vector<float> mine;
-  int failure = 0;  // 1 out of memory, 2 refused
-  std::string refusal;
-  try {
+  const auto part = [&] {
     const double work = rqa::RqaEpochWork(s);
     // Progress counts the whole job: each epoch of this process stands for one of every rank.
     feedback.Start(work * s.epochs);
-    mine.reserve(kMeasures * static_cast<std::size_t>(s.epochs / size + 1));
-    for (int e = rank; e < s.epochs; e += size) {
+    mine.reserve(kMeasures * static_cast<std::size_t>(share.Count(s.epochs)));
+    for (int e = share.part; e < s.epochs; e += share.parts) {
       const auto r = rqa::ComputeRqaEpoch(signal, s, e, feedback, work * e);
-      if (!r) return Outcome<RqaResult>::Canceled();
+      if (!r) return false;
       Pack(*r, mine);
     }
-  } catch (const std::bad_alloc&) {
-    failure = 1;
-  } catch (const std::invalid_argument& e) {
-    failure = 2;
-    refusal = e.what();
-  }
-  failure = mpi::Max(failure);
-  if (failure == 1) return Outcome<RqaResult>::Failed(messages::NoMemory());
-  if (failure == 2) return Outcome<RqaResult>::Failed(messages::InvalidOptionsTitle(refusal));
-  const std::vector<float> all = mpi::GatherOnRoot(mine);
+    return true;
+  };
+  if (auto stop = ShareStopped<RqaResult>(part, messages::InvalidOptionsTitle))
+    return std::move(*stop);
+  const std::vector<float> all = mpi::GatherItems(mine, s.epochs, kMeasures);
   RqaResult result;
   if (!mpi::Root()) return Outcome<RqaResult>::Done(std::move(result));
-  // Rank r sent epochs r, r + K, ...: back into epoch order.
+  SharedDone(feedback);
   result.epochs.resize(static_cast<std::size_t>(s.epochs));
-  std::size_t at = 0;
   int unscaled = 0;
-  for (int r = 0; r < size; ++r)
-    for (int e = r; e < s.epochs; e += size, at += kMeasures) {
-      result.epochs[static_cast<std::size_t>(e)] = Unpack(all.data() + at);
-      unscaled += result.epochs[static_cast<std::size_t>(e)].unscaled;
-    }
+  for (std::size_t e = 0; e < result.epochs.size(); ++e) {
+    result.epochs[e] = Unpack(all.data() + e * kMeasures);
+    unscaled += result.epochs[e].unscaled;
+  }
   auto outcome = Outcome<RqaResult>::Done(std::move(result));
   if (unscaled > 0) outcome.notes.push_back(rqa::RqaUnscaledNote(unscaled));
   return outcome;
@@ -132,6 +118,7 @@ Command RqaCommand() {
     if (!args.has("--epochs") && s.shift != 0)
       s.epochs = rqa::RqaRangesFor(s, signal.count()).epochs.max;
   };
+  spec.mpiNote = "its epochs";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }

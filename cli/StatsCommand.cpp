@@ -20,6 +20,7 @@ Command StatsCommand() {
     if (!p.toStdout()) return;
     for (const auto& [name, value] : StatisticsTexts(r)) p.Print(name, value);
   };
+  spec.mpiNote = "it takes well under a second even on 10^6 values";
   return MakeAnalysisCommand(std::move(spec));
 }
 

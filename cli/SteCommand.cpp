@@ -1,12 +1,39 @@
 // tesmar-batch ste: the spatio-temporal entropy map of a series, as the window lists it.
 
 #include "cli/AnalysisCommand.h"
+#include "cli/SharedRun.h"
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
 
 namespace tesmar::cli {
 
+namespace {
+
+using diagnostics::SteAnalysis;
+using diagnostics::SteResult;
+using diagnostics::SteSettings;
+
+// The cells of the map shared among the processes of an MPI job: each process computes its own
+// cells' entropies, rank 0 gathers them in order. At the window's largest settings a run takes
+// many seconds; at the defaults, well under one.
+Outcome<SteResult> SharedRun(const Signal& signal, const SteSettings& s, Feedback& feedback) {
+  if (!mpi::Shares()) return SteAnalysis::Run(signal, s, feedback);
+  if (!mpi::AllReady()) return NotReady<SteResult>();
+  std::optional<std::vector<double>> mine;
+  const auto part = [&] {
+    mine = diagnostics::SteShareEntropies(signal, s, feedback, MyShare());
+    return mine.has_value();
+  };
+  if (auto stop = ShareStopped<SteResult>(part, messages::InvalidOptionsTitle))
+    return std::move(*stop);
+  const std::vector<double> all = mpi::GatherItems(*mine, s.maxDim * s.maxDelay, 1);
+  if (!mpi::Root()) return Outcome<SteResult>::Done({});
+  SharedDone(feedback);
+  return diagnostics::SteFromEntropies(s, all);
+}
+
+}  // namespace
+
 Command SteCommand() {
-  using diagnostics::SteAnalysis;
   using S = SteAnalysis::Settings;
   AnalysisCommandSpec<SteAnalysis> spec(AnalysisId::Ste);
   spec.usage = "[OPTIONS] [-o OUT.txt] FILE";
@@ -22,6 +49,8 @@ Command SteCommand() {
       "Result: the window's list, 'dim: M delay: T entropy: E' for M = 1..max dimension and,\n"
       "fastest, T = 1..max delay; E with up to 15 significant digits; CR LF line ends.";
   spec.output = "OUT.txt";  // the result is the window's list, not a table
+  spec.mpiNote = "the cells of its map";
+  spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));
 }
 

@@ -97,7 +97,7 @@ std::string ValidateCd(const CdSettings& s, int count) {
 }
 
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, const CdSettings& s,
-                                                          Feedback& feedback, CdRowShare share) {
+                                                          Feedback& feedback, WorkShare share) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
   const int n = signal.count();
@@ -134,7 +134,7 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, 
     const int r1 = std::min(rows, r0 + kBlockRows - 1);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int i = r0; i <= r1; ++i)
-      if ((i - 1) % share.parts == share.part)
+      if (share.Has(i - 1))
         ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
     double done = 0;
     for (int m = s.minDimension; m <= s.maxDimension; ++m) done += std::min(r1, starts[m] - 1);

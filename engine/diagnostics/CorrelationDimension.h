@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -67,17 +68,11 @@ std::string ValidateCd(const CdSettings& settings, int count);
 // Progress counts the first members finished, as the window counts them (one per first member
 // and dimension), against (max - min + 1) * N. std::nullopt when cancelled. Throws
 // std::invalid_argument for settings that do not validate.
-// A share of the first members: those i with (i - 1) mod parts == part. The counts of all parts
-// add up to those of the whole; interleaving gives each part the same share of long and short
-// rows.
-struct CdRowShare {
-  int part = 0;
-  int parts = 1;
-};
+// With a share, only the first members i whose item i - 1 it has; the counts of all parts add
+// up to those of the whole.
 std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                           const CdSettings& settings,
-                                                          Feedback& feedback,
-                                                          CdRowShare share = {});
+                                                          Feedback& feedback, WorkShare share = {});
 inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal,
                                                                  const CdSettings& settings) {
   NullFeedback quiet;

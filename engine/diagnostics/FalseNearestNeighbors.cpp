@@ -165,48 +165,107 @@ class KdTree {
 
 }  // namespace
 
+int FnnReferences(const FnnSettings& s, int count, int m) {
+  const int candidates = count - (m - 1) * s.delay - 1;  // C_m - 1: starts with a successor
+  return (candidates - 1) / s.speed + 1;
+}
+
+namespace {
+
+// The nearest neighbours of dimension m's reference points of the share; std::nullopt when
+// cancelled.
+std::optional<FnnNeighbors> Nearest(const Signal& signal, const FnnSettings& s, int m,
+                                    Feedback& feedback, WorkShare share) {
+  const int candidates = signal.count() - (m - 1) * s.delay - 1;
+  const int mine = static_cast<int>(share.Count(FnnReferences(s, signal.count(), m)));
+  const KdTree tree(signal.values(), candidates, m, s.delay);
+  FnnNeighbors out;
+  out.distance.assign(static_cast<std::size_t>(mine), 0);
+  out.start.assign(static_cast<std::size_t>(mine), 0);
+  std::atomic<bool> stop{false};
+#pragma omp parallel for schedule(dynamic, 32)
+  for (int k = 0; k < mine; ++k) {
+    if (stop.load(std::memory_order_relaxed)) continue;
+    if (omp_get_thread_num() == 0 && k % 64 == 0 && feedback.Canceled()) stop = true;
+    const int r = share.part + k * share.parts;
+    tree.Nearest(1 + r * s.speed, out.distance[k], out.start[k]);
+  }
+  if (stop) return std::nullopt;
+  return out;
+}
+
+// The percentage of false neighbours of dimension m from its neighbours (all reference points).
+float JudgeDimension(const Signal& signal, const FnnSettings& s, int m, const FnnNeighbors& nb,
+                     int& carried, float& tested) {
+  const float* x = signal.values();
+  float falseCount = 0;  // single-precision counters
+  tested = 0;
+  for (std::size_t r = 0; r < nb.distance.size(); ++r) {
+    const int i = 1 + static_cast<int>(r) * s.speed;
+    // Every candidate's distance overflowed: no nearest neighbour can be told apart.
+    RequireFinite(nb.distance[r], "The distance between two delay vectors");
+    carried = FnnSettleNeighbor(nb.distance[r], nb.start[r], carried, m, s.delay, signal.count());
+    tested = tested + 1;
+    if (FnnIsFalse(x, i, carried, m, s.delay)) falseCount = falseCount + 1;
+  }
+  return falseCount;
+}
+
+}  // namespace
+
 std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signal, const FnnSettings& s,
                                                       Feedback& feedback,
                                                       const OnStep<FnnStep>& onStep) {
   const int n = signal.count();
   if (const std::string error = ValidateFnn(s, n); !error.empty())
     throw std::invalid_argument(error);
-  const float* x = signal.values();
   feedback.Start(FnnTotalWork(s, n));
   float doneWork = 0;
-
   FnnResult result;
   int carried = 0;  // the neighbour of the previous reference point, across dimensions
-  std::vector<float> nearest;
-  std::vector<int> nearestJ;
   for (int m = s.minDimension; m <= s.maxDimension; ++m) {
     if (feedback.Canceled()) return std::nullopt;
-    const int candidates = n - (m - 1) * s.delay - 1;  // C_m - 1: starts with a successor
-    const int references = (candidates - 1) / s.speed + 1;
-    const KdTree tree(x, candidates, m, s.delay);
-    nearest.assign(static_cast<std::size_t>(references), 0);
-    nearestJ.assign(static_cast<std::size_t>(references), 0);
-
-    std::atomic<bool> stop{false};
-#pragma omp parallel for schedule(dynamic, 32)
-    for (int r = 0; r < references; ++r) {
-      if (stop.load(std::memory_order_relaxed)) continue;
-      if (omp_get_thread_num() == 0 && r % 64 == 0 && feedback.Canceled()) stop = true;
-      tree.Nearest(1 + r * s.speed, nearest[r], nearestJ[r]);
-    }
-    if (stop) return std::nullopt;
-
-    float falseCount = 0, tested = 0;  // single-precision counters
-    for (int r = 0; r < references; ++r) {
-      const int i = 1 + r * s.speed;
-      // Every candidate's distance overflowed: no nearest neighbour can be told apart.
-      RequireFinite(nearest[r], "The distance between two delay vectors");
-      carried = FnnSettleNeighbor(nearest[r], nearestJ[r], carried, m, s.delay, n);
-      tested = tested + 1;
-      if (FnnIsFalse(x, i, carried, m, s.delay)) falseCount = falseCount + 1;
-    }
+    const auto nb = Nearest(signal, s, m, feedback, {});
+    if (!nb) return std::nullopt;
+    float tested = 0;
+    const float falseCount = JudgeDimension(signal, s, m, *nb, carried, tested);
     if (!FnnFinishDimension(m, falseCount, tested, n, s.delay, doneWork, result, feedback, onStep))
       return std::nullopt;
+  }
+  return result;
+}
+
+std::optional<std::vector<FnnNeighbors>> FnnShareNeighbors(const Signal& signal,
+                                                           const FnnSettings& s, Feedback& feedback,
+                                                           WorkShare share) {
+  const int n = signal.count();
+  if (const std::string error = ValidateFnn(s, n); !error.empty())
+    throw std::invalid_argument(error);
+  feedback.Start(FnnTotalWork(s, n));
+  float doneWork = 0;
+  std::vector<FnnNeighbors> all;
+  for (int m = s.minDimension; m <= s.maxDimension; ++m) {
+    if (feedback.Canceled()) return std::nullopt;
+    auto nb = Nearest(signal, s, m, feedback, share);
+    if (!nb) return std::nullopt;
+    all.push_back(std::move(*nb));
+    doneWork += static_cast<float>(n - m * s.delay);
+    feedback.SetProgress(doneWork);
+  }
+  return all;
+}
+
+FnnResult FnnFromNeighbors(const Signal& signal, const FnnSettings& s,
+                           const std::vector<FnnNeighbors>& neighbors) {
+  NullFeedback quiet;  // the searches reported the progress
+  float doneWork = 0;
+  FnnResult result;
+  int carried = 0;
+  for (int m = s.minDimension; m <= s.maxDimension; ++m) {
+    float tested = 0;
+    const FnnNeighbors& nb = neighbors[static_cast<std::size_t>(m - s.minDimension)];
+    const float falseCount = JudgeDimension(signal, s, m, nb, carried, tested);
+    FnnFinishDimension(m, falseCount, tested, signal.count(), s.delay, doneWork, result, quiet, {});
   }
   return result;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/analysis/Analysis.h"
 #include "engine/analysis/FloatRange.h"
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -131,6 +132,23 @@ inline std::optional<FnnResult> ComputeFalseNearestNeighbors(const Signal& signa
   NullFeedback quiet;
   return ComputeFalseNearestNeighbors(signal, settings, quiet);
 }
+
+// The run in two parts, for a run shared among processes: the nearest neighbours of the
+// reference points r (i = 1 + r speed) of every dimension with r in a share, and then the
+// judging of all of them in order, which carries a neighbour from one reference point to the
+// next. Each search gives what a whole run's gives, so the parts put together give the bytes of
+// a whole run. FnnShareNeighbors validates and announces the work, as the whole run does, and
+// reports each dimension's work when its search is done.
+struct FnnNeighbors {
+  std::vector<float> distance;  // squared, per reference point in order
+  std::vector<int> start;
+};
+int FnnReferences(const FnnSettings& settings, int count, int dimension);
+std::optional<std::vector<FnnNeighbors>> FnnShareNeighbors(const Signal& signal,
+                                                           const FnnSettings& settings,
+                                                           Feedback& feedback, WorkShare share);
+FnnResult FnnFromNeighbors(const Signal& signal, const FnnSettings& settings,
+                           const std::vector<FnnNeighbors>& neighbors);
 
 // The window's result file: the four parameter lines with the texts given, then one line per
 // dimension, "m,percent" with two decimals, m counted from firstDimension.

@@ -109,6 +109,16 @@ std::string SteLine(const SteCell& cell, char decimalPoint) {
          " entropy: " + FormatGeneral(cell.entropy, 15, decimalPoint);
 }
 
+namespace {
+
+// The cell of the map, or the overflow box for an E that is not finite.
+std::optional<Message> Overflowed(double e) {
+  if (std::isfinite(e)) return std::nullopt;
+  return Message{MessageKind::Error, kSteOverflowText, kSteOverflowCaption};
+}
+
+}  // namespace
+
 Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings, Feedback& feedback,
                               const OnStep<SteCell>& onStep) {
   if (const std::string error = ValidateSte(settings, signal.count()); !error.empty())
@@ -122,14 +132,41 @@ Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& settings,
       const auto e =
           SteCellEntropy(signal.values(), settings.first, settings.last, m, tau, feedback);
       if (!e) return Outcome<SteResult>::Canceled();
-      if (!std::isfinite(*e))
-        return Outcome<SteResult>::Failed(
-            {MessageKind::Error, kSteOverflowText, kSteOverflowCaption});
+      if (const auto overflow = Overflowed(*e)) return Outcome<SteResult>::Failed(*overflow);
       const SteCell cell{m, tau, *e};
       result.cells.push_back(cell);
       if (onStep) onStep(cell);
       feedback.SetProgress(static_cast<double>(result.cells.size()));
     }
+  return Outcome<SteResult>::Done(std::move(result));
+}
+
+std::optional<std::vector<double>> SteShareEntropies(const Signal& signal,
+                                                     const SteSettings& settings,
+                                                     Feedback& feedback, WorkShare share) {
+  if (const std::string error = ValidateSte(settings, signal.count()); !error.empty())
+    throw std::invalid_argument(error);
+  const int cells = settings.maxDim * settings.maxDelay;
+  feedback.Start(cells);
+  std::vector<double> out;
+  for (int c = share.part; c < cells; c += share.parts) {
+    if (feedback.Canceled()) return std::nullopt;
+    const int m = c / settings.maxDelay + 1, tau = c % settings.maxDelay + 1;
+    const auto e = SteCellEntropy(signal.values(), settings.first, settings.last, m, tau, feedback);
+    if (!e) return std::nullopt;
+    out.push_back(*e);
+    feedback.SetProgress(c + 1);
+  }
+  return out;
+}
+
+Outcome<SteResult> SteFromEntropies(const SteSettings& settings, const std::vector<double>& all) {
+  SteResult result;
+  for (std::size_t c = 0; c < all.size(); ++c) {
+    if (const auto overflow = Overflowed(all[c])) return Outcome<SteResult>::Failed(*overflow);
+    const int k = static_cast<int>(c);
+    result.cells.push_back({k / settings.maxDelay + 1, k % settings.maxDelay + 1, all[c]});
+  }
   return Outcome<SteResult>::Done(std::move(result));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::diagnostics {
@@ -70,6 +71,15 @@ inline Outcome<SteResult> ComputeSte(const Signal& signal, const SteSettings& se
   NullFeedback quiet;
   return ComputeSte(signal, settings, quiet);
 }
+
+// The map in two parts, for a run shared among processes: the entropies of the cells
+// c = (m - 1) maxDelay + tau - 1 in a share, in order, each computed as ComputeSte computes it,
+// then the result from all of them, ending at the first cell whose E is not finite. Progress
+// moves by position, each cell of the share standing for one of every part.
+std::optional<std::vector<double>> SteShareEntropies(const Signal& signal,
+                                                     const SteSettings& settings,
+                                                     Feedback& feedback, WorkShare share);
+Outcome<SteResult> SteFromEntropies(const SteSettings& settings, const std::vector<double>& all);
 
 // The batch command's result: one SteLine per cell, each ended by CR LF.
 std::string SteResultText(const std::vector<SteCell>& cells);

@@ -28,21 +28,6 @@ std::optional<double> NoiseLevel(std::span<const double> z, int first, int last)
 
 namespace {
 
-// Passes a fit's reports on and counts its errors: a failed solve reports once and gives 0.
-class FitReports : public Feedback {
- public:
-  explicit FitReports(Feedback& to) : to_(to) {}
-  bool Canceled() const override { return to_.Canceled(); }
-  void Report(const Message& m) override {
-    if (m.kind == MessageKind::Error) ++errors;
-    to_.Report(m);
-  }
-  int errors = 0;
-
- private:
-  Feedback& to_;
-};
-
 // Points handled between two progress steps; their neighbour searches run side by side.
 constexpr int kBlock = 32;
 
@@ -72,58 +57,133 @@ class Run {
 
   // std::nullopt when cancelled; throws std::bad_alloc when the storage cannot be had.
   std::optional<Outcome<NoiseReductionResult>> Go() {
-    NoiseReductionResult r;
-    r.first = first_;
-    r.lastCorrected = first_;
-    r.original = x_;
-    r.clean = x_;
-    auto X = AllocMatrix(static_cast<std::size_t>(K_), static_cast<std::size_t>(s_.m));
-    auto y = AllocVector(static_cast<std::size_t>(K_));
-    auto q = AllocVector(static_cast<std::size_t>(s_.m));
-    if (!X || !y || !q) return Outcome<NoiseReductionResult>::Failed(KernelNoMemory());
-
-    r.before = NoiseLevel(x_, first_, n_).value_or(0);
-    // The query of t = first would start at index 0, which holds no sample: that index keeps
-    // its series value and the corrections start at first + 1.
-    const int start = first_ + 1;
+    NoiseReductionResult r = Begin();
+    if (!AllocateFit()) return Outcome<NoiseReductionResult>::Failed(KernelNoMemory());
     std::optional<Message> warning;
     FitReports fitReports(feedback_);
     feedback_.Start(std::max(n_ - first_, 0));
-    for (int b = start; b <= n_ && !r.stopped; b += kBlock) {
+    for (int b = start(); b <= n_ && !r.stopped; b += kBlock) {
       if (feedback_.Canceled()) return std::nullopt;
       const int e = std::min(b + kBlock - 1, n_);
-      Search(b, e);
+      Search(b, e - b + 1, 1);
       if (feedback_.Canceled()) return std::nullopt;
       NoiseReductionStep shown{b, {}, {}};
       for (int t = b; t <= e; ++t) {
-        std::span<NeighborSlot> table = Table(t - b);
-        if (HasEmptySlot(table, K_)) {
-          warning = PredictionStopped(kTooFewNeighborsText);
-          r.stopped = true;
-          break;
-        }
-        const double h = Bandwidth(table, K_);
-        for (int k = 0; k < K_; ++k) {
-          GatherVector(x_.data(), table[k].timeIndex, s_.tau, (*X)[static_cast<std::size_t>(k)]);
-          (*y)[static_cast<std::size_t>(k)] =
-              x_[static_cast<std::size_t>(table[k].timeIndex + f_ + 1)];
-        }
-        GatherVector(x_.data(), t - f_ - 1, s_.tau, *q);
-        const int failedBefore = fitReports.errors;
-        const auto c =
-            WeightedLinearFit(*X, s_.m, K_, *y, *q, h, s_.kernel, s_.distance, fitReports);
-        if (!c) return Outcome<NoiseReductionResult>::Failed(KernelNoMemory());
-        ++r.fits;
-        if (fitReports.errors != failedBefore) ++r.failedFits;
-        r.clean[static_cast<std::size_t>(t)] = *c;
-        r.lastCorrected = t;
-        shown.x.push_back(x_[static_cast<std::size_t>(t)]);
-        shown.c.push_back(*c);
+        const auto point = Correct(t, Table(t - b), fitReports);
+        if (!point) return Outcome<NoiseReductionResult>::Failed(KernelNoMemory());
+        if (!Record(r, t, *point, warning, shown)) break;
       }
       if (shown.x.empty()) continue;
       if (onStep_) onStep_(shown);
       feedback_.SetProgress(b + static_cast<int>(shown.x.size()) - 1 - first_);
     }
+    return End(std::move(r), warning);
+  }
+
+  // The corrections of the points of a share, in order; after a point with too few neighbours
+  // the share's later points are marked so too (the run ends at the first). Progress moves by
+  // position, each point of the share standing for one of every part. std::nullopt when
+  // cancelled; throws std::bad_alloc when the storage cannot be had.
+  std::optional<std::vector<NoiseCorrection>> Share(WorkShare share) {
+    if (!AllocateFit()) throw std::bad_alloc();
+    NullFeedback quiet;  // failed fits are reported when the corrections are put together
+    FitReports fitReports(quiet);
+    feedback_.Start(std::max(n_ - first_, 0));
+    const int mine = static_cast<int>(share.Count(std::max(n_ - start() + 1, 0)));
+    std::vector<NoiseCorrection> out;
+    out.reserve(static_cast<std::size_t>(mine));
+    for (int k0 = 0; k0 < mine; k0 += kBlock) {
+      if (feedback_.Canceled()) return std::nullopt;
+      const int count = std::min(kBlock, mine - k0);
+      const int t0 = start() + share.part + k0 * share.parts;
+      Search(t0, count, share.parts);
+      if (feedback_.Canceled()) return std::nullopt;
+      for (int p = 0; p < count; ++p) {
+        const auto point = Correct(t0 + p * share.parts, Table(p), fitReports);
+        if (!point) throw std::bad_alloc();
+        out.push_back(*point);
+        if (point->state == kNoiseTooFew) {
+          out.resize(static_cast<std::size_t>(mine), *point);
+          return out;
+        }
+      }
+      feedback_.SetProgress(t0 + (count - 1) * share.parts - first_);
+    }
+    return out;
+  }
+
+  // The result from the corrections of all points in order, as Go puts it together: a failed
+  // fit is reported where it is met.
+  Outcome<NoiseReductionResult> Join(const std::vector<NoiseCorrection>& all) {
+    NoiseReductionResult r = Begin();
+    std::optional<Message> warning;
+    NoiseReductionStep shown;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      if (all[k].state == kNoiseFitFailed) feedback_.Report(CholeskyFailed());
+      if (!Record(r, start() + static_cast<int>(k), all[k], warning, shown)) break;
+    }
+    return End(std::move(r), warning);
+  }
+
+ private:
+  // Indices first + 1 .. N are corrected: the query of t = first would start at index 0, which
+  // holds no sample, so that index keeps its series value.
+  int start() const { return first_ + 1; }
+
+  NoiseReductionResult Begin() const {
+    NoiseReductionResult r;
+    r.first = first_;
+    r.lastCorrected = first_;
+    r.original = x_;
+    r.clean = x_;
+    r.before = NoiseLevel(x_, first_, n_).value_or(0);
+    return r;
+  }
+
+  bool AllocateFit() {
+    X_ = AllocMatrix(static_cast<std::size_t>(K_), static_cast<std::size_t>(s_.m));
+    y_ = AllocVector(static_cast<std::size_t>(K_));
+    q_ = AllocVector(static_cast<std::size_t>(s_.m));
+    return X_ && y_ && q_;
+  }
+
+  // Point t's correction from its neighbour table; std::nullopt when the fit had no memory.
+  std::optional<NoiseCorrection> Correct(int t, std::span<NeighborSlot> table,
+                                         FitReports& fitReports) {
+    if (HasEmptySlot(table, K_)) return NoiseCorrection{0, kNoiseTooFew};
+    const double h = Bandwidth(table, K_);
+    for (int k = 0; k < K_; ++k) {
+      GatherVector(x_.data(), table[k].timeIndex, s_.tau, (*X_)[static_cast<std::size_t>(k)]);
+      (*y_)[static_cast<std::size_t>(k)] =
+          x_[static_cast<std::size_t>(table[k].timeIndex + f_ + 1)];
+    }
+    GatherVector(x_.data(), t - f_ - 1, s_.tau, *q_);
+    const int failedBefore = fitReports.errors;
+    const auto c =
+        WeightedLinearFit(*X_, s_.m, K_, *y_, *q_, h, s_.kernel, s_.distance, fitReports);
+    if (!c) return std::nullopt;
+    return NoiseCorrection{*c, fitReports.errors != failedBefore ? kNoiseFitFailed : 0};
+  }
+
+  // Records point t; false when the run ends there.
+  bool Record(NoiseReductionResult& r, int t, const NoiseCorrection& point,
+              std::optional<Message>& warning, NoiseReductionStep& shown) const {
+    if (point.state == kNoiseTooFew) {
+      warning = PredictionStopped(kTooFewNeighborsText);
+      r.stopped = true;
+      return false;
+    }
+    ++r.fits;
+    if (point.state == kNoiseFitFailed) ++r.failedFits;
+    r.clean[static_cast<std::size_t>(t)] = point.value;
+    r.lastCorrected = t;
+    shown.x.push_back(x_[static_cast<std::size_t>(t)]);
+    shown.c.push_back(point.value);
+    return true;
+  }
+
+  Outcome<NoiseReductionResult> End(NoiseReductionResult r,
+                                    const std::optional<Message>& warning) const {
     r.after = NoiseLevel(r.clean, first_, n_).value_or(0);
     // Fewer than two differences, or a series whose differences are all equal, has no
     // percentage.
@@ -134,19 +194,18 @@ class Run {
     return outcome;
   }
 
- private:
   std::span<NeighborSlot> Table(int slot) {
     return std::span<NeighborSlot>(tables_).subspan(static_cast<std::size_t>(slot) * K_, K_);
   }
 
-  // The neighbour tables of the points b..e. The points are independent, so they are spread
-  // over the threads; each table is filled in increasing candidate order whatever the search,
-  // which makes the tables equal to those of the plain scan.
-  void Search(int b, int e) {
-    const int count = e - b + 1;
+  // The neighbour tables of the points t0, t0 + step, ... (count of them). The points are
+  // independent, so they are spread over the threads; each table is filled in increasing
+  // candidate order whatever the search, which makes the tables equal to those of the plain
+  // scan.
+  void Search(int t0, int count, int step) {
     const int team = std::min(threads_, count);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(team)
-    for (int p = 0; p < count; ++p) Point(b + p, Table(p), omp_get_thread_num());
+    for (int p = 0; p < count; ++p) Point(t0 + p * step, Table(p), omp_get_thread_num());
   }
 
   void Point(int t, std::span<NeighborSlot> table, int thread) {
@@ -171,6 +230,8 @@ class Run {
   std::vector<std::unique_ptr<CandidateSearch>> searches_;
   std::vector<NeighborSlot> tables_;
   std::vector<std::vector<double>> queries_;
+  std::optional<Matrix> X_;
+  std::optional<Vector> y_, q_;
 };
 
 }  // namespace
@@ -192,6 +253,30 @@ Outcome<NoiseReductionResult> NoiseReductionRun(const Signal& signal,
   } catch (const std::length_error&) {
     return Result::Failed(RunNoMemory());
   }
+}
+
+int NoiseReductionPoints(const Signal& signal, const NoiseReductionSettings& s) {
+  return std::max(signal.count() - (s.m - 1) * s.tau - 1, 0);
+}
+
+std::optional<std::vector<NoiseCorrection>> NoiseReductionShare(const Signal& signal,
+                                                                const NoiseReductionSettings& s,
+                                                                Feedback& feedback,
+                                                                WorkShare share) {
+  if (auto invalid = NoiseReductionAnalysis::Validate(signal, s))
+    throw std::invalid_argument(invalid->text);
+  const OnStep<NoiseReductionStep> none;
+  Run run(signal, s, feedback, none, {});
+  return run.Share(share);
+}
+
+Outcome<NoiseReductionResult> NoiseReductionJoin(const Signal& signal,
+                                                 const NoiseReductionSettings& s,
+                                                 Feedback& feedback,
+                                                 const std::vector<NoiseCorrection>& all) {
+  const OnStep<NoiseReductionStep> none;
+  Run run(signal, s, feedback, none, {});
+  return run.Join(all);
 }
 
 std::string NoiseReductionResultFile(const NoiseReductionSettings& s,

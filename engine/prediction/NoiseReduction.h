@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 #include "engine/prediction/NumericalKernel.h"
 #include "engine/prediction/Predictors.h"
@@ -69,6 +70,26 @@ Outcome<NoiseReductionResult> NoiseReductionRun(const Signal& signal,
                                                 Feedback& feedback,
                                                 const OnStep<NoiseReductionStep>& onStep = {},
                                                 const RunOptions& options = {});
+
+// The run in two parts, for a run shared among processes: the corrections of the points
+// t = first + 1 + k with k in a share, each computed as a whole run computes it, then the result
+// from all of them in order, as a whole run puts it together (it ends at the first point with
+// too few neighbours and reports each failed fit where it is met). NoiseReductionShare throws
+// std::invalid_argument for settings Validate refuses and std::bad_alloc without memory.
+inline constexpr int kNoiseFitFailed = 1;  // the value is 0
+inline constexpr int kNoiseTooFew = 2;     // too few neighbours: the run ends here
+struct NoiseCorrection {
+  double value = 0;
+  int state = 0;
+};
+int NoiseReductionPoints(const Signal& signal, const NoiseReductionSettings& settings);
+std::optional<std::vector<NoiseCorrection>> NoiseReductionShare(
+    const Signal& signal, const NoiseReductionSettings& settings, Feedback& feedback,
+    WorkShare share);
+Outcome<NoiseReductionResult> NoiseReductionJoin(const Signal& signal,
+                                                 const NoiseReductionSettings& settings,
+                                                 Feedback& feedback,
+                                                 const std::vector<NoiseCorrection>& all);
 
 // The result file of Save Data: a "Model Parameters" block and a "Model Results" table with
 // one row per index 1..N of the series (original, indices 0..N); the corrected value is

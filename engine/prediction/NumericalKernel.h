@@ -64,6 +64,21 @@ inline Message CholeskyFailed() {
   return {MessageKind::Error, kCholeskyFailedText, kCholeskyFailedCaption};
 }
 
+// Passes a fit's reports on and counts its errors: a failed solve reports once and gives 0.
+class FitReports : public Feedback {
+ public:
+  explicit FitReports(Feedback& to) : to_(to) {}
+  bool Canceled() const override { return to_.Canceled(); }
+  void Report(const Message& m) override {
+    if (m.kind == MessageKind::Error) ++errors;
+    to_.Report(m);
+  }
+  int errors = 0;
+
+ private:
+  Feedback& to_;
+};
+
 // n doubles in one contiguous block, addressed 0..n-1.
 using Vector = std::vector<double>;
 // Rows, each a separately allocated block of doubles; m[i][j] is row i, column j. In a fit,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/prediction/CandidateScan.h"
+#include "engine/prediction/NumericalKernel.h"
 
 namespace tesmar::prediction {
 
@@ -67,85 +68,139 @@ class Run {
 
   // The points; std::nullopt when cancelled. A warning that ends the run early becomes a note.
   std::optional<Outcome<PredictionResult>> Loop() {
-    const int pf = s_.predictFrom;
-    double sum = 0;
-    for (int i = 1; i < pf; ++i) sum += x_[i];
-    const double mean = sum / (pf - 1);
-    const double lastKnown = x_[pf - 1];
-    ErrorMeasures errors;
-    int last = s_.trainTo - f_ - 1;
-    int first = s_.trainFrom;
-    PredictionResult r;
-    r.seriesLength = n_;
-    r.fixedSize = s_.fixedSize;
-    const auto stop = [&r](Message m) {
-      auto outcome = Outcome<PredictionResult>::Done(std::move(r));
-      outcome.notes.push_back(std::move(m));
-      return outcome;
-    };
-
-    feedback_.Start(s_.predictTo - pf + 1);
-    for (int t = pf; t <= s_.predictTo; ++t) {
+    Begin();
+    FitReports fits(feedback_);
+    feedback_.Start(s_.predictTo - s_.predictFrom + 1);
+    for (int t = s_.predictFrom; t <= s_.predictTo; ++t) {
       if (feedback_.Canceled()) return std::nullopt;
-      const int qs = t - f_ - 1;
-      if (s_.dynamic) {
-        last = t - f_ - 2;
-        first = std::max(last - s_.trail + 1, 1);
-      }
-      GatherVector(w_.data(), qs, s_.tau, q_);
-      search_->Scan(x_.data(), first, last, s_.tau, q_, s_.distance);
-
-      int K = s_.K;
-      Acceptance accept;
-      if (s_.percentMode) {
-        K = last - first + 1;
-        double total = 0;
-        int counted = 0;
-        for (int i = first; i <= last; ++i) {
-          const double d = search_->Distance(i);
-          if (d == NoDistance) continue;
-          total += d;
-          ++counted;
-        }
-        const double meanDistance = counted > 0 ? total / counted : 0;
-        r.fixedSize = s_.liveFixedSize ? s_.liveFixedSize->load() : s_.fixedSize;
-        accept = {true, 0.01 * meanDistance * r.fixedSize};
-      }
-
-      EmptySlots(table_, K);
-      search_->Offer(table_, K, first, last, accept, s_.tau, s_.singleOrbit);
-
-      if (s_.percentMode) {
-        K = FilledSlots(table_, K);
-        if (K < 1) return stop(PredictionStopped(kNoCloseNeighborsText));
-      }
-      if (HasEmptySlot(table_, K)) return stop(PredictionStopped(kTooFewNeighborsText));
-
-      const std::optional<double> forecast = Forecast(K, Bandwidth(table_, K));
-      if (!forecast) return stop(KernelNoMemory());
-      PredictionStep step{t, *forecast, true, *forecast};
-      if (!s_.oneStep) w_[t] = step.predicted;
-      if (t <= n_) {
-        step.actual = x_[t];
-        step.placeholder = false;
-        errors.Add(step.actual, step.predicted, mean, s_.oneStep ? x_[t - 1] : lastKnown);
-        step.hasErrors = true;
-        step.normalizedError = r.normalizedError = errors.normalizedError;
-        step.rmse = r.rmse = errors.Rmse();
-        r.error.push_back(step.normalizedError);
-      }
-      r.actual.push_back(step.actual);
-      r.predicted.push_back(step.predicted);
-      if (onStep_) onStep_(step);
-      feedback_.SetProgress(t - pf + 1);
+      if (auto end = Record(t, Point(t, fits))) return std::move(*end);
+      feedback_.SetProgress(t - s_.predictFrom + 1);
     }
-    return Outcome<PredictionResult>::Done(std::move(r));
+    return Outcome<PredictionResult>::Done(std::move(r_));
+  }
+
+  // The forecasts of the points of a share (one-step only: no forecast feeds another), in
+  // order; after a point that ends the run the share's later points are marked so too. Progress
+  // moves by position, each point of the share standing for one of every part.
+  std::optional<std::vector<PredictionPoint>> Share(WorkShare share) {
+    Begin();
+    NullFeedback quiet;  // failed fits are reported when the points are put together
+    FitReports fits(quiet);
+    const int points = s_.predictTo - s_.predictFrom + 1;
+    feedback_.Start(points);
+    std::vector<PredictionPoint> out;
+    for (int k = share.part; k < points; k += share.parts) {
+      if (feedback_.Canceled()) return std::nullopt;
+      out.push_back(Point(s_.predictFrom + k, fits));
+      if (out.back().state >= kPredictionStopsHere) {
+        out.resize(static_cast<std::size_t>(share.Count(points)), out.back());
+        break;
+      }
+      feedback_.SetProgress(k + 1);
+    }
+    return out;
+  }
+
+  // The result from the points' forecasts in order, as Loop puts it together.
+  Outcome<PredictionResult> Join(const std::vector<PredictionPoint>& all) {
+    Begin();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      if (all[k].state == kPredictionFitFailed) feedback_.Report(CholeskyFailed());
+      if (auto end = Record(s_.predictFrom + static_cast<int>(k), all[k])) return std::move(*end);
+    }
+    return Outcome<PredictionResult>::Done(std::move(r_));
   }
 
  private:
+  void Begin() {
+    const int pf = s_.predictFrom;
+    double sum = 0;
+    for (int i = 1; i < pf; ++i) sum += x_[i];
+    mean_ = sum / (pf - 1);
+    lastKnown_ = x_[pf - 1];
+    errors_ = {};
+    r_ = {};
+    r_.seriesLength = n_;
+    r_.fixedSize = s_.fixedSize;
+  }
+
+  // The forecast of point t.
+  PredictionPoint Point(int t, FitReports& fits) {
+    const int qs = t - f_ - 1;
+    int last = s_.trainTo - f_ - 1;
+    int first = s_.trainFrom;
+    if (s_.dynamic) {
+      last = t - f_ - 2;
+      first = std::max(last - s_.trail + 1, 1);
+    }
+    GatherVector(w_.data(), qs, s_.tau, q_);
+    search_->Scan(x_.data(), first, last, s_.tau, q_, s_.distance);
+
+    PredictionPoint point;
+    int K = s_.K;
+    Acceptance accept;
+    if (s_.percentMode) {
+      K = last - first + 1;
+      double total = 0;
+      int counted = 0;
+      for (int i = first; i <= last; ++i) {
+        const double d = search_->Distance(i);
+        if (d == NoDistance) continue;
+        total += d;
+        ++counted;
+      }
+      const double meanDistance = counted > 0 ? total / counted : 0;
+      point.fixedSize = s_.liveFixedSize ? s_.liveFixedSize->load() : s_.fixedSize;
+      accept = {true, 0.01 * meanDistance * point.fixedSize};
+    }
+
+    EmptySlots(table_, K);
+    search_->Offer(table_, K, first, last, accept, s_.tau, s_.singleOrbit);
+
+    if (s_.percentMode) {
+      K = FilledSlots(table_, K);
+      if (K < 1) return point.Stop(kPredictionNoClose);
+    }
+    if (HasEmptySlot(table_, K)) return point.Stop(kPredictionTooFew);
+    const int failedBefore = fits.errors;
+    const std::optional<double> forecast = Forecast(K, Bandwidth(table_, K), fits);
+    if (!forecast) return point.Stop(kPredictionNoMemory);
+    point.value = *forecast;
+    point.state = fits.errors != failedBefore ? kPredictionFitFailed : 0;
+    return point;
+  }
+
+  // Records point t; the outcome when the run ends there.
+  std::optional<Outcome<PredictionResult>> Record(int t, const PredictionPoint& point) {
+    if (s_.percentMode) r_.fixedSize = point.fixedSize;
+    if (point.state >= kPredictionStopsHere) {
+      auto outcome = Outcome<PredictionResult>::Done(std::move(r_));
+      outcome.notes.push_back(
+          point.state == kPredictionNoClose  ? PredictionStopped(kNoCloseNeighborsText)
+          : point.state == kPredictionTooFew ? PredictionStopped(kTooFewNeighborsText)
+                                             : KernelNoMemory());
+      return outcome;
+    }
+    PredictionStep step{t, point.value, true, point.value};
+    if (!s_.oneStep) w_[t] = step.predicted;
+    if (t <= n_) {
+      step.actual = x_[t];
+      step.placeholder = false;
+      errors_.Add(step.actual, step.predicted, mean_, s_.oneStep ? x_[t - 1] : lastKnown_);
+      step.hasErrors = true;
+      step.normalizedError = r_.normalizedError = errors_.normalizedError;
+      step.rmse = r_.rmse = errors_.Rmse();
+      r_.error.push_back(step.normalizedError);
+    }
+    r_.actual.push_back(step.actual);
+    r_.predicted.push_back(step.predicted);
+    if (onStep_) onStep_(step);
+    return std::nullopt;
+  }
+
   double Image(int k) const { return x_[table_[k].timeIndex + f_ + 1]; }
 
-  std::optional<double> Forecast(int K, double h) {
+  std::optional<double> Forecast(int K, double h, Feedback& fits) {
     switch (s_.predictor) {
       case PredictorType::NearestNeighbor:
       case PredictorType::LocallyConstant: {
@@ -173,15 +228,15 @@ class Run {
         }
         const KernelType kernel =
             s_.predictor == PredictorType::LocallyLinear ? KernelType::Uniform : s_.kernel;
-        return WeightedLinearFit(*X, s_.m, K, *y, q_, h, kernel, s_.distance, feedback_);
+        return WeightedLinearFit(*X, s_.m, K, *y, q_, h, kernel, s_.distance, fits);
       }
       case PredictorType::RadialBasis:
-        return RadialBasisForecast(K, h);
+        return RadialBasisForecast(K, h, fits);
     }
     return 0.0;
   }
 
-  std::optional<double> RadialBasisForecast(int K, double h) {
+  std::optional<double> RadialBasisForecast(int K, double h, Feedback& fits) {
     auto phi = AllocMatrix(K, K);
     auto y = AllocVector(K);
     auto features = AllocVector(K);
@@ -205,8 +260,7 @@ class Run {
       // The neighbour's distance to the query is the one its slot holds.
       (*features)[a] = RadialBasisValue(normalised(table_[a].distance), s_.rbf);
     }
-    return WeightedLinearFit(*phi, K, K, *y, *features, h, KernelType::Uniform, s_.distance,
-                             feedback_);
+    return WeightedLinearFit(*phi, K, K, *y, *features, h, KernelType::Uniform, s_.distance, fits);
   }
 
   const Signal& signal_;
@@ -218,6 +272,9 @@ class Run {
   const int f_;
   std::vector<NeighborSlot> table_;
   std::vector<double> x_, w_, q_, other_;
+  double mean_ = 0, lastKnown_ = 0;
+  ErrorMeasures errors_;
+  PredictionResult r_;
 };
 
 }  // namespace
@@ -250,6 +307,26 @@ Outcome<PredictionResult> PredictionRun(const Signal& signal, const PredictionSe
   } catch (const std::bad_alloc&) {
     return Result::Failed(RunNoMemory());
   }
+}
+
+std::optional<std::vector<PredictionPoint>> PredictionShare(const Signal& signal,
+                                                            const PredictionSettings& settings,
+                                                            Feedback& feedback, WorkShare share) {
+  if (const auto refusal = Refusal(signal, settings)) throw std::invalid_argument(*refusal);
+  if (!settings.oneStep) throw std::invalid_argument(kSettingsOutsideSeriesText);
+  const OnStep<PredictionStep> none;
+  Run run(signal, settings, feedback, none, {});
+  run.Allocate();
+  return run.Share(share);
+}
+
+Outcome<PredictionResult> PredictionJoin(const Signal& signal, const PredictionSettings& settings,
+                                         Feedback& feedback,
+                                         const std::vector<PredictionPoint>& all) {
+  const OnStep<PredictionStep> none;
+  Run run(signal, settings, feedback, none, {});
+  run.Allocate();
+  return run.Join(all);
 }
 
 }  // namespace tesmar::prediction

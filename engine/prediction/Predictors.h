@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 #include "engine/prediction/CandidateScan.h"
 #include "engine/prediction/NeighborTable.h"
@@ -122,5 +123,34 @@ Outcome<PredictionResult> PredictionRun(const Signal& signal, const PredictionSe
                                         Feedback& feedback,
                                         const OnStep<PredictionStep>& onStep = {},
                                         const RunOptions& options = {});
+
+// One-step runs in two parts, for a run shared among processes: the forecasts of the points
+// t = predictFrom + k with k in a share, each computed as a whole run computes it, and then the
+// result from all of them in order, as a whole run puts it together (it ends at the first point
+// that stops it and reports each failed fit where it is met). A multi-step run feeds each
+// forecast into the next query, so it has no parts. PredictionShare throws
+// std::invalid_argument for settings the run refuses and for a multi-step run, std::bad_alloc
+// without memory.
+inline constexpr int kPredictionFitFailed = 1;  // the fit's value stands
+inline constexpr int kPredictionStopsHere = 2;  // this state and the ones after end the run
+inline constexpr int kPredictionNoClose = 2;
+inline constexpr int kPredictionTooFew = 3;
+inline constexpr int kPredictionNoMemory = 4;
+struct PredictionPoint {
+  double value = 0;
+  int state = 0;
+  int fixedSize = 0;  // the percent of the mean size used (percent mode)
+  PredictionPoint Stop(int why) const {
+    PredictionPoint p = *this;
+    p.state = why;
+    return p;
+  }
+};
+std::optional<std::vector<PredictionPoint>> PredictionShare(const Signal& signal,
+                                                            const PredictionSettings& settings,
+                                                            Feedback& feedback, WorkShare share);
+Outcome<PredictionResult> PredictionJoin(const Signal& signal, const PredictionSettings& settings,
+                                         Feedback& feedback,
+                                         const std::vector<PredictionPoint>& all);
 
 }  // namespace tesmar::prediction

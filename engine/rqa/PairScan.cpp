@@ -42,29 +42,31 @@ TESMAR_RQA_CLONES float ScanBlock(const float* x, int i0, int count, int last, i
   return most;
 }
 
-// Rows first .. last - 1 in blocks, long rows first; the row sums are added in order afterwards.
+static_assert(kPairBlockRows == kBlockRows);
+
+// The blocks of rows first .. last - 1 this share holds, long rows first, each into its own
+// kPairBlockWidth values of out (the share's blocks in order).
 template <int Norm>
-void ScanRows(const float* x, int first, int last, int dimension, int delay, double* rowSums,
-              float& maximum, PassProgress& progress) {
-  const int rows = last - first;
-  const int blocks = (rows + kBlockRows - 1) / kBlockRows;
+void ScanRows(const float* x, int first, int last, int dimension, int delay, float initial,
+              WorkShare share, double* out, PassProgress& progress) {
+  const int blocks = static_cast<int>(PairBlocks(first, last));
+  const int mine = static_cast<int>(share.Count(blocks));
+  const int round = kBlockRows * share.parts;  // rows of one block of every part
 #pragma omp parallel
   {
-    float most = maximum;
     const bool caller = omp_get_thread_num() == 0;
 #pragma omp for schedule(dynamic, 1) nowait
-    for (int b = 0; b < blocks; ++b) {
+    for (int k = 0; k < mine; ++k) {
       if (progress.stopped()) continue;
+      const int b = share.part + k * share.parts;
       const int i0 = first + b * kBlockRows;
       const int count = std::min(kBlockRows, last - i0);
-      double sums[kBlockRows];
-      most = ScanBlock<Norm>(x, i0, count, last, dimension, delay, sums, most);
-      for (int r = 0; r < count; ++r) rowSums[i0 - first + r] = sums[r];
-      progress.Add(RowBlockUnits(i0, count, last));
+      double* block = out + static_cast<std::size_t>(k) * kPairBlockWidth;
+      block[kBlockRows] = ScanBlock<Norm>(x, i0, count, last, dimension, delay, block, initial);
+      const int r0 = i0 - share.part * kBlockRows;
+      progress.Add(RowBlockUnits(r0, std::min(round, last - r0), last));
       if (caller) progress.Report();
     }
-#pragma omp critical(tesmar_pair_scan_maximum)
-    maximum = std::max(maximum, most);
   }
 }
 
@@ -76,40 +78,64 @@ long long PairCount(int first, int last) {
   return rows * (rows + 1) / 2;
 }
 
-std::optional<PairScanResult> ScanPairs(const Signal& signal, int first, int last,
-                                        const Embedding& embedding, Feedback& feedback,
-                                        double progressBefore) {
-  PairScanResult result;
-  if (last <= first) return result;
-  const int rows = last - first;
+long long PairBlocks(int first, int last) {
+  return last <= first ? 0 : (static_cast<long long>(last) - first + kBlockRows - 1) / kBlockRows;
+}
+
+std::optional<std::vector<double>> ScanPairBlocks(const Signal& signal, int first, int last,
+                                                  const Embedding& embedding, Feedback& feedback,
+                                                  double progressBefore, WorkShare share) {
+  const long long mine = share.Count(PairBlocks(first, last));
+  std::vector<double> out(static_cast<std::size_t>(mine * kPairBlockWidth), 0.0);
+  if (mine == 0) return out;
   const int norm = NormCode(embedding.norm), dimension = embedding.dimension,
             delay = embedding.delay;
-  result.pairs = PairCount(first, last);
   const float* x = signal.values();
   // The running maximum starts at the first pair.
-  float maximum = static_cast<float>(VectorDistance(x, first, first + 1, norm, dimension, delay));
-  std::vector<double> rowSums(static_cast<std::size_t>(rows));
+  const float initial =
+      static_cast<float>(VectorDistance(x, first, first + 1, norm, dimension, delay));
   PassProgress progress(feedback, progressBefore);
   switch (norm) {
     case Euclidean:
-      ScanRows<Euclidean>(x, first, last, dimension, delay, rowSums.data(), maximum, progress);
+      ScanRows<Euclidean>(x, first, last, dimension, delay, initial, share, out.data(), progress);
       break;
     case Minimum:
-      ScanRows<Minimum>(x, first, last, dimension, delay, rowSums.data(), maximum, progress);
+      ScanRows<Minimum>(x, first, last, dimension, delay, initial, share, out.data(), progress);
       break;
     case Maximum:
-      ScanRows<Maximum>(x, first, last, dimension, delay, rowSums.data(), maximum, progress);
+      ScanRows<Maximum>(x, first, last, dimension, delay, initial, share, out.data(), progress);
       break;
-    default:
-      progress.Add(result.pairs);  // any other code: every distance is 0
+    default:  // any other code: every distance is 0
+      for (long long k = 0; k < mine; ++k) out[k * kPairBlockWidth + kBlockRows] = initial;
+      progress.Add(PairCount(first, last));
       break;
   }
   if (!progress.Finish()) return std::nullopt;
-  for (const double s : rowSums) result.sum += s;
+  return out;
+}
+
+PairScanResult SumPairBlocks(const std::vector<double>& blocks, int first, int last) {
+  PairScanResult result;
+  if (last <= first) return result;
+  result.pairs = PairCount(first, last);
+  const long long rows = static_cast<long long>(last) - first;
+  float maximum = 0;
+  for (long long r = 0; r < rows; ++r)
+    result.sum += blocks[r / kBlockRows * kPairBlockWidth + r % kBlockRows];
+  for (long long b = 0; b < PairBlocks(first, last); ++b)
+    maximum = std::max(maximum, static_cast<float>(blocks[b * kPairBlockWidth + kBlockRows]));
   // A distance that overflowed makes the sum infinite; its sum of squares was already lost.
   RequireFinite(result.sum, "The distance between two delay vectors");
   result.maximum = maximum;
   return result;
+}
+
+std::optional<PairScanResult> ScanPairs(const Signal& signal, int first, int last,
+                                        const Embedding& embedding, Feedback& feedback,
+                                        double progressBefore) {
+  const auto blocks = ScanPairBlocks(signal, first, last, embedding, feedback, progressBefore, {});
+  if (!blocks) return std::nullopt;
+  return SumPairBlocks(*blocks, first, last);
 }
 
 }  // namespace tesmar::rqa

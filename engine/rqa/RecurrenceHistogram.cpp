@@ -73,52 +73,58 @@ double HistogramWork(const HistogramSettings& s) {
   return static_cast<double>(PairCount(s.first, e)) + LagPairs(s.first, e, 1, s.maxLag);
 }
 
-std::optional<HistogramResult> ComputeRecurrenceHistogram(const Signal& signal,
-                                                          const HistogramSettings& s,
-                                                          Feedback& feedback) {
+std::optional<std::vector<double>> HistogramScaleBlocks(const Signal& signal,
+                                                        const HistogramSettings& s,
+                                                        Feedback& feedback, WorkShare share) {
   if (const std::string error = ValidateHistogram(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
+  feedback.Start(HistogramWork(s));
+  // The scale pass runs whatever the rescaling: the radius is a share of the largest distance.
+  // Its sum is kept in double (a float sum stops growing long before the last pair).
+  return ScanPairBlocks(signal, s.first, static_cast<int>(LastStart(s)), s.embedding, feedback, 0,
+                        share);
+}
+
+HistogramScale HistogramScaleOf(const HistogramSettings& s, const std::vector<double>& blocks) {
+  const int f = s.first, e = static_cast<int>(LastStart(s));
+  const PairScanResult scan = SumPairBlocks(blocks, f, e);
+  HistogramScale scale;
+  if (s.rescaling != Rescaling::Absolute) {
+    const long double k = e - f;
+    const long double base = s.rescaling == Rescaling::Mean
+                                 ? static_cast<long double>(scan.sum) / ((k + 1) * 0.5L * k)
+                                 : static_cast<long double>(scan.maximum);
+    // All distances 0: 100 / 0 has no meaning, so the distances stay unscaled.
+    if (base > 0 && std::isfinite(100.0L / base))
+      scale.c = 100.0L / base;
+    else
+      scale.unscaled = true;
+  }
+  const long double rescaledMaximum = scale.c * scan.maximum;
+  scale.radius = static_cast<float>(rescaledMaximum / (kMaxRadiusStep - 1) * s.radiusStep);
+  return scale;
+}
+
+std::optional<std::vector<long long>> HistogramLagCounts(const Signal& signal,
+                                                         const HistogramSettings& s,
+                                                         const HistogramScale& scale,
+                                                         Feedback& feedback, WorkShare share) {
   const int f = s.first, lags = s.maxLag;
   const int m = s.embedding.dimension, tau = s.embedding.delay, norm = NormCode(s.embedding.norm);
   const int e = static_cast<int>(LastStart(s));
-  feedback.Start(HistogramWork(s));
-
-  HistogramResult result;
-  result.percent.assign(static_cast<std::size_t>(lags), 0.0f);
-
-  // The scale pass runs whatever the rescaling: the radius is a share of the largest distance.
-  // Its sum is kept in double (a float sum stops growing long before the last pair).
-  const auto scan = ScanPairs(signal, f, e, s.embedding, feedback);
-  if (!scan) return std::nullopt;
-  const double scanned = static_cast<double>(scan->pairs);
-
-  long double c = 1;
-  if (s.rescaling != Rescaling::Absolute) {
-    const long double k = e - f;
-    const long double scale = s.rescaling == Rescaling::Mean
-                                  ? static_cast<long double>(scan->sum) / ((k + 1) * 0.5L * k)
-                                  : static_cast<long double>(scan->maximum);
-    // All distances 0: 100 / 0 has no meaning, so the distances stay unscaled.
-    if (scale > 0 && std::isfinite(100.0L / scale))
-      c = 100.0L / scale;
-    else
-      result.unscaled = true;
-  }
-  const long double rescaledMaximum = c * scan->maximum;
-  const float r = static_cast<float>(rescaledMaximum / (kMaxRadiusStep - 1) * s.radiusStep);
-  result.radius = r;
-
+  const double scanned = static_cast<double>(PairCount(f, e));
+  const long double c = scale.c;
+  const float r = scale.radius;
+  std::vector<long long> counts(static_cast<std::size_t>(lags), 0);
   // Lags are independent, so they run in parallel; blocks of lags let the calling thread report
   // progress and poll for a cancel between them.
   const float* x = signal.values();
-  const int block = std::max(1, 2 * omp_get_max_threads());
+  const int block = std::max(1, 2 * omp_get_max_threads()) * share.parts;
   for (int k0 = 1; k0 <= lags; k0 += block) {
     const int k1 = std::min(lags, k0 + block - 1);
 #pragma omp parallel for schedule(dynamic)
     for (int k = k0; k <= k1; ++k) {
-      const int pairs = e - k - f + 1;
-      // A lag at or past the number of starts has no pair: 0 %, and no division by 0.
-      if (pairs <= 0) continue;
+      if (!share.Has(k - 1)) continue;
       // An exact count: a float count (identical below 2^24) would stop growing past it.
       long long count = 0;
       for (int j = f; j <= e - k; ++j) {
@@ -126,13 +132,40 @@ std::optional<HistogramResult> ComputeRecurrenceHistogram(const Signal& signal,
             static_cast<long double>(VectorDistance(x, j, j + k, norm, m, tau)) * c);
         if (d <= r) ++count;
       }
-      result.percent[static_cast<std::size_t>(k - 1)] =
-          static_cast<float>(100.0 * static_cast<double>(count) / pairs);
+      counts[static_cast<std::size_t>(k - 1)] = count;
     }
     feedback.SetProgress(scanned + LagPairs(f, e, 1, k1));
     if (feedback.Canceled()) return std::nullopt;
   }
+  return counts;
+}
+
+HistogramResult HistogramFromCounts(const HistogramSettings& s, const HistogramScale& scale,
+                                    const std::vector<long long>& counts) {
+  HistogramResult result;
+  result.radius = scale.radius;
+  result.unscaled = scale.unscaled;
+  const int e = static_cast<int>(LastStart(s));
+  result.percent.assign(counts.size(), 0.0f);
+  for (std::size_t k = 1; k <= counts.size(); ++k) {
+    const long long pairs = static_cast<long long>(e) - static_cast<long long>(k) - s.first + 1;
+    // A lag at or past the number of starts has no pair: 0 %, and no division by 0.
+    if (pairs <= 0) continue;
+    result.percent[k - 1] =
+        static_cast<float>(100.0 * static_cast<double>(counts[k - 1]) / static_cast<double>(pairs));
+  }
   return result;
+}
+
+std::optional<HistogramResult> ComputeRecurrenceHistogram(const Signal& signal,
+                                                          const HistogramSettings& s,
+                                                          Feedback& feedback) {
+  const auto blocks = HistogramScaleBlocks(signal, s, feedback, {});
+  if (!blocks) return std::nullopt;
+  const HistogramScale scale = HistogramScaleOf(s, *blocks);
+  const auto counts = HistogramLagCounts(signal, s, scale, feedback, {});
+  if (!counts) return std::nullopt;
+  return HistogramFromCounts(s, scale, *counts);
 }
 
 std::string HistogramResultFile(const std::string& dimensionText, const std::string& delayText,
@@ -177,15 +210,19 @@ Outcome<HistogramResult> HistogramAnalysis::Run(const Signal& signal, const Hist
     try {
       auto r = ComputeRecurrenceHistogram(signal, s, feedback);
       if (!r) return Outcome<HistogramResult>::Canceled();
-      const bool unscaled = r->unscaled;
-      auto outcome = Outcome<HistogramResult>::Done(std::move(*r));
-      if (unscaled)
-        outcome.notes.push_back({MessageKind::Information, kHistogramUnscaledText, "Tesmar"});
-      return outcome;
+      return Finish(std::move(*r));
     } catch (const std::invalid_argument& e) {
       return Outcome<HistogramResult>::Failed(messages::InvalidOptionsTitle(e.what()));
     }
   });
+}
+
+Outcome<HistogramResult> HistogramAnalysis::Finish(HistogramResult r) {
+  const bool unscaled = r.unscaled;
+  auto outcome = Outcome<HistogramResult>::Done(std::move(r));
+  if (unscaled)
+    outcome.notes.push_back({MessageKind::Information, kHistogramUnscaledText, "Tesmar"});
+  return outcome;
 }
 
 std::string HistogramAnalysis::ResultFile(const HistogramSettings& s, const HistogramResult& r) {

@@ -9,6 +9,7 @@
 
 #include "engine/analysis/Analysis.h"
 #include "engine/analysis/Embedding.h"
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 #include "engine/rqa/Rescaling.h"
 
@@ -57,6 +58,31 @@ inline std::optional<HistogramResult> ComputeRecurrenceHistogram(
   return ComputeRecurrenceHistogram(signal, settings, quiet);
 }
 
+// The run in its parts, for a run shared among processes (ComputeRecurrenceHistogram is their
+// whole): the scale pass's blocks of rows (ScanPairBlocks) of a share, then from all blocks the
+// radius, then the recurrent pairs of the lags k with k - 1 in a share, then from the counts of
+// all lags the result. Counts are whole numbers and each block is independent of the others, so
+// the parts put together give the bytes of a whole run. Progress runs as in a whole run, each
+// item of the share standing for one of every part. The first part announces the work; it
+// throws as ComputeRecurrenceHistogram does.
+struct HistogramScale {
+  long double c = 1;  // rescaling factor
+  float radius = 0;
+  bool unscaled = false;
+};
+std::optional<std::vector<double>> HistogramScaleBlocks(const Signal& signal,
+                                                        const HistogramSettings& settings,
+                                                        Feedback& feedback, WorkShare share);
+HistogramScale HistogramScaleOf(const HistogramSettings& settings,
+                                const std::vector<double>& blocks);
+// counts[k - 1] for the lags of the share, 0 for the others.
+std::optional<std::vector<long long>> HistogramLagCounts(const Signal& signal,
+                                                         const HistogramSettings& settings,
+                                                         const HistogramScale& scale,
+                                                         Feedback& feedback, WorkShare share);
+HistogramResult HistogramFromCounts(const HistogramSettings& settings, const HistogramScale& scale,
+                                    const std::vector<long long>& counts);
+
 // What the window shows when opened on a series of `count` points: points 1..count, dimension 3,
 // delay 10, Euclidean, Absolute, radius step 5, maximum lag count div 2 but at most 500.
 HistogramSettings DefaultHistogramSettings(int count);
@@ -87,6 +113,8 @@ struct HistogramAnalysis {
   static Outcome<Result> Run(const Signal& signal, const Settings& s, Feedback& feedback,
                              const OnStep<Step>& onStep = {});
   static std::string ResultFile(const Settings& s, const Result& r);
+  // The outcome of Run for a result put together from the parts of a shared run.
+  static Outcome<Result> Finish(Result r);
 };
 
 }  // namespace tesmar::rqa

@@ -13,53 +13,79 @@ namespace {
 using namespace tesmar::testing;
 namespace fs = std::filesystem;
 
-// A hung job fails the test instead of the whole run.
+// A hung job fails the test instead of the whole run. One thread per process: more processes
+// than cores, each with a team of threads, would wait on each other's spinning threads.
 std::string Mpirun(int processes) {
   return "timeout 120 " + std::string(TESMAR_MPIRUN) +
-         " -q --allow-run-as-root --oversubscribe -n " + std::to_string(processes);
+         " -q --allow-run-as-root --oversubscribe -x OMP_NUM_THREADS=1 -n " +
+         std::to_string(processes);
 }
 
 TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
   const std::string logistic = Quote(SourceFile("samples/logistic.dat"));
   const std::string lorenz = Quote(SourceFile("samples/lorenz_x.dat"));
+  const std::string henon = Quote(SourceFile("samples/henon_x.dat"));
   const std::string cases[] = {
       // 1931 epochs, past the window's 1000: no count of processes divides them evenly.
       "rqa --line 4 --rescaling max --first-end 50 --shift 1 " + logistic,
+      // The mean of all distances sets the radius: the row sums must add up in row order.
+      "histogram --rescaling mean --max-lag 40 " + logistic,
       "cd --speed 2 --max-dimension 6 " + lorenz,
+      // The judging carries a neighbour from one reference point to the next.
+      "fnn --speed 3 " + henon,
+      "predict --type one-step --predict-from 2500 --predict-to 2700 --predictor locally-linear "
+      "--neighbors 8 " +
+          henon,
+      // The first point with too few neighbours ends the run, wherever its process.
+      "denoise --single-orbit --neighbors 50 --kernel gaussian " + logistic,
+      "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
   };
   TempDir dir;
+  const std::string plainFile = (dir.path() / "plain").string();
+  const std::string out = (dir.path() / "out").string();
   for (const std::string& args : cases) {
-    const BatchOutcome plain = RunBatch(args);
+    const BatchOutcome plain = RunBatch(args + " -o " + Quote(plainFile));
     ASSERT_EQ(plain.status, 0) << args << "\n" << plain.err;
     for (int k = 1; k <= 3; ++k) {
-      const std::string out = (dir.path() / "out").string();
       const BatchOutcome r = RunBatch(args + " -o " + Quote(out), Mpirun(k));
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(ReadBytes(out), plain.out) << args << ", " << k << " processes";
+      EXPECT_EQ(ReadBytes(out), ReadBytes(plainFile)) << args << ", " << k << " processes";
+      // Fields and messages once, as one process prints them.
+      EXPECT_EQ(r.out, plain.out) << args << ", " << k << " processes";
+      EXPECT_EQ(r.err, plain.err) << args << ", " << k << " processes";
     }
   }
 }
 
 TEST(BatchMpi, CommandOfRankZeroAlonePrintsOnce) {
   const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
-  const BatchOutcome plain = RunBatch("ami " + sample);
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  const BatchOutcome r = RunBatch("ami " + sample, Mpirun(2));
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, plain.out);
-  EXPECT_EQ(r.err, plain.err);
+  // A multi-step forecast is the next point's query: that run is rank 0's alone too.
+  for (const std::string& args : {"ami " + sample, "predict --predict-to 2410 " + sample}) {
+    const BatchOutcome plain = RunBatch(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const BatchOutcome r = RunBatch(args, Mpirun(2));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out) << args;
+    EXPECT_EQ(r.err, plain.err) << args;
+  }
 }
 
 TEST(BatchMpi, BadInputEndsTheJobOnceWithItsStatus) {
   TempDir dir;
   const std::string broken = dir.Write("broken.dat", "1\n2\n3\n");
+  std::string values;
+  for (int k = 0; k < 300; ++k) values += "3e38\n-3e38\n";
+  // Distances overflow in every process's part; every local fit fails, each reported.
+  const std::string huge = Quote(dir.Write("huge.dat", values));
   const BatchOutcome plain = RunBatch("rqa " + Quote(broken));
   ASSERT_EQ(plain.status, 1);
-  for (const std::string& args : {"rqa " + Quote(broken), "rqa " + Quote(broken + ".missing"),
-                                  "rqa --norm nine " + Quote(broken)}) {
+  for (const std::string& args :
+       {"rqa " + Quote(broken), "rqa " + Quote(broken + ".missing"),
+        "rqa --norm nine " + Quote(broken), "histogram --rescaling mean " + huge, "fnn " + huge,
+        "denoise " + huge}) {
     const BatchOutcome r = RunBatch(args, Mpirun(3));
     const BatchOutcome one = RunBatch(args);
+    EXPECT_NE(one.status, 0) << args;
     EXPECT_EQ(r.status, one.status) << args << "\n" << r.err;
     EXPECT_EQ(r.err, one.err) << args;
   }
