@@ -158,7 +158,10 @@ CdEstimate CorrelationSlope(const CdCounts& counts, int radius) {
   if (last >= kCdBins - 1) return {CdFit::TooShort, 0};
   long long spread = 0;
   for (int r = first + 1; r <= last; ++r) spread += counts.bins[static_cast<std::size_t>(r)];
-  if (spread == 0) return {CdFit::Crowded, 0};
+  // Only a crowded first bin makes the empty range an artefact: sparse small distances (noise
+  // in many dimensions, a few discrete levels) keep their slope of 0 as before.
+  if (spread == 0 && counts.bins[static_cast<std::size_t>(first)] * 10 >= counts.pairs * 9)
+    return {CdFit::Crowded, 0};
   long long below = 0;
   for (int r = 0; r < first; ++r) below += counts.bins[static_cast<std::size_t>(r)];
   double sx = 0, sy = 0, sxy = 0, sxx = 0;

@@ -79,9 +79,10 @@ inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& s
   return CorrelationBinCounts(signal, settings, quiet);
 }
 
-// Crowded: no pair falls between the smallest and the largest fitted radius, so ln S(r) is flat
-// and its slope of 0 would read as an estimate. A far outlier does this: it stretches the bins
-// so that every other distance lands in the first one.
+// Crowded: the first occupied bin holds nine pairs in ten or more and no pair falls between the
+// smallest and the largest fitted radius, so ln S(r) is flat and its slope of 0 would read as an
+// estimate. A far outlier does this: it stretches the bins so that every other distance lands
+// in the first one.
 enum class CdFit { Slope, TooShort, Flat, Crowded };
 
 struct CdEstimate {

@@ -117,15 +117,21 @@ TEST(CorrelationDimension, SlopeAndItsFailures) {
   EXPECT_EQ(CorrelationSlope(far, 30).fit, CdFit::Slope);
   c.width = 0;
   EXPECT_EQ(CorrelationSlope(c, 1).fit, CdFit::Flat);
-  // No pair between the first and the last fitted radius: ln S is flat, a slope of 0 no estimate.
+  // Nine pairs in ten in the first bin and none up to the last fitted radius: ln S is flat, a
+  // slope of 0 no estimate. With fewer there the flat stretch is the data's own.
   CdCounts crowded;
   crowded.width = 1;
-  crowded.pairs = 6;
-  crowded.bins[0] = 5;
+  crowded.pairs = 10;
+  crowded.bins[0] = 9;
   crowded.bins[40] = 1;
   EXPECT_EQ(CorrelationSlope(crowded, 1).fit, CdFit::Crowded);
   EXPECT_EQ(CorrelationSlope(crowded, 39).fit, CdFit::Crowded);
   EXPECT_EQ(CorrelationSlope(crowded, 40).fit, CdFit::Slope);
+  crowded.bins[0] = 8;
+  crowded.bins[41] = 1;
+  const CdEstimate sparse = CorrelationSlope(crowded, 1);
+  EXPECT_EQ(sparse.fit, CdFit::Slope);
+  EXPECT_EQ(sparse.slope, 0.0);
 }
 
 TEST(CorrelationDimension, ValidationAndStops) {
