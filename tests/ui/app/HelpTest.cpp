@@ -102,7 +102,8 @@ TEST(HelpSystemTest, ContentsListEveryPageOnceAndEveryLinkResolves) {
   EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
                           [](const HelpTopic& t) { return t.page == "Spreadsheets.htm"; }),
             1);
-  for (const auto& [window, page] : kTopics) {
+  for (const auto& topic : kTopics) {
+    const auto& page = topic.second;  // clang 14 lambdas cannot capture structured bindings
     EXPECT_EQ(std::count_if(contents.begin(), contents.end(),
                             [&](const HelpTopic& t) { return t.page == page; }),
               1)
