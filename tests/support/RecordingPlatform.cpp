@@ -16,6 +16,7 @@ void RecordingPlatform::ShowMessage(MessageKind kind, const std::string& text,
                                     const std::string& caption) {
   RecordedMessage got{kind, text, caption};
   messages.push_back(got);
+  if (whileShown) whileShown();
   if (expected_.empty()) {
     ADD_FAILURE() << "unexpected message [" << caption << "]: " << text;
     return;

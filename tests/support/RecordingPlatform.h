@@ -3,6 +3,7 @@
 // texts and cursors. A message nobody announced with Expect() fails the running test.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class RecordingPlatform : public Platform {
   std::vector<std::pair<int, int>> progress;
   std::vector<FileDialogSpec> dialogs;
   int pumps = 0;
+  std::function<void()> whileShown;  // runs as each message box would be on screen
 
  private:
   std::deque<RecordedMessage> expected_;

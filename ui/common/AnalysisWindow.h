@@ -155,14 +155,13 @@ std::optional<typename Module::Result> AnalysisWindow::Execute(
       toGui = [&run, &onStep](const Step& step) { run.post([&onStep, step] { onStep(step); }); };
     outcome = Module::Run(signal, settings, run.feedback(), toGui);
   });
+  // Decided before the boxes, so that a failed run's exports never look usable behind one.
+  if (!outcome.result) setExportsEnabled(false);
   for (const Message& note : outcome.notes)
     platform_.ShowMessage(note.kind, note.text, note.caption);
   if (outcome.error)
     platform_.ShowMessage(outcome.error->kind, outcome.error->text, outcome.error->caption);
-  if (!outcome.result) {
-    setExportsEnabled(false);
-    return std::nullopt;
-  }
+  if (!outcome.result) return std::nullopt;
   resultFile_ = [settings, result = *outcome.result] {
     return Module::ResultFile(settings, result);
   };

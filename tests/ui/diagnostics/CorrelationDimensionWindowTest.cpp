@@ -172,8 +172,12 @@ TEST_F(CorrelationDimensionWindow, RefusalsAndAShortSignal) {
   flatWindow.show();
   flatWindow.findChild<QScrollBar*>("ScrollDelay")->setValue(1);
   platform.Expect(MessageKind::Error, diagnostics::kCdFlatText, "Constant signal");
+  bool exportsBehindTheBox = true;
+  platform.whileShown = [&] { exportsBehindTheBox = flatWindow.saveDataButton()->isEnabled(); };
   flatWindow.findChild<QPushButton*>("BitCalculateCD")->click();
+  platform.whileShown = nullptr;
   EXPECT_EQ(flatWindow.chart()->pointCount(0), 0);
+  EXPECT_FALSE(exportsBehindTheBox);
   EXPECT_FALSE(flatWindow.saveDataButton()->isEnabled());
 }
 
