@@ -58,10 +58,13 @@ def xlsx(folder):
     for name in sorted(os.listdir(sheets)):
         if not name.endswith(".xlsx"):
             continue
-        with zipfile.ZipFile(os.path.join(sheets, name)) as z:
-            names = z.namelist()
-            sheet = z.read("xl/worksheets/sheet1.xml")[:3000]
-            strings = z.read("xl/sharedStrings.xml") if "xl/sharedStrings.xml" in names else b""
+        try:  # the damaged fixtures have no parts to take
+            with zipfile.ZipFile(os.path.join(sheets, name)) as z:
+                names = z.namelist()
+                sheet = z.read("xl/worksheets/sheet1.xml")[:3000]
+                strings = z.read("xl/sharedStrings.xml") if "xl/sharedStrings.xml" in names else b""
+        except (zipfile.BadZipFile, KeyError):
+            continue
         with open(os.path.join(folder, name + ".parts"), "wb") as f:
             f.write(sheet + PART + strings)
 
@@ -70,8 +73,11 @@ def ods(folder):
     sheets = os.path.join(os.path.dirname(__file__), "..", "tests", "engine", "input", "sheets")
     for name in sorted(os.listdir(sheets)):
         if name.endswith(".ods"):
-            with zipfile.ZipFile(os.path.join(sheets, name)) as z:
-                content = z.read("content.xml")
+            try:
+                with zipfile.ZipFile(os.path.join(sheets, name)) as z:
+                    content = z.read("content.xml")
+            except (zipfile.BadZipFile, KeyError):
+                continue
             with open(os.path.join(folder, name + ".content"), "wb") as f:
                 f.write(content)
 
