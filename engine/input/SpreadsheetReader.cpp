@@ -48,17 +48,18 @@ bool ReadSpreadsheetRecords(const std::string& path, float* values, int count, P
     int shown = -1;
     for (int i = 1; i <= count; ++i) {
       const Cell cell = sheet->CellA(i);
-      const std::string line = "Line " + std::to_string(i) + " contains value <";
+      // Built only for a refusal: a sheet may declare a million mostly empty rows.
+      const auto line = [i] { return "Line " + std::to_string(i) + " contains value <"; };
       if (cell.kind == CellKind::Text || std::isnan(cell.value)) {
         platform.ShowMessage(MessageKind::Error,
-                             line + cell.text + ">. Tesmar can't accept it as a data point. ",
+                             line() + cell.text + ">. Tesmar can't accept it as a data point. ",
                              "Tesmar");
         return false;
       }
       const float v = static_cast<float>(cell.value);
       if (std::fabs(v) > 1e9f) {
         platform.ShowMessage(MessageKind::Error,
-                             line + FormatGeneral(cell.value) +
+                             line() + FormatGeneral(cell.value) +
                                  ">. Tesmar can't process values that are greater than 10^9. You "
                                  "may want to rescale your data.",
                              "Tesmar");
