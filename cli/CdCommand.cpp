@@ -18,23 +18,21 @@ using diagnostics::CdSettings;
 // so their sum over the processes is that of one process whatever the order; the slopes are then
 // computed once, on rank 0, from the same counts.
 Outcome<CdResult> SharedRun(const Signal& signal, const CdSettings& s, Feedback& feedback) {
-  if (!mpi::Shares()) return CdAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady()) return NotReady<CdResult>();
-  std::optional<std::vector<CdCounts>> counts;
-  const auto part = [&] {
-    counts = diagnostics::CorrelationBinCounts(signal, s, feedback, MyShare());
-    return counts.has_value();
-  };
-  if (auto stop = ShareStopped<CdResult>(part, messages::InvalidOptions)) return std::move(*stop);
-  std::vector<long long> bins;
-  for (const CdCounts& c : *counts) bins.insert(bins.end(), c.bins.begin(), c.bins.end());
-  bins = mpi::SumOnRoot(bins);
-  if (!mpi::Root()) return Outcome<CdResult>::Done({});
-  SharedDone(feedback);
-  std::size_t at = 0;
-  for (CdCounts& c : *counts)
-    for (long long& b : c.bins) b = bins[at++];
-  return CdAnalysis::Finish(diagnostics::CorrelationSlopes(*counts, s));
+  return SharedJob<CdAnalysis>(
+      signal, s, feedback, messages::InvalidOptions,
+      [&] { return diagnostics::CorrelationBinCounts(signal, s, feedback, MyShare()); },
+      [](std::vector<CdCounts> counts) {
+        std::vector<long long> bins;
+        for (const CdCounts& c : counts) bins.insert(bins.end(), c.bins.begin(), c.bins.end());
+        bins = mpi::SumOnRoot(bins);
+        std::size_t at = 0;
+        for (CdCounts& c : counts)
+          for (long long& b : c.bins) b = bins[at++];
+        return counts;
+      },
+      [&](const std::vector<CdCounts>& counts) {
+        return CdAnalysis::Finish(diagnostics::CorrelationSlopes(counts, s));
+      });
 }
 
 }  // namespace

@@ -20,26 +20,22 @@ using prediction::NoiseReductionSettings;
 // puts the result together, with the noise levels, as one process does.
 Outcome<NoiseReductionResult> SharedRun(const Signal& signal, const NoiseReductionSettings& s,
                                         Feedback& feedback) {
-  if (!mpi::Shares()) return NoiseReductionAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady()) return NotReady<NoiseReductionResult>();
-  std::optional<std::vector<NoiseCorrection>> mine;
-  const auto part = [&] {
-    mine = prediction::NoiseReductionShare(signal, s, feedback, MyShare());
-    return mine.has_value();
-  };
-  if (auto stop = ShareStopped<NoiseReductionResult>(part, messages::InvalidOptions))
-    return std::move(*stop);
-  std::vector<double> packed;
-  for (const NoiseCorrection& c : *mine)
-    packed.insert(packed.end(), {c.value, static_cast<double>(c.state)});
-  const std::vector<double> items =
-      mpi::GatherItems(packed, prediction::NoiseReductionPoints(signal, s), 2);
-  if (!mpi::Root()) return Outcome<NoiseReductionResult>::Done({});
-  SharedDone(feedback);
-  std::vector<NoiseCorrection> all;
-  for (std::size_t at = 0; at < items.size(); at += 2)
-    all.push_back({items[at], static_cast<int>(items[at + 1])});
-  return prediction::NoiseReductionJoin(signal, s, feedback, all);
+  return SharedJob<NoiseReductionAnalysis>(
+      signal, s, feedback, messages::InvalidOptions,
+      [&] { return prediction::NoiseReductionShare(signal, s, feedback, MyShare()); },
+      [&](const std::vector<NoiseCorrection>& mine) {
+        return GatherRecords(
+            mine, prediction::NoiseReductionPoints(signal, s),
+            [](const NoiseCorrection& c) {
+              return std::array{c.value, static_cast<double>(c.state)};
+            },
+            [](const double* v) {
+              return NoiseCorrection{v[0], static_cast<int>(v[1])};
+            });
+      },
+      [&](const std::vector<NoiseCorrection>& all) {
+        return prediction::NoiseReductionJoin(signal, s, feedback, all);
+      });
 }
 
 }  // namespace

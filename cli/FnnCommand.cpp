@@ -18,33 +18,30 @@ using diagnostics::FnnSettings;
 // neighbours of its own, rank 0 gathers them in order (distance and start, both exact as doubles)
 // and judges them as one process does.
 Outcome<FnnResult> SharedRun(const Signal& signal, const FnnSettings& s, Feedback& feedback) {
-  if (!mpi::Shares()) return FnnAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady()) return NotReady<FnnResult>();
-  std::optional<std::vector<FnnNeighbors>> mine;
-  const auto part = [&] {
-    mine = diagnostics::FnnShareNeighbors(signal, s, feedback, MyShare());
-    return mine.has_value();
-  };
-  if (auto stop = ShareStopped<FnnResult>(part, messages::InvalidOptions)) return std::move(*stop);
-  std::vector<FnnNeighbors> all(mine->size());
-  for (std::size_t d = 0; d < mine->size(); ++d) {
-    const FnnNeighbors& own = (*mine)[d];
-    std::vector<double> packed;
-    for (std::size_t k = 0; k < own.start.size(); ++k)
-      packed.insert(packed.end(), {own.distance[k], static_cast<double>(own.start[k])});
-    const int references =
-        diagnostics::FnnReferences(s, signal.count(), s.minDimension + static_cast<int>(d));
-    const std::vector<double> items = mpi::GatherItems(packed, references, 2);
-    for (std::size_t at = 0; at < items.size(); at += 2) {
-      all[d].distance.push_back(static_cast<float>(items[at]));
-      all[d].start.push_back(static_cast<int>(items[at + 1]));
+  const auto gather = [&](const std::vector<FnnNeighbors>& mine) {
+    std::vector<FnnNeighbors> all(mine.size());
+    for (std::size_t d = 0; d < mine.size(); ++d) {
+      std::vector<double> packed;
+      for (std::size_t k = 0; k < mine[d].start.size(); ++k)
+        packed.insert(packed.end(), {mine[d].distance[k], static_cast<double>(mine[d].start[k])});
+      const int references =
+          diagnostics::FnnReferences(s, signal.count(), s.minDimension + static_cast<int>(d));
+      const std::vector<double> items = mpi::GatherItems(packed, references, 2);
+      for (std::size_t at = 0; at < items.size(); at += 2) {
+        all[d].distance.push_back(static_cast<float>(items[at]));
+        all[d].start.push_back(static_cast<int>(items[at + 1]));
+      }
     }
-  }
-  if (!mpi::Root()) return Outcome<FnnResult>::Done({});
-  SharedDone(feedback);
-  return GuardedRun<FnnAnalysis>(signal, s, [&] {
-    return std::optional<FnnResult>(diagnostics::FnnFromNeighbors(signal, s, all));
-  });
+    return all;
+  };
+  return SharedJob<FnnAnalysis>(
+      signal, s, feedback, messages::InvalidOptions,
+      [&] { return diagnostics::FnnShareNeighbors(signal, s, feedback, MyShare()); }, gather,
+      [&](const std::vector<FnnNeighbors>& all) {
+        return GuardedRun<FnnAnalysis>(signal, s, [&] {
+          return std::optional<FnnResult>(diagnostics::FnnFromNeighbors(signal, s, all));
+        });
+      });
 }
 
 }  // namespace

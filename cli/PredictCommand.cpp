@@ -21,30 +21,28 @@ using prediction::PredictionSettings;
 // next point's query, so rank 0 makes those alone.
 Outcome<PredictionResult> SharedRun(const Signal& signal, const PredictionSettings& s,
                                     Feedback& feedback) {
-  if (!mpi::Shares()) return PredictionAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady()) return NotReady<PredictionResult>();
-  if (!s.oneStep) {
-    if (!mpi::Root()) return Outcome<PredictionResult>::Done({});
-    return PredictionAnalysis::Run(signal, s, feedback);
+  using O = Outcome<PredictionResult>;
+  if (mpi::Shares() && !s.oneStep) {
+    if (!mpi::AllReady()) return NotReady<PredictionResult>();
+    return mpi::Root() ? PredictionAnalysis::Run(signal, s, feedback) : O::Done({});
   }
-  std::optional<std::vector<PredictionPoint>> mine;
-  const auto part = [&] {
-    mine = prediction::PredictionShare(signal, s, feedback, MyShare());
-    return mine.has_value();
-  };
-  if (auto stop = ShareStopped<PredictionResult>(part, messages::InvalidOptions))
-    return std::move(*stop);
-  std::vector<double> packed;
-  for (const PredictionPoint& p : *mine)
-    packed.insert(packed.end(),
-                  {p.value, static_cast<double>(p.state), static_cast<double>(p.fixedSize)});
-  const std::vector<double> items = mpi::GatherItems(packed, s.predictTo - s.predictFrom + 1, 3);
-  if (!mpi::Root()) return Outcome<PredictionResult>::Done({});
-  SharedDone(feedback);
-  std::vector<PredictionPoint> all;
-  for (std::size_t at = 0; at < items.size(); at += 3)
-    all.push_back({items[at], static_cast<int>(items[at + 1]), static_cast<int>(items[at + 2])});
-  return prediction::PredictionJoin(signal, s, feedback, all);
+  return SharedJob<PredictionAnalysis>(
+      signal, s, feedback, messages::InvalidOptions,
+      [&] { return prediction::PredictionShare(signal, s, feedback, MyShare()); },
+      [&](const std::vector<PredictionPoint>& mine) {
+        return GatherRecords(
+            mine, s.predictTo - s.predictFrom + 1,
+            [](const PredictionPoint& p) {
+              return std::array{p.value, static_cast<double>(p.state),
+                                static_cast<double>(p.fixedSize)};
+            },
+            [](const double* v) {
+              return PredictionPoint{v[0], static_cast<int>(v[1]), static_cast<int>(v[2])};
+            });
+      },
+      [&](const std::vector<PredictionPoint>& all) {
+        return prediction::PredictionJoin(signal, s, feedback, all);
+      });
 }
 
 }  // namespace

@@ -46,37 +46,36 @@ RqaEpochResult Unpack(const float* v) {
 // the cost that depends on the data (long lines) over the ranks. Each epoch is computed exactly
 // as in one process, so the gathered file has the same bytes.
 Outcome<RqaResult> SharedRun(const Signal& signal, const RqaSettings& s, Feedback& feedback) {
-  if (!mpi::Shares()) return RqaAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady()) return NotReady<RqaResult>();
-  const WorkShare share = MyShare();
-  std::vector<float> mine;
-  const auto part = [&] {
+  const auto part = [&]() -> std::optional<std::vector<float>> {
+    const WorkShare share = MyShare();
     const double work = rqa::RqaEpochWork(s);
     // Progress counts the whole job: each epoch of this process stands for one of every rank.
     feedback.Start(work * s.epochs);
+    std::vector<float> mine;
     mine.reserve(kMeasures * static_cast<std::size_t>(share.Count(s.epochs)));
     for (int e = share.part; e < s.epochs; e += share.parts) {
       const auto r = rqa::ComputeRqaEpoch(signal, s, e, feedback, work * e);
-      if (!r) return false;
+      if (!r) return std::nullopt;
       Pack(*r, mine);
     }
-    return true;
+    return mine;
   };
-  if (auto stop = ShareStopped<RqaResult>(part, messages::InvalidOptionsTitle))
-    return std::move(*stop);
-  const std::vector<float> all = mpi::GatherItems(mine, s.epochs, kMeasures);
-  RqaResult result;
-  if (!mpi::Root()) return Outcome<RqaResult>::Done(std::move(result));
-  SharedDone(feedback);
-  result.epochs.resize(static_cast<std::size_t>(s.epochs));
-  int unscaled = 0;
-  for (std::size_t e = 0; e < result.epochs.size(); ++e) {
-    result.epochs[e] = Unpack(all.data() + e * kMeasures);
-    unscaled += result.epochs[e].unscaled;
-  }
-  auto outcome = Outcome<RqaResult>::Done(std::move(result));
-  if (unscaled > 0) outcome.notes.push_back(rqa::RqaUnscaledNote(unscaled));
-  return outcome;
+  const auto finish = [&](const std::vector<float>& all) {
+    RqaResult result;
+    result.epochs.resize(static_cast<std::size_t>(s.epochs));
+    int unscaled = 0;
+    for (std::size_t e = 0; e < result.epochs.size(); ++e) {
+      result.epochs[e] = Unpack(all.data() + e * kMeasures);
+      unscaled += result.epochs[e].unscaled;
+    }
+    auto outcome = Outcome<RqaResult>::Done(std::move(result));
+    if (unscaled > 0) outcome.notes.push_back(rqa::RqaUnscaledNote(unscaled));
+    return outcome;
+  };
+  return SharedJob<RqaAnalysis>(
+      signal, s, feedback, messages::InvalidOptionsTitle, part,
+      [&](const std::vector<float>& mine) { return mpi::GatherItems(mine, s.epochs, kMeasures); },
+      finish);
 }
 
 }  // namespace

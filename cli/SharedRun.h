@@ -4,10 +4,14 @@
 // outcome before any collective step, so no process waits for one another never reaches. Only
 // rank 0 prints, so a failure reaches the user once.
 
+#include <array>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "cli/Mpi.h"
 #include "engine/analysis/Analysis.h"
@@ -71,6 +75,51 @@ std::optional<Outcome<Result>> ShareStopped(Work&& work, Message (*refused)(std:
 // the job is done.
 inline void SharedDone(Feedback& feedback) {
   if (feedback.done() < feedback.total()) feedback.SetProgress(feedback.total());
+}
+
+// One analysis shared among the processes of the job, or run whole when the job does not share
+// it. Every process runs part() on its own items (std::nullopt when cancelled); gather() joins
+// the parts and is called on every process, as it holds the collective steps; rank 0 makes the
+// result of what gather() returned. The other processes end with an empty result: only rank 0
+// writes. refused is as for ShareStopped.
+template <class Analysis, class Part, class Gather, class Finish>
+Outcome<typename Analysis::Result> SharedJob(const Signal& signal,
+                                             const typename Analysis::Settings& s,
+                                             Feedback& feedback, Message (*refused)(std::string),
+                                             Part part, Gather gather, Finish finish) {
+  using Result = typename Analysis::Result;
+  if (!mpi::Shares()) return Analysis::Run(signal, s, feedback);
+  if (!mpi::AllReady()) return NotReady<Result>();
+  decltype(part()) mine;
+  const auto run = [&] {
+    mine = part();
+    return mine.has_value();
+  };
+  if (auto stop = ShareStopped<Result>(run, refused)) return std::move(*stop);
+  auto all = gather(std::move(*mine));
+  if (!mpi::Root()) return Outcome<Result>::Done({});
+  SharedDone(feedback);
+  return finish(std::move(all));
+}
+
+// Records of this process's items, gathered on rank 0 in the order of the items (empty on the
+// other processes). pack() turns a record into an array of doubles, which hold every field of
+// the records exactly; unpack() turns them back.
+template <class T, class Pack, class Unpack>
+std::vector<T> GatherRecords(const std::vector<T>& mine, long items, Pack pack, Unpack unpack) {
+  constexpr int kWidth = std::tuple_size_v<std::invoke_result_t<Pack, const T&>>;
+  std::vector<double> packed;
+  packed.reserve(mine.size() * kWidth);
+  for (const T& record : mine) {
+    const auto fields = pack(record);
+    packed.insert(packed.end(), fields.begin(), fields.end());
+  }
+  const std::vector<double> all = mpi::GatherItems(packed, items, kWidth);
+  std::vector<T> out;
+  out.reserve(all.size() / kWidth);
+  for (std::size_t at = 0; at + kWidth <= all.size(); at += kWidth)
+    out.push_back(unpack(all.data() + at));
+  return out;
 }
 
 }  // namespace tesmar::cli

@@ -16,19 +16,13 @@ using diagnostics::SteSettings;
 // cells' entropies, rank 0 gathers them in order. At the window's largest settings a run takes
 // many seconds; at the defaults, well under one.
 Outcome<SteResult> SharedRun(const Signal& signal, const SteSettings& s, Feedback& feedback) {
-  if (!mpi::Shares()) return SteAnalysis::Run(signal, s, feedback);
-  if (!mpi::AllReady()) return NotReady<SteResult>();
-  std::optional<std::vector<double>> mine;
-  const auto part = [&] {
-    mine = diagnostics::SteShareEntropies(signal, s, feedback, MyShare());
-    return mine.has_value();
-  };
-  if (auto stop = ShareStopped<SteResult>(part, messages::InvalidOptionsTitle))
-    return std::move(*stop);
-  const std::vector<double> all = mpi::GatherItems(*mine, s.maxDim * s.maxDelay, 1);
-  if (!mpi::Root()) return Outcome<SteResult>::Done({});
-  SharedDone(feedback);
-  return diagnostics::SteFromEntropies(s, all);
+  return SharedJob<SteAnalysis>(
+      signal, s, feedback, messages::InvalidOptionsTitle,
+      [&] { return diagnostics::SteShareEntropies(signal, s, feedback, MyShare()); },
+      [&](const std::vector<double>& mine) {
+        return mpi::GatherItems(mine, s.maxDim * s.maxDelay, 1);
+      },
+      [&](const std::vector<double>& all) { return diagnostics::SteFromEntropies(s, all); });
 }
 
 }  // namespace
