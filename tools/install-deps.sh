@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config clang-format ccache
   libgtest-dev libbenchmark-dev
   qt6-base-dev libqcustomplot-dev qt6-multimedia-dev libfreexl-dev libzip-dev libexpat1-dev
   fonts-dejavu-core xvfb xauth
