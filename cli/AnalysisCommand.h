@@ -33,6 +33,8 @@ class CliFeedback : public Feedback {
     pending_ = m;
     repeats_ = 1;
   }
+  // A run in memory (the Python module) may be cancelled from its caller's thread.
+  bool Canceled() const override { return Feedback::Canceled() || platform_.CancelRequested(); }
   // Prints the message held back, if any.
   void Flush() {
     if (!pending_) return;

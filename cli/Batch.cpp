@@ -111,9 +111,7 @@ int RunBatch(const std::vector<std::string>& given) {
     std::printf("tesmar-batch %s\n", TESMAR_VERSION);
     return kDone;
   }
-  const Command* command = nullptr;
-  for (const auto& c : AllCommands())
-    if (c.name == args[0]) command = &c;
+  const Command* command = FindCommand(args[0]);
   if (!command) return Usage("unknown command '" + args[0] + "'", "");
   args.erase(args.begin());
   for (const auto& a : args) {

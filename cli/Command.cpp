@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cli/AnalysisCommand.h"
+#include "cli/InMemory.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/views/ResultsFile.h"
 
@@ -50,6 +51,12 @@ const std::vector<Command>& AllCommands() {
   return commands;
 }
 
+const Command* FindCommand(const std::string& name) {
+  for (const auto& c : AllCommands())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
 void CliFeedback::OnProgress(double, double total) {
   if (total > 0) platform_.SetProgress(percent(), 100);
 }
@@ -67,6 +74,11 @@ double ParseReal(const Arguments& args, const std::string& name) {
 }
 
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
+  if (const MemoryRun* run = CurrentMemoryRun()) {
+    if (signal.Assign(run->values, run->count, SignalSource::DataFile)) return true;
+    platform.ShowMessage(MessageKind::Error, kNotEnoughMemoryText, kNotEnoughMemoryCaption);
+    return false;
+  }
   const int errorsBefore = platform.errorCount();
   const OpenOutcome outcome = OpenSignalFile(path, signal, platform, {});
   if (outcome == OpenOutcome::Loaded) return true;
@@ -80,6 +92,10 @@ bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platfor
 
 int EmitResult(const std::optional<std::string>& out, const std::string& text,
                StderrPlatform& platform, const std::string& openFailureCaption) {
+  if (const MemoryRun* run = CurrentMemoryRun()) {
+    run->products->resultFile = text;
+    return kDone;
+  }
   if (!out) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kDone;
@@ -97,15 +113,21 @@ void FieldPrinter::Redirect(std::FILE* out, std::string prefix) {
 }
 
 void FieldPrinter::Print(const std::string& name, const std::string& value) {
+  if (const MemoryRun* run = CurrentMemoryRun()) {
+    run->products->fields.emplace_back(name, value);
+    return;
+  }
   std::fprintf(out_, "%s%s: %s\n", prefix_.c_str(), name.c_str(), value.c_str());
 }
 
 void FieldPrinter::Print(const std::string& name, int value) {
-  std::fprintf(out_, "%s%s: %d\n", prefix_.c_str(), name.c_str(), value);
+  Print(name, std::to_string(value));
 }
 
 void FieldPrinter::PrintFloat(const std::string& name, float value) {
-  std::fprintf(out_, "%s%s: %.9g\n", prefix_.c_str(), name.c_str(), static_cast<double>(value));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  Print(name, text);
 }
 
 }  // namespace tesmar::cli

@@ -30,6 +30,8 @@ struct Command {
 };
 
 const std::vector<Command>& AllCommands();
+// The command of that name, or null.
+const Command* FindCommand(const std::string& name);
 
 Command PlotCommand();
 Command MovieCommand();

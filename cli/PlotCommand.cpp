@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/Command.h"
+#include "cli/InMemory.h"
 #include "cli/PlotOptions.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/FileWrite.h"
@@ -128,7 +129,8 @@ namespace {
 
 int RunPlot(const Arguments& args, StderrPlatform& platform) {
   const auto out = args.text("-o");
-  if (!out) throw UsageError{"plot needs -o OUT.bmp"};
+  MemoryRun* const memory = CurrentMemoryRun();
+  if (!out && !memory) throw UsageError{"plot needs -o OUT.bmp"};
   StartingPlot start;
   if (const int status = LoadStartingPlot(args, platform, start); status != kDone) return status;
   const ColorMapList& maps = start.maps;
@@ -138,8 +140,13 @@ int RunPlot(const Arguments& args, StderrPlatform& platform) {
   Raster raster(kPlotSide, kPlotSide);
   plot.DrawRecurrencePlot(p, table, raster);
   std::string reason;
-  if (!WriteBmp(args.has("--picture") ? PictureOf(raster, p, table, plot.labels()) : raster, *out,
-                &reason)) {
+  if (args.has("--picture")) raster = PictureOf(raster, p, table, plot.labels());
+  if (memory) {
+    memory->products->resultFile.emplace();
+    const std::vector<std::uint8_t> bmp = EncodeBmp(raster);
+    memory->products->resultFile->assign(bmp.begin(), bmp.end());
+    memory->products->raster = std::move(raster);
+  } else if (!WriteBmp(raster, *out, &reason)) {
     platform.ShowMessage(MessageKind::Error, CouldntWriteFileText(*out, reason), "Tesmar");
     return kRefused;
   }

@@ -4,7 +4,8 @@
 
 namespace tesmar {
 
-StderrPlatform::StderrPlatform(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) != 0) {}
+StderrPlatform::StderrPlatform(std::FILE* out)
+    : out_(out), terminal_(out && isatty(fileno(out)) != 0) {}
 
 std::string StderrPlatform::FormatLine(MessageKind kind, const std::string& text) {
   std::string line = kind == MessageKind::Error     ? "error: "
@@ -16,6 +17,7 @@ std::string StderrPlatform::FormatLine(MessageKind kind, const std::string& text
 
 void StderrPlatform::ShowMessage(MessageKind kind, const std::string& text, const std::string&) {
   if (kind == MessageKind::Error) ++errors_;
+  if (!out_) return;
   if (terminal_ && lastPercent_ >= 0) {
     std::fputc('\n', out_);
     lastPercent_ = -1;

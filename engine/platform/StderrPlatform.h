@@ -10,6 +10,7 @@ namespace tesmar {
 
 class StderrPlatform : public Platform {
  public:
+  // A null out counts the errors and prints nothing.
   explicit StderrPlatform(std::FILE* out = stderr);
 
   void ShowMessage(MessageKind kind, const std::string& text, const std::string& caption) override;
