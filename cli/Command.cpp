@@ -107,6 +107,11 @@ int EmitResult(const std::optional<std::string>& out, const std::string& text,
   return kDone;
 }
 
+FieldPrinter::FieldPrinter(bool resultToFile)
+    : out_(sink_                                ? sink_
+           : resultToFile || CurrentMemoryRun() ? stdout
+                                                : stderr) {}
+
 void FieldPrinter::Redirect(std::FILE* out, std::string prefix) {
   sink_ = out;
   prefix_ = out ? std::move(prefix) + ": " : "";

@@ -57,7 +57,8 @@ int EmitResult(const std::optional<std::string>& out, const std::string& text,
 // "name: value" result lines: to stdout when the result file goes elsewhere, else to stderr.
 class FieldPrinter {
  public:
-  explicit FieldPrinter(bool resultToFile) : out_(sink_ ? sink_ : resultToFile ? stdout : stderr) {}
+  // A run in memory keeps the fields apart from its result, as a result file does.
+  explicit FieldPrinter(bool resultToFile);
   // Many files in one run: every field line goes to out, after "prefix: "; null ends that.
   static void Redirect(std::FILE* out, std::string prefix);
   void Print(const std::string& name, const std::string& value);

@@ -25,6 +25,7 @@ os.environ.setdefault("OMP_WAIT_POLICY", "passive")
 import inspect  # noqa: E402
 import keyword  # noqa: E402
 import re  # noqa: E402
+import textwrap  # noqa: E402
 import warnings  # noqa: E402
 
 import numpy as np  # noqa: E402
@@ -70,7 +71,8 @@ def _series(x):
         raise ValueError(f"the series must be one-dimensional, not of shape {a.shape}")
     if a.size == 0:
         raise ValueError("the series is empty")
-    a = np.ascontiguousarray(a, dtype=np.float32)
+    with np.errstate(over="ignore"):  # a value beyond float32 becomes inf, refused below
+        a = np.ascontiguousarray(a, dtype=np.float32)
     if not np.isfinite(a).all():
         k = int(np.flatnonzero(~np.isfinite(a))[0])
         raise ValueError(
@@ -253,9 +255,9 @@ def _docstring(table, specs, returns_image):
     keys = {name: key for key, (name, _) in specs.items()}
     names = {name for name, _, _ in table["options"]}
     lines = [table["summary"][:1].upper() + table["summary"][1:] + ".", ""]
-    lines.append(
+    lines += textwrap.wrap(
         "series: any 1-D array-like of real numbers, stored as 32-bit floats; "
-        "NaN, infinity, empty or 2-D input raise ValueError."
+        "NaN, infinity, empty or 2-D input raise ValueError.", 90
     )
     lines += ["", "Keyword arguments (None or left out: the default in parentheses):"]
     for name, value_name, help_text in table["options"]:
@@ -273,9 +275,9 @@ def _docstring(table, specs, returns_image):
     if returns_image:
         lines.append("Returns the raster as a (height, width, 3) uint8 RGB array, row 0 at the top.")
     else:
-        lines.append(
+        lines += textwrap.wrap(
             "Returns a tesmar.Result: .fields, .columns, .result_file(), .to_pandas(). "
-            "A refused analysis raises tesmar.Error."
+            "A refused analysis raises tesmar.Error.", 90
         )
     if table["details"]:
         lines += ["", "From the batch command's help:", ""] + table["details"].splitlines()

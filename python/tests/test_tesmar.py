@@ -110,12 +110,12 @@ def test_plot_raster_is_the_bmp(series, tmp_path, options):
 
 def test_load_reads_as_the_program_and_warns(tmp_path):
     short = tmp_path / "short.dat"
-    short.write_text("1.5\n2.25\nx\n-3\n")
-    with pytest.warns(tesmar.TesmarWarning):
+    short.write_text("1.5 2.25\n-3\n")
+    with pytest.warns(tesmar.TesmarWarning, match=r"Too few \(3\) data points"):
         values = tesmar.load(short)
     assert values.dtype == np.float32
     assert values.tolist() == [1.5, 2.25, -3.0]
-    with pytest.raises(tesmar.Error, match="missing.dat"):
+    with pytest.raises(tesmar.Error, match="Couldn.t open file"):
         tesmar.load(tmp_path / "missing.dat")
 
 
@@ -150,8 +150,10 @@ def test_keywords_and_refusals(series):
     with pytest.raises(ValueError, match="option '--norm' takes euclidean|min|max, not 'l2'"):
         tesmar.rqa(series, norm="l2")
     with pytest.raises(tesmar.Error) as refused:
-        tesmar.rqa(series[:50])
-    assert refused.value.args[0]  # the program's own text
+        tesmar.rqa(np.arange(20))
+    assert str(refused.value) == (
+        "The vectors of the last epoch reach past the end of the series (sample 21 of 20)."
+    )
     assert "radius=R" in tesmar.rqa.__doc__ and "(1.5)" in tesmar.rqa.__doc__
 
 
@@ -200,7 +202,8 @@ def test_ctrl_c_cancels_a_long_run():
 
 def test_tour_notebook_runs(tmp_path):
     notebook = SOURCE / "examples/tour.ipynb"
-    env = dict(os.environ, TESMAR_SAMPLES=str(SOURCE / "samples"))
+    package = str(Path(tesmar.__file__).resolve().parents[1])
+    env = dict(os.environ, TESMAR_SAMPLES=str(SOURCE / "samples"), PYTHONPATH=package)
     subprocess.run(
         [sys.executable, "-m", "nbconvert", "--to", "notebook", "--execute",
          "--ExecutePreprocessor.timeout=120", "--output-dir", str(tmp_path), str(notebook)],
