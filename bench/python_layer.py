@@ -7,7 +7,8 @@
    `tesmar-batch rqa` on the same values (its wall time less that of `stats` on the file, which
    is what starting the program and reading the file cost).
 2. A second Python thread's speed (a counting loop) while one thread runs an analysis, against
-   its speed alone.
+   its speed alone; the same with the analysis in a tesmar-batch process shows what sharing the
+   cores costs by itself.
 """
 
 import os
@@ -25,7 +26,7 @@ import tesmar
 BUILD = Path(sys.argv[1] if len(sys.argv) > 1 else "build")
 BATCH = str(BUILD / "cli/tesmar-batch")
 L = 10_000
-REPEATS = 5
+REPEATS = int(os.environ.get("REPEATS", "5"))
 
 
 def best(run, repeats=REPEATS):
@@ -73,23 +74,35 @@ def counting_rate(seconds):
 
 
 def second_thread(path, threads):
+    """The counting thread's speed while this process runs rqa, and, for comparison, while
+    tesmar-batch runs it in another process: what the cores alone take from it, no GIL involved."""
     x = tesmar.load(path)
-    alone = counting_rate(2.0)
-    done = threading.Event()
-
-    def analyse():
-        while not done.is_set():
-            tesmar.rqa(x, dimension=3, delay=1, first_end=L, shift=0, radius=5,
-                       threads=threads or None)
-
-    worker = threading.Thread(target=analyse)
-    worker.start()
-    time.sleep(0.2)
-    during = counting_rate(2.0)
-    done.set()
-    worker.join()
+    options = dict(dimension=3, delay=1, first_end=L, shift=0, radius=5)
+    words = ["--dimension", "3", "--delay", "1", "--first-end", str(L), "--shift", "0",
+             "--radius", "5"]
+    env = dict(os.environ, **({"OMP_NUM_THREADS": str(threads)} if threads else {}))
+    runs = {
+        "tesmar.rqa in a thread": lambda: tesmar.rqa(x, threads=threads or None, **options),
+        "tesmar-batch rqa in a process": lambda: subprocess.run(
+            [BATCH, "rqa", *words, "-o", os.devnull, str(path)], env=env, check=True,
+            capture_output=True),
+    }
     label = f"threads={threads}" if threads else "all cores"
-    print(f"second Python thread while rqa runs ({label}): {during / alone:.0%} of its speed alone")
+    for name, analyse in runs.items():
+        alone = counting_rate(2.0)
+        done = threading.Event()
+
+        def loop():
+            while not done.is_set():
+                analyse()
+
+        worker = threading.Thread(target=loop)
+        worker.start()
+        time.sleep(0.2)
+        during = counting_rate(2.0)
+        done.set()
+        worker.join()
+        print(f"second Python thread while {name} ({label}): {during / alone:.0%} of its speed")
 
 
 if __name__ == "__main__":

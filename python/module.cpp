@@ -22,8 +22,16 @@ using namespace tesmar::cli;
 
 namespace {
 
-// How often the waiting Python thread looks for Ctrl+C and passes progress on.
-constexpr auto kPoll = std::chrono::milliseconds(20);
+// How often the waiting Python thread looks for Ctrl+C and passes progress on. Each look takes
+// the GIL from the other Python threads, so it is rare, and skipped when there is nothing to do.
+constexpr auto kPoll = std::chrono::milliseconds(50);
+
+// Python delivers Ctrl+C to the main thread only.
+bool OnMainThread() {
+  const py::object threading = py::module_::import("threading");
+  const py::object main = threading.attr("main_thread")().attr("ident");
+  return main.equal(threading.attr("get_ident")());
+}
 
 const char* KindWord(MessageKind kind) {
   return kind == MessageKind::Error ? "error" : kind == MessageKind::Warning ? "warning" : "info";
@@ -79,9 +87,9 @@ struct PendingError {
   }
 };
 
-// Runs work on a thread of its own while this thread, without the GIL, waits for it; every few
-// milliseconds it takes the GIL back to look for Ctrl+C and to pass progress on, so both happen
-// on the caller's thread. A Python exception there cancels the run and is raised once it stops.
+// Runs work on a thread of its own while this thread, without the GIL, waits for it; every
+// kPoll it takes the GIL back to look for Ctrl+C and to pass progress on, so both happen on the
+// caller's thread. A Python exception there cancels the run and is raised once it stops.
 template <class Work>
 void RunWatched(Work work, MemoryPlatform& platform, const py::object& progress, int threads) {
   std::mutex mutex;
@@ -89,6 +97,7 @@ void RunWatched(Work work, MemoryPlatform& platform, const py::object& progress,
   bool done = false;
   std::exception_ptr failure;
   PendingError pending;
+  const bool watch = !progress.is_none() || OnMainThread();
   {
     py::gil_scoped_release release;
     std::thread worker([&] {
@@ -106,6 +115,10 @@ void RunWatched(Work work, MemoryPlatform& platform, const py::object& progress,
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex);
+        if (!watch) {
+          finished.wait(lock, [&] { return done; });
+          break;
+        }
         if (finished.wait_for(lock, kPoll, [&] { return done; })) break;
       }
       if (pending) continue;  // cancelled: wait for the engine to stop
