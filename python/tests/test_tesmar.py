@@ -90,6 +90,13 @@ def test_columns_read_the_table(series):
     assert tesmar.stats(series).columns == {}
 
 
+def test_to_pandas(series):
+    pandas = pytest.importorskip("pandas")
+    frame = tesmar.fnn(series, max_dimension=4, delay=1).to_pandas()
+    assert isinstance(frame, pandas.DataFrame)
+    assert frame["Embedding Dimension"].tolist() == [1, 2, 3, 4]
+
+
 def read_bmp(path):
     raw = Path(path).read_bytes()
     width, height = np.frombuffer(raw[18:26], "<i4")
