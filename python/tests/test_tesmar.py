@@ -52,7 +52,8 @@ def batch(command, options, out):
         [BATCH, *words, "-o", str(out), str(SAMPLE)], capture_output=True, text=True, check=True
     )
     fields = dict(line.split(": ", 1) for line in done.stdout.splitlines())
-    return out.read_bytes(), fields
+    messages = [line.split(": ", 1)[1] for line in done.stderr.splitlines()]
+    return out.read_bytes(), fields, messages
 
 
 @pytest.fixture(scope="module")
@@ -73,10 +74,13 @@ def test_every_command_is_a_function_with_its_help():
 )
 def test_command_matches_batch(command, series, tmp_path):
     options = CASES.get(command, {})
-    r = getattr(tesmar, command)(series, **options)
-    data, fields = batch(command, options, tmp_path / "out")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        r = getattr(tesmar, command)(series, **options)
+    data, fields, messages = batch(command, options, tmp_path / "out")
     assert r.result_file() == data
     assert r.fields == {k: tesmar._value(v) for k, v in fields.items()}
+    assert [" ".join(str(w.message).splitlines()) for w in caught] == messages
 
 
 def test_columns_read_the_table(series):
@@ -199,10 +203,13 @@ except KeyboardInterrupt:
 
 def test_ctrl_c_cancels_a_long_run():
     child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, text=True)
-    assert child.stdout.readline().strip() == "started"
-    sent = time.monotonic()
-    child.send_signal(signal.SIGINT)
-    out, _ = child.communicate(timeout=30)
+    try:
+        assert child.stdout.readline().strip() == "started"
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=30)
+    finally:
+        child.kill()  # a run that did not stop must not outlive the test
     assert out.strip() == "interrupted"
     assert time.monotonic() - sent < 1.0
 
