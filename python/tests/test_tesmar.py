@@ -83,6 +83,16 @@ def test_command_matches_batch(command, series, tmp_path):
     assert [" ".join(str(w.message).splitlines()) for w in caught] == messages
 
 
+def test_runs_on_several_threads_at_once_keep_their_own_results(series):
+    from concurrent.futures import ThreadPoolExecutor
+
+    calls = [(tesmar.rqa, CASES["rqa"]), (tesmar.fnn, CASES["fnn"]), (tesmar.stats, {})] * 3
+    alone = [f(series, **o).result_file() for f, o in calls]
+    with ThreadPoolExecutor(4) as pool:
+        together = list(pool.map(lambda c: c[0](series, **c[1]).result_file(), calls))
+    assert together == alone
+
+
 def test_columns_read_the_table(series):
     r = tesmar.rqa(series, first_end=400, shift=400)
     assert list(r.columns)[:3] == ["Epoch", "Start", "Mean"]
