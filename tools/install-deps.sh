@@ -12,6 +12,7 @@ packages=(
   python3-xlwt python3-openpyxl python3-odf  # tools/make_sheets.py and bench_sheet's .xls
   pybind11-dev python3-dev python3-numpy python3-pytest  # the tesmar Python module and its tests
   python3-nbconvert python3-ipykernel python3-matplotlib  # examples/tour.ipynb, run by the tests
+  python3-pandas  # to_pandas is tested where pandas is installed
   clang libclang-rt-dev llvm zlib1g-dev  # tools/check-sanitizers.sh, tools/fuzz.sh
 )
 
