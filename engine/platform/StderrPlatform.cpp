@@ -4,7 +4,15 @@
 
 namespace tesmar {
 
-StderrPlatform::StderrPlatform(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) != 0) {}
+StderrPlatform::StderrPlatform(std::FILE* out, std::string prefix)
+    : out_(out),
+      prefix_(prefix.empty() ? prefix : prefix + ": "),
+      terminal_(isatty(fileno(out)) != 0) {}
+
+void StderrPlatform::SetMessageSubject(const std::string& file) {
+  loading_ = !file.empty();
+  loadRefused_ = false;
+}
 
 std::string StderrPlatform::FormatLine(MessageKind kind, const std::string& text) {
   std::string line = kind == MessageKind::Error     ? "error: "
@@ -15,12 +23,18 @@ std::string StderrPlatform::FormatLine(MessageKind kind, const std::string& text
 }
 
 void StderrPlatform::ShowMessage(MessageKind kind, const std::string& text, const std::string&) {
-  if (kind == MessageKind::Error) ++errors_;
+  if (kind == MessageKind::Error) {
+    ++errors_;
+    // A refused file is refused once: the boxes a reader adds after its first one ("Couldn't
+    // open WAV file.") restate it, which a window's user dismisses but a log only repeats.
+    if (loading_ && loadRefused_) return;
+    loadRefused_ = loading_;
+  }
   if (terminal_ && lastPercent_ >= 0) {
     std::fputc('\n', out_);
     lastPercent_ = -1;
   }
-  std::fprintf(out_, "%s\n", FormatLine(kind, text).c_str());
+  std::fprintf(out_, "%s%s\n", prefix_.c_str(), FormatLine(kind, text).c_str());
   std::fflush(out_);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace tesmar::ui {
@@ -14,7 +15,12 @@ void QtPlatform::ShowMessage(MessageKind kind, const std::string& text,
                                                                 : QMessageBox::Information;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok, parent_);
-  if (!subject_.isEmpty()) box.setInformativeText(subject_);
+  if (!subject_.isEmpty()) {
+    box.setInformativeText(subject_);
+    // A path broken over lines is hard to read: the box grows to the file's name instead (the
+    // box itself wraps a name wider than the screen).
+    if (auto* name = box.findChild<QLabel*>("qt_msgbox_informativelabel")) name->setWordWrap(false);
+  }
   // A box must show the arrow, whatever long operation set the cursor.
   const bool wasOverridden = overridden_;
   if (wasOverridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
