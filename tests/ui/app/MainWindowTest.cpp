@@ -192,7 +192,8 @@ TEST_F(MainWindowTest, ASeriesThatCannotBePlottedLeavesTheLoadedOneAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.name, c.text);
-    platform.Expect(MessageKind::Warning, SizeWarning(c.count), "Tesmar");
+    if (!SizeWarning(c.count).empty())
+      platform.Expect(MessageKind::Warning, SizeWarning(c.count), "Tesmar");
     platform.Expect(MessageKind::Error, c.refusal, "Tesmar");
     platform.AnswerOpenFile(path);
     Find<QToolButton>("BitOpen")->click();
@@ -439,7 +440,7 @@ TEST_F(MainWindowTest, F11OpensTheSpatioTemporalEntropyWindow) {
 }
 
 // Distances beyond the float range stop the plot with the box that says so, not with a plot of
-// infinities.
+// infinities; a window without a series stays without one.
 TEST_F(MainWindowTest, OverflowingDistancesShowTheirBox) {
   std::string values;
   for (int k = 0; k < 600; ++k) values += k % 2 ? "-3e38\n" : "3e38\n";
@@ -449,7 +450,10 @@ TEST_F(MainWindowTest, OverflowingDistancesShowTheirBox) {
                   "the calculation cannot go on. Rescale the series to smaller values.",
                   "Tesmar");
   Find<QToolButton>("BitOpen")->click();
-  EXPECT_EQ(Status(0), " Status: Ready");
+  EXPECT_EQ(Status(0), " Status: No signal loaded");
+  EXPECT_TRUE(window.signal().empty());
+  EXPECT_TRUE(Find("Panel1")->isHidden());
+  EXPECT_EQ(window.windowTitle(), " Tesmar");
 }
 
 }  // namespace
