@@ -24,8 +24,7 @@ class MemoryRunScope {
 
 void MemoryPlatform::ShowMessage(MessageKind kind, const std::string& text,
                                  const std::string& caption) {
-  StderrPlatform::ShowMessage(kind, text, caption);  // counts the errors
-  messages.push_back({kind, text, caption});
+  if (Counts(kind)) messages.push_back({kind, text, caption});
 }
 
 void MemoryPlatform::SetProgress(int position, int maximum) {

@@ -15,20 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Messages of one file's run, each line after the file's name.
-class PrefixPlatform : public StderrPlatform {
- public:
-  PrefixPlatform(std::FILE* out, std::string name) : StderrPlatform(out), out_(out), name_(name) {}
-  void ShowMessage(MessageKind kind, const std::string& text, const std::string&) override {
-    std::fprintf(out_, "%s: %s\n", name_.c_str(), FormatLine(kind, text).c_str());
-  }
-  void SetProgress(int, int) override {}
-
- private:
-  std::FILE* out_;
-  std::string name_;
-};
-
 // What a run prints, kept in memory so that one process prints every file's lines together.
 class Capture {
  public:
@@ -63,7 +49,8 @@ mpi::FileReport RunOne(const Command& command, const Arguments& args, long index
   Capture capture;
   mpi::FileReport report{index, kRefused, {}};
   {
-    PrefixPlatform platform(capture.file(), input);
+    // Each line after the file's name; the capture is no terminal, so no progress either.
+    StderrPlatform platform(capture.file(), input);
     FieldPrinter::Redirect(capture.file(), input);
     try {
       report.status = command.run(args.ForFile(input, part.string()), platform);

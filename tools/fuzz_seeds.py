@@ -46,6 +46,9 @@ def wave(folder):
         "extensible_pcm16": riff(fmt(0xFFFE, 2, 16, 1), chunk(b"data", pcm16)),
         "extensible_float": riff(fmt(0xFFFE, 1, 32, 3), chunk(b"data", flt)),
         "odd_chunk": riff(fmt(1, 1, 8), chunk(b"JUNK", b"x"), chunk(b"data", pcm8[:7])),
+        # cut off in the middle of a frame: the sizes promise more than the file holds
+        "cut_data": riff(fmt(1, 2, 16), chunk(b"data", pcm16))[:-7],
+        "pcm12": riff(fmt(1, 1, 12), chunk(b"data", pcm16)),
     }
     for name, data in seeds.items():
         with open(os.path.join(folder, name + ".wav"), "wb") as f:

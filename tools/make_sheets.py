@@ -17,6 +17,8 @@ Writes into tests/engine/input/sheets/
                            first shared string of the .xlsx).
     The .xlsx files keep their texts in a shared string table and their dates as ISO texts.
     big_row7.*             1..6, then 2000000000 in A7.
+    offset_b3.*            numbers in B3:D6 and nothing in column A: a used range of 4 rows by
+                           3 columns that leaves out column A.
     error_row2.xlsx        1, then the error value #DIV/0! in A2.
     formula_row2.xlsx      1, then the formula =1+1 with no stored result (openpyxl stores none).
     repeats.ods            2.5 in rows 1..3 as one repeated row, an empty row, 4 in row 5, then
@@ -216,6 +218,10 @@ def patch_declared_size(source, target, part, size):
     open(target, "wb").write(bytes(data))
 
 
+def write_offset():
+    write_all("offset_b3", [], extra=[(r, c, r * 10 + c) for r in range(3, 7) for c in (2, 3, 4)])
+
+
 def write_tests():
     os.makedirs(OUT, exist_ok=True)
     write_all(
@@ -226,6 +232,7 @@ def write_tests():
     )
     write_all("text_row3", [(1, 1), (2, 2), (3, "abc"), (4, 4)], extra=[(1, 2, "header")])
     write_all("big_row7", [(k, k) for k in range(1, 7)] + [(7, 2000000000)])
+    write_offset()
     write_xlsx(os.path.join(OUT, "error_row2.xlsx"), [(1, 1), (2, "#DIV/0!")])
     write_xlsx(os.path.join(OUT, "formula_row2.xlsx"), [(1, 1), (2, "=1+1")])
     write_ods(

@@ -62,7 +62,8 @@ void Put(std::string& out, const T& value) {
   out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// In the child: the used range, then column A of its rows, as kind, value, text length, text.
+// In the child: the used range (first row and column, rows, columns), then column A of its rows,
+// as kind, value, text length, text.
 // FreeXL's dimensions include cells that are only formatted, so the values are looked for.
 std::string Snapshot(const std::string& path) {
   const void* handle = nullptr;
@@ -78,19 +79,24 @@ std::string Snapshot(const std::string& path) {
       freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
     throw WorkbookError{};
   }
-  std::int32_t usedRows = 0, usedColumns = 0;
+  // 1-based; first* stay 0 while no value was seen.
+  std::int32_t firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
       if (ReadCell(handle, r, c).kind == CellKind::Empty) continue;
-      usedRows = static_cast<std::int32_t>(r) + 1;
-      usedColumns = std::max<std::int32_t>(usedColumns, c + 1);
+      if (firstRow == 0) firstRow = static_cast<std::int32_t>(r) + 1;
+      firstColumn = firstColumn == 0 ? c + 1 : std::min<std::int32_t>(firstColumn, c + 1);
+      lastRow = static_cast<std::int32_t>(r) + 1;
+      lastColumn = std::max<std::int32_t>(lastColumn, c + 1);
     }
   }
   std::string out;
-  Put(out, usedRows);
-  Put(out, usedColumns);
-  for (std::int32_t r = 0; r < usedRows; ++r) {
-    const Cell cell = ReadCell(handle, static_cast<unsigned int>(r), 0);
+  Put(out, firstRow);
+  Put(out, firstColumn);
+  Put(out, firstRow == 0 ? 0 : lastRow - firstRow + 1);
+  Put(out, firstColumn == 0 ? 0 : lastColumn - firstColumn + 1);
+  for (std::int32_t r = firstRow; r >= 1 && r <= lastRow; ++r) {
+    const Cell cell = ReadCell(handle, static_cast<unsigned int>(r - 1), 0);
     Put(out, static_cast<std::uint8_t>(cell.kind));
     Put(out, cell.value);
     Put(out, static_cast<std::uint32_t>(cell.text.size()));
@@ -170,11 +176,13 @@ class BinaryWorksheet : public Worksheet {
       std::memcpy(to, bytes.data() + at, n);
       at += n;
     };
-    std::int32_t rows = 0, columns = 0;
+    std::int32_t firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
+    take(&firstRow, sizeof firstRow);
+    take(&firstColumn, sizeof firstColumn);
     take(&rows, sizeof rows);
     take(&columns, sizeof columns);
-    if (rows < 0 || columns < 0) throw WorkbookError{};
-    extent_ = {rows, columns};
+    if (firstRow < 0 || firstColumn < 0 || rows < 0 || columns < 0) throw WorkbookError{};
+    extent_ = {firstRow, firstColumn, rows, columns};
     columnA_.resize(static_cast<std::size_t>(rows));
     for (Cell& cell : columnA_) {
       std::uint8_t kind = 0;
@@ -193,10 +201,13 @@ class BinaryWorksheet : public Worksheet {
   }
 
   Extent UsedRange() override { return extent_; }
+  int FirstUsedRow() override { return extent_.firstRow; }
 
+  // columnA_ holds the used range's rows, from its first.
   Cell CellA(int row) override {
-    if (row < 1 || static_cast<std::size_t>(row) > columnA_.size()) return {};
-    return columnA_[static_cast<std::size_t>(row - 1)];
+    const long long k = static_cast<long long>(row) - extent_.firstRow;
+    if (k < 0 || static_cast<std::size_t>(k) >= columnA_.size()) return {};
+    return columnA_[static_cast<std::size_t>(k)];
   }
 
  private:

@@ -25,8 +25,12 @@ class ByteReader {
   }
   int get() {
     if (pos_ == end_ && !Refill()) return -1;
-    return static_cast<unsigned char>(buffer_[pos_++]);
+    const int c = static_cast<unsigned char>(buffer_[pos_++]);
+    if (c == '\n') ++line_;
+    return c;
   }
+  // The line of the next byte: 1 + the line breaks read so far.
+  long long line() const { return line_; }
 
  private:
   bool Refill();
@@ -35,6 +39,7 @@ class ByteReader {
   std::vector<char> buffer_;
   std::size_t pos_ = 0, end_ = 0;
   bool failed_ = false;
+  long long line_ = 1;
 };
 
 }  // namespace tesmar::input

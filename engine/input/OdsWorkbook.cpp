@@ -161,7 +161,7 @@ class OdsSheet : public StreamedSheet {
       if (cell_.kind == CellKind::Empty && !text_.empty()) cell_.kind = CellKind::Text;
     }
     if (cell_.kind != CellKind::Empty) {
-      Valued(row_ + rowRepeat_ - 1, column_ + cellRepeat_ - 1);
+      Valued(row_, column_, row_ + rowRepeat_ - 1, column_ + cellRepeat_ - 1);
       if (column_ == 1) cellA_ = cell_;
     }
     column_ += cellRepeat_;

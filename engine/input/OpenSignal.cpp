@@ -6,6 +6,7 @@
 #include "engine/input/SpreadsheetReader.h"
 #include "engine/input/TextReader.h"
 #include "engine/input/WaveReader.h"
+#include "engine/platform/MemoryFile.h"
 
 namespace tesmar {
 
@@ -15,6 +16,12 @@ const char* const kNotEnoughMemoryText =
 const char* const kNotEnoughMemoryCaption = "Not enough memory";
 
 namespace {
+
+// What is read from a pipe or a device is held in memory, up to this much.
+constexpr std::size_t kMostPipedBytes = std::size_t{1024} << 20;
+const char* const kPipeTooLargeText =
+    "This pipe or device yields more than 1024 MB, more than Tesmar reads from anything but a "
+    "file. Save the data to a file and open that.";
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
@@ -44,7 +51,7 @@ FileDialogSpec OpenSignalDialog() {
   FileDialogSpec spec;
   spec.title = "Open signal for recurrence plot";
   spec.filters = {
-      {"Data files (*.dat, *.wav,*.xls,*.xlw,*.prn,*.csv)",
+      {"Data files (*.dat, *.wav,*.xls,*.xlw,*.xlsx,*.ods,*.prn,*.csv)",
        {"*.dat", "*.wav", "*.xls", "*.xlw", "*.xlsx", "*.ods", "*.prn", "*.csv"}},
       {"All files (*.*)", {"*"}},
   };
@@ -80,26 +87,41 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
   platform.ShowStatus(" Status: Loading file...");
   platform.ProcessPendingMessages();
 
-  const FileKind kind = FileKindOf(path);
-  bool alphanumeric = false;
-  int count = 0;
-  switch (kind) {
-    case FileKind::Wave:
-      count = input::CountWaveSamples(path, platform);
-      break;
-    case FileKind::Spreadsheet:
-      count = input::CountSpreadsheetRecords(path, platform);
-      break;
-    case FileKind::Text:
-      count = input::CountTextRecords(path, alphanumeric, platform);
-      break;
-  }
-
   auto finish = [&] {
     ReturnToStart(startDirectory);
     platform.SetCursor(CursorKind::Default);
     platform.ShowStatus(" Status: Ready");
   };
+
+  // A pipe yields its bytes once, and the passes read twice: both read a copy held in memory.
+  // The name keeps choosing the reader and naming the file in messages.
+  MemoryFile copy("signal");
+  std::string source = path;
+  if (IsReadOnce(path)) {
+    const MemoryFile::Copy made = copy.CopyOf(path, kMostPipedBytes);
+    if (made == MemoryFile::Copy::TooLarge) {
+      finish();
+      platform.ShowMessage(MessageKind::Error, kPipeTooLargeText, "Tesmar");
+      return OpenOutcome::NothingRead;
+    }
+    // One that cannot be copied is left to the reader, which says why it cannot read it.
+    if (made == MemoryFile::Copy::Done) source = copy.path();
+  }
+
+  const FileKind kind = FileKindOf(path);
+  bool alphanumeric = false;
+  int count = 0;
+  switch (kind) {
+    case FileKind::Wave:
+      count = input::CountWaveSamples(source, platform);
+      break;
+    case FileKind::Spreadsheet:
+      count = input::CountSpreadsheetRecords(source, platform);
+      break;
+    case FileKind::Text:
+      count = input::CountTextRecords(source, alphanumeric, platform);
+      break;
+  }
   if (count <= 0) {
     finish();
     return OpenOutcome::NothingRead;
@@ -118,13 +140,13 @@ OpenOutcome OpenSignalFile(const std::string& path, Signal& signal, Platform& pl
 
   bool read = false;
   if (kind == FileKind::Wave) {
-    read = input::ReadWaveSamples(path, signal.mutableValues(), count, platform);
+    read = input::ReadWaveSamples(source, signal.mutableValues(), count, platform);
   } else if (kind == FileKind::Spreadsheet) {
-    read = input::ReadSpreadsheetRecords(path, signal.mutableValues(), count, platform);
+    read = input::ReadSpreadsheetRecords(source, signal.mutableValues(), count, platform);
   } else if (kind == FileKind::Text) {
     read = alphanumeric
-               ? input::ReadAlphanumericRecords(path, signal.mutableValues(), count, platform)
-               : input::ReadTextRecords(path, signal.mutableValues(), count, platform);
+               ? input::ReadAlphanumericRecords(source, signal.mutableValues(), count, platform)
+               : input::ReadTextRecords(source, signal.mutableValues(), count, platform);
   }
   if (!read) {
     finish();

@@ -1,6 +1,9 @@
 #include "engine/input/SpreadsheetReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <new>
 
 #include "engine/input/Workbook.h"
@@ -10,10 +13,30 @@ namespace tesmar::input {
 
 namespace {
 
-const char* const kWrongFormat = "Wrong .xls format has been detected.";
+const char* const kCountCaption = "Invalid data file format";
 
-void ShowFailure(Platform& platform, const WorkbookError& e, const char* caption) {
-  platform.ShowMessage(MessageKind::Error, e.text.empty() ? kWrongFormat : e.text, caption);
+// The format the file claims by its name: the message names what the user thinks he opened.
+std::string WrongFormatText(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext != ".xlsx" && ext != ".ods") ext = ".xls";
+  return "Wrong " + ext + " format has been detected.";
+}
+
+void ShowFailure(Platform& platform, const std::string& path, const WorkbookError& e,
+                 const char* caption) {
+  platform.ShowMessage(MessageKind::Error, e.text.empty() ? WrongFormatText(path) : e.text,
+                       caption);
+}
+
+// "A", "B", ..., "Z", "AA", ...
+std::string ColumnName(int column) {
+  std::string name;
+  for (; column > 0; column = (column - 1) / 26) {
+    name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
+  }
+  return name;
 }
 
 void ShowProgress(Platform& platform, int percent) {
@@ -25,6 +48,17 @@ void ShowProgress(Platform& platform, int percent) {
 int CountSpreadsheetRecords(const std::string& path, Platform& platform) {
   try {
     const Worksheet::Extent extent = OpenFirstWorksheet(path)->UsedRange();
+    // The series is column A; a used range that starts to its right would load only zeros.
+    if (extent.firstColumn > 1) {
+      platform.ShowMessage(MessageKind::Error,
+                           "Column A of the first worksheet holds no values: its data begin in "
+                           "column " +
+                               ColumnName(extent.firstColumn) +
+                               ". Tesmar reads the series from column A. Move the data to column "
+                               "A, or load another file.",
+                           kCountCaption);
+      return 0;
+    }
     if (extent.columns > 1) {
       platform.ShowMessage(MessageKind::Information,
                            std::to_string(extent.columns) +
@@ -35,9 +69,9 @@ int CountSpreadsheetRecords(const std::string& path, Platform& platform) {
     }
     return extent.rows;
   } catch (const WorkbookError& e) {
-    ShowFailure(platform, e, "Invalid data file format");
+    ShowFailure(platform, path, e, kCountCaption);
   } catch (const std::bad_alloc&) {
-    ShowFailure(platform, {}, "Invalid data file format");
+    ShowFailure(platform, path, {}, kCountCaption);
   }
   return 0;
 }
@@ -45,11 +79,15 @@ int CountSpreadsheetRecords(const std::string& path, Platform& platform) {
 bool ReadSpreadsheetRecords(const std::string& path, float* values, int count, Platform& platform) {
   try {
     auto sheet = OpenFirstWorksheet(path);
+    // The used range's rows: a sheet whose data start lower down loses none at the end.
+    const int first = std::max(sheet->FirstUsedRow(), 1);
     int shown = -1;
     for (int i = 1; i <= count; ++i) {
-      const Cell cell = sheet->CellA(i);
-      // Built only for a refusal: a sheet may declare a million mostly empty rows.
-      const auto line = [i] { return "Line " + std::to_string(i) + " contains value <"; };
+      const int row = first + i - 1;
+      const Cell cell = sheet->CellA(row);
+      // Built only for a refusal: a sheet may declare a million mostly empty rows. It names the
+      // row as the spreadsheet numbers it, where the user will look for it.
+      const auto line = [row] { return "Line " + std::to_string(row) + " contains value <"; };
       if (cell.kind == CellKind::Text || std::isnan(cell.value)) {
         platform.ShowMessage(MessageKind::Error,
                              line() + cell.text + ">. Tesmar can't accept it as a data point. ",
@@ -78,9 +116,9 @@ bool ReadSpreadsheetRecords(const std::string& path, float* values, int count, P
     ShowProgress(platform, shown < 0 ? 0 : shown);
     return true;
   } catch (const WorkbookError& e) {
-    ShowFailure(platform, e, "Error: Invalid data file format");
+    ShowFailure(platform, path, e, "Error: Invalid data file format");
   } catch (const std::bad_alloc&) {
-    ShowFailure(platform, {}, "Error: Invalid data file format");
+    ShowFailure(platform, path, {}, "Error: Invalid data file format");
   }
   return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Spreadsheets (.xls, .xlw, .xlsx, .ods): column A of the first worksheet, from row 1 down to
-// the last row of the used range. Like the text readers, a counting pass and a reading pass.
+// Spreadsheets (.xls, .xlw, .xlsx, .ods): column A of the first worksheet, over the rows of its
+// used range. Like the text readers, a counting pass and a reading pass.
 
 #include <string>
 
@@ -8,8 +8,8 @@
 
 namespace tesmar::input {
 
-// The number of rows to read (0 after a failure message, or for a sheet without values); shows
-// the notice when the used range is wider than one column.
+// The used range's row count (0 after a message, or for a sheet without values); refuses one
+// that leaves out column A, and shows the notice when it is wider than one column.
 int CountSpreadsheetRecords(const std::string& path, Platform& platform);
 
 // Fills values[1..count]: an empty cell reads as 0; a cell that is not a number, or whose value

@@ -15,13 +15,16 @@ namespace tesmar::input {
 class StreamedSheet : public Worksheet, public XmlHandler {
  public:
   Extent UsedRange() override;
+  int FirstUsedRow() override;
   Cell CellA(int row) override;
 
  protected:
   explicit StreamedSheet(std::unique_ptr<ZipArchive> archive) : archive_(std::move(archive)) {}
 
-  // Cells holding values reach down to lastRow and across to lastColumn.
-  void Valued(std::int64_t lastRow, std::int64_t lastColumn);
+  // Cells holding values fill rows firstRow..lastRow and columns firstColumn..lastColumn.
+  // Rows arrive in increasing order, so the first call gives the used range's first row.
+  void Valued(std::int64_t firstRow, std::int64_t firstColumn, std::int64_t lastRow,
+              std::int64_t lastColumn);
   // Column A holds cell in rows first..last. shared >= 0 names a shared text that Resolve
   // finds only if the cell is read.
   void ColumnA(std::int64_t first, std::int64_t last, const Cell& cell, std::int64_t shared = -1);
@@ -45,7 +48,7 @@ class StreamedSheet : public Worksheet, public XmlHandler {
     std::int64_t shared;
   };
   std::deque<Run> runs_;
-  std::int64_t rows_ = 0, columns_ = 0;
+  std::int64_t firstRow_ = 0, firstColumn_ = 0, lastRow_ = 0, lastColumn_ = 0;
 };
 
 std::unique_ptr<Worksheet> OpenXlsxSheet(std::unique_ptr<ZipArchive> archive);

@@ -20,8 +20,19 @@ const char* const kAlphanumericNotice =
 void CountOpenError(Platform& p) {
   p.ShowMessage(MessageKind::Error, kOpenText, "Couldn't open file");
 }
-void CountReadError(Platform& p) {
-  p.ShowMessage(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
+// detail, when given, goes on a line of its own: which token of a long file stopped the count.
+void CountReadError(Platform& p, const std::string& detail = {}) {
+  p.ShowMessage(MessageKind::Error,
+                "Couldn't read this data file." + (detail.empty() ? detail : "\n" + detail),
+                "Couldn't read file");
+}
+
+std::string OutOfRangeText(long long line, const std::string& token) {
+  // A token of a thousand digits is no easier to find whole.
+  constexpr std::size_t kShown = 40;
+  const std::string shown = token.size() <= kShown ? token : token.substr(0, kShown - 3) + "...";
+  return "Line " + std::to_string(line) + ": " + shown +
+         " is beyond the range of a 32-bit floating-point number.";
 }
 void ReadOpenError(Platform& p) {
   p.ShowMessage(MessageKind::Error, kOpenText, "Tesmar");
@@ -92,9 +103,11 @@ Token Convert(const std::string& text, float& out) {
 }
 
 // One number as formatted input reads it: optional sign, digits with an optional decimal point
-// (at least one digit), optional exponent. White space around it is skipped.
-Token ScanNumber(ByteReader& in, float& out, std::string& scratch) {
+// (at least one digit), optional exponent. White space around it is skipped; scratch keeps the
+// token and line the line it starts on.
+Token ScanNumber(ByteReader& in, float& out, std::string& scratch, long long* line = nullptr) {
   SkipSpace(in);
+  if (line) *line = in.line();
   int c = in.peek();
   if (c < 0) return Token::End;
   scratch.clear();
@@ -155,10 +168,11 @@ int CountTextRecords(const std::string& path, bool& alphanumeric, Platform& plat
     }
     std::string scratch;
     float value = 0;
+    long long line = 1;
     for (;;) {
-      const Token t = ScanNumber(in, value, scratch);
+      const Token t = ScanNumber(in, value, scratch, &line);
       if (in.failed() || t == Token::OutOfRange) {
-        CountReadError(platform);
+        CountReadError(platform, in.failed() ? std::string() : OutOfRangeText(line, scratch));
         return 0;
       }
       if (t == Token::End) return count;

@@ -41,6 +41,7 @@ enum class Encoding { Unsupported, Unsigned8, Signed16, Signed24, Signed32, Floa
 struct SampleFormat {
   std::uint16_t tag = 0;  // the extensible's sub-format code when it has a known one
   int channels = 0;
+  int bits = 0;
   int bytes = 0;             // container bytes per sample
   int shift = 0;             // container bits below the extensible's valid bits
   std::uint64_t stride = 0;  // bytes per frame: the block alignment, never less than the samples
@@ -53,6 +54,7 @@ SampleFormat Describe(const std::vector<unsigned char>& fmt, std::uint64_t chunk
   f.channels = U16(&fmt[2]);
   const int blockAlign = U16(&fmt[12]);
   const int bits = U16(&fmt[14]);
+  f.bits = bits;
   f.bytes = bits / 8;
   if (f.tag == kExtensible && chunkSize >= 40 && U16(&fmt[16]) >= 22 && U16(&fmt[26]) == 0 &&
       std::memcmp(&fmt[28], kGuidTail, sizeof kGuidTail) == 0) {
@@ -80,6 +82,7 @@ struct WaveInfo {
   std::int64_t sampleCount = -1;      // -1 while not known
   std::vector<unsigned char> format;  // zero-filled beyond the chunk
   std::uint64_t formatSize = 0;
+  std::uint64_t missing = 0;  // bytes of "data" cut off by the end of the file
   SampleFormat sample;
   ~WaveInfo() {
     if (file) std::fclose(file);
@@ -124,13 +127,23 @@ bool WaveFileOpen(WaveInfo& info, const std::string& path, Platform& platform) {
 
   // A RIFF size past the end of the file is common in cut files; what counts is that no chunk
   // we use runs past either end.
-  const std::uint64_t limit = std::min<std::uint64_t>(pos + 8 + U32(head + 4), fileSize);
+  const std::uint64_t riffEnd = pos + 8 + U32(head + 4);
+  const std::uint64_t limit = std::min(riffEnd, fileSize);
   bool haveFormat = false;
   int chunks = 0;
   for (pos += 12; pos + 8 <= limit; ++chunks) {
     unsigned char chunk[8];
     const std::uint64_t size = ReadAt(info.file, pos, chunk, 8) ? U32(chunk + 4) : limit;
     const std::uint64_t contents = pos + 8;
+    // A file cut off in its sound data (the chunk fits its RIFF parent, not the file) keeps the
+    // samples before the cut.
+    if (Is(chunk, "data") && info.dataSize == 0 && contents + size > fileSize &&
+        contents + size <= riffEnd) {
+      info.dataSize = fileSize - contents;
+      info.dataOffset = contents;
+      info.missing = contents + size - fileSize;
+      break;
+    }
     if (contents + size > limit || chunks == kMostChunks) {
       Error(platform, "Bad .wav file.", "Error.");
       return false;
@@ -176,6 +189,17 @@ bool WaveFileOpen(WaveInfo& info, const std::string& path, Platform& platform) {
 }
 
 const char* const kCompressed = "This WAV file is of a compressed format. Tesmar can't read it.";
+
+// Why a file's samples cannot be decoded: an uncompressed one has a sample size we do not read.
+void RefuseEncoding(const SampleFormat& f, Platform& platform) {
+  if (f.tag != kPcm && f.tag != kFloat) return Error(platform, kCompressed, "Error.");
+  platform.ShowMessage(MessageKind::Error,
+                       "The samples of this WAV file are " + std::to_string(f.bits) +
+                           " bits in size, which Tesmar does not support. Tesmar reads PCM "
+                           "samples of 8, 16, 24 or 32 bits and floating-point samples of 32 "
+                           "bits.",
+                       "Error.");
+}
 
 // Writes frames of the block into out, the last channel of each; false on a sample that is not
 // a finite number.
@@ -224,8 +248,17 @@ int CountWaveSamples(const std::string& path, Platform& platform) {
     return 0;
   }
   if (info.sample.encoding == Encoding::Unsupported) {
-    Error(platform, kCompressed, "Error.");
+    RefuseEncoding(info.sample, platform);
     return 0;
+  }
+  if (info.missing > 0 && info.sampleCount > 0) {
+    platform.ShowMessage(
+        MessageKind::Warning,
+        "This WAV file is cut short: " + std::to_string(info.missing) +
+            (info.missing == 1 ? " byte of its sound data is" : " bytes of its sound data are") +
+            " missing. Tesmar reads the " + std::to_string(info.sampleCount) +
+            " whole samples that are there.",
+        "Tesmar");
   }
   return static_cast<int>(info.sampleCount);
 }
@@ -237,7 +270,7 @@ bool ReadWaveSamples(const std::string& path, float* values, int count, Platform
     return false;
   }
   if (info.sample.encoding == Encoding::Unsupported) {
-    Error(platform, kCompressed, "Error.");
+    RefuseEncoding(info.sample, platform);
     return false;
   }
   if (info.sampleCount == 0) {

@@ -6,11 +6,11 @@
 // and WAVE_FORMAT_EXTENSIBLE whose sub-format is one of those. Samples keep their raw values and
 // each frame gives its last channel (the right one of a stereo file).
 //
-// Rules for damaged files, decided here: a chunk whose contents run past its parent or past the
-// end of the file is refused ("Bad .wav file."); the count is never more than the frames the
-// "data" chunk holds, whatever "fact" or the block alignment promise; a block alignment of 0 or
-// one smaller than a frame's samples counts frames of channels x sample size. So the counting
-// pass refuses anything that would leave the reading pass short of data.
+// Rules for damaged files, decided here: a chunk that runs past its parent is refused ("Bad .wav
+// file."), but a "data" chunk cut off by the end of the file gives its whole frames after a
+// warning; the count is never more than the frames the "data" chunk holds, whatever "fact" or
+// the block alignment promise; a block alignment of 0 or one smaller than a frame's samples
+// counts frames of channels x sample size. So the reading pass is never short of data.
 
 #include <string>
 

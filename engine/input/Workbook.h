@@ -40,15 +40,19 @@ class Worksheet {
  public:
   virtual ~Worksheet() = default;
 
-  // The used range counted from A1: the last row and the last column holding a value (0 and 0
-  // for a sheet without values). Cells that are only formatted do not count.
+  // The used range: from the first to the last row and column holding a value (all 0 for a
+  // sheet without values). Cells that are only formatted do not count.
   struct Extent {
+    int firstRow = 0;
+    int firstColumn = 0;
     int rows = 0;
     int columns = 0;
   };
-  // Either UsedRange or CellA is called on one worksheet object, not both: the zipped formats
-  // stream the sheet once.
+  // Either UsedRange or the reading calls (FirstUsedRow, CellA) are made on one worksheet
+  // object, not both: the zipped formats stream the sheet once.
   virtual Extent UsedRange() = 0;
+  // The used range's first row (0 for a sheet without values), found reading no further.
+  virtual int FirstUsedRow() = 0;
   // Column A of a row; rows are asked for in increasing order, starting anywhere from 1.
   virtual Cell CellA(int row) = 0;
 };

@@ -94,6 +94,16 @@ std::int64_t ColumnOfReference(const char* ref) {
   return column;
 }
 
+// Spreadsheet programs write every row once, in order; a file that does not was made by other
+// means, and guessing which of its rows counts would be reading something else.
+std::string RowOrderText(std::int64_t row, std::int64_t previous) {
+  const std::string where =
+      row == previous ? " is listed twice" : " is listed after row " + std::to_string(previous);
+  return "Row " + std::to_string(row) + " of the first worksheet" + where +
+         ". Tesmar reads the rows of a workbook in the order of their numbers and can't read this "
+         "file.";
+}
+
 class XlsxSheet : public StreamedSheet {
  public:
   XlsxSheet(std::unique_ptr<ZipArchive> archive, const std::string& sheet, std::string strings)
@@ -112,7 +122,7 @@ class XlsxSheet : public StreamedSheet {
       const char* r = Attribute(attrs, "r");
       const std::int64_t row = r ? ParseCount(r) : row_ + 1;
       // Rows come in increasing order; the reading of column A relies on it.
-      if (row <= row_) return part_->Fail();
+      if (row <= row_) return part_->Fail(RowOrderText(row, row_));
       row_ = row;
       column_ = 0;
     } else if (std::strcmp(local, "c") == 0) {
@@ -244,7 +254,7 @@ class XlsxSheet : public StreamedSheet {
       cell.text = "=" + formula_;
     }
     if (cell.kind == CellKind::Empty) return;
-    Valued(row_, column_);
+    Valued(row_, column_, row_, column_);
     if (column_ == 1) ColumnA(row_, row_, cell, shared);
   }
 

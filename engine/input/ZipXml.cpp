@@ -89,8 +89,9 @@ void XmlPart::Stop() {
   XML_StopParser(parser_, XML_FALSE);
 }
 
-void XmlPart::Fail() {
+void XmlPart::Fail(std::string reason) {
   failed_ = true;
+  reason_ = std::move(reason);
   Stop();
 }
 
@@ -103,7 +104,7 @@ bool XmlPart::Feed() {
   if (inflated_ > declared_ || inflated_ > kMaxPartBytes) throw WorkbookError{kArchiveLimitText};
   const bool last = n == 0;
   const XML_Status status = XML_Parse(parser_, buffer_.data(), static_cast<int>(n), last);
-  if (failed_) throw WorkbookError{};
+  if (failed_) throw WorkbookError{reason_};
   if (status == XML_STATUS_ERROR) {
     // A stop asked for by a handler is not an error; a stop by the doctype guard is.
     if (XML_GetErrorCode(parser_) != XML_ERROR_ABORTED || !ended_) throw WorkbookError{};
@@ -167,7 +168,16 @@ std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path) {
 Worksheet::Extent StreamedSheet::UsedRange() {
   measuring_ = true;
   part_->FeedAll();
-  return {static_cast<int>(rows_), static_cast<int>(columns_)};
+  if (lastRow_ == 0) return {};
+  return {static_cast<int>(firstRow_), static_cast<int>(firstColumn_),
+          static_cast<int>(lastRow_ - firstRow_ + 1),
+          static_cast<int>(lastColumn_ - firstColumn_ + 1)};
+}
+
+int StreamedSheet::FirstUsedRow() {
+  while (firstRow_ == 0 && part_->Feed()) {
+  }
+  return static_cast<int>(firstRow_);
 }
 
 Cell StreamedSheet::CellA(int row) {
@@ -186,13 +196,19 @@ Cell StreamedSheet::CellA(int row) {
   }
 }
 
-void StreamedSheet::Valued(std::int64_t lastRow, std::int64_t lastColumn) {
+void StreamedSheet::Valued(std::int64_t firstRow, std::int64_t firstColumn, std::int64_t lastRow,
+                           std::int64_t lastColumn) {
   if (lastRow > kMaxSheetRows || lastColumn > kMaxSheetColumns) {
     part_->Fail();
     return;
   }
-  rows_ = std::max(rows_, lastRow);
-  columns_ = std::max(columns_, lastColumn);
+  if (firstRow_ == 0) {
+    firstRow_ = firstRow;
+    firstColumn_ = firstColumn;
+  }
+  firstColumn_ = std::min(firstColumn_, firstColumn);
+  lastRow_ = std::max(lastRow_, lastRow);
+  lastColumn_ = std::max(lastColumn_, lastColumn);
 }
 
 void StreamedSheet::ColumnA(std::int64_t first, std::int64_t last, const Cell& cell,

@@ -52,9 +52,10 @@ class XmlPart {
     while (Feed()) {
     }
   }
-  // From a handler: the rest of the part is not wanted. Fail: the part is malformed.
+  // From a handler: the rest of the part is not wanted. Fail: the part is malformed; reason,
+  // when given, tells the user how (else the reader's usual format message is shown).
   void Stop();
-  void Fail();
+  void Fail(std::string reason = {});
 
  private:
   XML_Parser parser_ = nullptr;
@@ -62,6 +63,7 @@ class XmlPart {
   std::uint64_t declared_ = 0, inflated_ = 0;
   std::vector<char> buffer_;
   bool ended_ = false, failed_ = false;
+  std::string reason_;
 };
 
 // The local name of an expat name ("c" of "http://...main|c").

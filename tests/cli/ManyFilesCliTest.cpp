@@ -28,15 +28,23 @@ std::vector<std::string> Listing(const fs::path& dir) {
 TEST(BatchManyFiles, EachFileAsAloneAndABrokenOneDoesNotStopTheRun) {
   TempDir dir;
   const std::string broken = dir.Write("broken.dat", "1\n2\n3\n");
+  const std::string badWave = dir.Write("bad.wav", "RIFX");
   const fs::path out = dir.path() / "out";
   fs::create_directory(out);
-  const BatchOutcome r =
-      RunBatch("rqa --shift 150 " + Samples({"henon_x.dat", "logistic.dat"}) + Quote(broken) + " " +
-               Samples({"noisy_sine.dat"}) + "--output-dir " + Quote(out.string()));
+  const BatchOutcome r = RunBatch(
+      "rqa --shift 150 " + Samples({"henon_x.dat", "logistic.dat"}) + Quote(broken) + " " +
+      Quote(badWave) + " " + Samples({"noisy_sine.dat"}) + "--output-dir " + Quote(out.string()));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "");
-  // The broken file is named, and nothing half written is left of it.
+  // The broken files are named, and nothing half written is left of them; a refused file says
+  // why once, not once for each box the window would show.
   EXPECT_NE(r.err.find(broken + ": error: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(badWave + ": error: Incorrect WAVE file structure.\n"), std::string::npos)
+      << r.err;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = r.err.find(badWave + ": ", at)) != std::string::npos; ++at)
+    ++lines;
+  EXPECT_EQ(lines, 1u) << r.err;
   EXPECT_EQ(Listing(out), (std::vector<std::string>{"henon_x.rqa.csv", "logistic.rqa.csv",
                                                     "noisy_sine.rqa.csv"}));
   for (const std::string name : {"henon_x", "logistic", "noisy_sine"}) {

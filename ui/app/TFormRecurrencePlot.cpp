@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "engine/analysis/FloatRange.h"
 #include "engine/input/OpenSignal.h"
@@ -23,6 +24,26 @@
 #include "ui/sound/TFormSound.h"
 
 namespace tesmar::ui {
+
+namespace {
+
+// Why a freshly read series cannot be shown: too short, or distances beyond the float range. The
+// first plot is worked out on a scratch plot, so the shown one, with the matrix behind the
+// pointer read-out, stays as it is until the new series is accepted.
+std::optional<Message> FirstPlotRefusal(const Signal& loaded, int defaultMap) {
+  if (!CanShowSeries(loaded.count()))
+    return Message{MessageKind::Error, kSeriesTooShortText, "Tesmar"};
+  RecurrencePlot trial;
+  PlotParameters p = DefaultPlotParameters(loaded.count(), defaultMap);
+  try {
+    trial.CalculateDistances(loaded, p, ViewRequest{1, 1, loaded.count()});
+  } catch (const FloatRangeError& e) {
+    return e.message();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& mapsDirectory,
                                          const QString& helpDirectory, QWidget* parent)
@@ -211,12 +232,14 @@ void TFormRecurrencePlot::OpenSignalFile(const QString& path) {
 void TFormRecurrencePlot::AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path) {
   if (outcome == OpenOutcome::OutOfMemory) FatalNotEnoughMemory(kNotEnoughMemoryText);
   if (outcome != OpenOutcome::Loaded) return;
-  // A series too short to plot is refused before it replaces the loaded one, so that no plot,
-  // caption or analysis window ever speaks of one file while showing another.
-  if (!CanShowSeries(loaded.count())) {
+  // A series that cannot give its first plot is refused before it replaces the loaded one, so
+  // that no plot, caption or analysis window ever speaks of one file while showing another.
+  if (const auto refusal = FirstPlotRefusal(loaded, maps_.defaultIndex)) {
     platform_.SetCursor(CursorKind::Default);
     SetStatus(0, signal_.empty() ? " Status: No signal loaded" : " Status: Ready");
-    platform_.ShowMessage(MessageKind::Error, kSeriesTooShortText, "Tesmar");
+    platform_.SetMessageSubject(path.toStdString());
+    platform_.ShowMessage(refusal->kind, refusal->text, refusal->caption);
+    platform_.SetMessageSubject({});
     return;
   }
   signal_ = std::move(loaded);  // the windows keep their reference to signal_

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 namespace tesmar::ui {
 
@@ -14,7 +17,17 @@ void QtPlatform::ShowMessage(MessageKind kind, const std::string& text,
                                                                 : QMessageBox::Information;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok, parent_);
-  if (!subject_.isEmpty()) box.setInformativeText(subject_);
+  if (!subject_.isEmpty()) {
+    box.setInformativeText(subject_);
+    // A path broken over lines is hard to read: the box grows to the file's name instead, as
+    // far as a message box may grow (its own limit, by the screen's width; a longer name wraps).
+    if (auto* name = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
+      const int screen = box.screen()->availableGeometry().width();
+      const int widest = screen <= 1024 ? screen : std::min(screen - 480, 1000);
+      name->setMinimumWidth(
+          std::min(name->fontMetrics().horizontalAdvance(subject_) + 4, widest - 120));
+    }
+  }
   // A box must show the arrow, whatever long operation set the cursor.
   const bool wasOverridden = overridden_;
   if (wasOverridden) QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "RecordingPlatform.h"
 #include "TempDir.h"
@@ -10,6 +14,7 @@ namespace tesmar {
 namespace {
 
 using testing::RecordingPlatform;
+using testing::SourceFile;
 using testing::TempDir;
 
 std::string Numbers(int n) {
@@ -35,6 +40,52 @@ TEST_F(OpenSignalTest, DispatchesByExtensionWithoutRegardToCase) {
                {"b.ODS", FileKind::Spreadsheet},      {"noext", FileKind::Text},
                {"/dir.wav/plain", FileKind::Text}};
   for (const auto& c : cases) EXPECT_EQ(FileKindOf(c.name), c.kind) << c.name;
+}
+
+// The dialog's first filter names every pattern it offers, so that no loadable kind is hidden.
+TEST_F(OpenSignalTest, TheOpenDialogNamesEveryPatternItOffers) {
+  const FileFilter data = OpenSignalDialog().filters.at(0);
+  for (const auto& pattern : data.patterns)
+    EXPECT_NE(data.description.find(pattern), std::string::npos) << pattern;
+}
+
+// A pipe can be read only once, and the readers read twice: both passes read a copy of it. The
+// name still picks the reader.
+TEST_F(OpenSignalTest, ReadsAPipeOnce) {
+  std::ifstream in(SourceFile("tests/engine/input/sheets/kinds.xls"), std::ios::binary);
+  const std::string workbook{std::istreambuf_iterator<char>(in), {}};
+  std::string wave = "RIFF" + std::string("\x2a\0\0\0", 4) + "WAVEfmt " +
+                     std::string("\x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 20) +
+                     "data" + std::string("\x06\0\0\0\x01\0\xff\xff\x07\0", 10);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<float> values;
+  } cases[] = {
+      {"numbers", "1.5 2\n-3\n", {1.5f, 2, -3}},
+      {"sound.wav", wave, {1, -1, 7}},
+      {"sheet.xls", workbook, {0, 1.5f, 1, 0, 45296, 45296.5f, 0.25f, 0, 1e9f, -3, 7}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = (dir.path() / c.name).string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << c.bytes; });
+    RecordingPlatform platform;
+    if (c.values.size() == 11) {
+      platform.Expect(MessageKind::Information,
+                      "3 columns of data have been detected in the data file. Tesmar can handle "
+                      "only one column at a time. Only the first column will be loaded.",
+                      "More than one column");
+    }
+    platform.Expect(MessageKind::Warning, SizeWarning(int(c.values.size())), "Tesmar");
+    Signal signal;
+    EXPECT_EQ(OpenSignalFile(fifo, signal, platform, {}), OpenOutcome::Loaded);
+    writer.join();
+    EXPECT_EQ(std::vector<float>(signal.values() + 1, signal.values() + 1 + signal.count()),
+              c.values);
+  }
 }
 
 TEST_F(OpenSignalTest, LoadsAndReportsEveryStep) {

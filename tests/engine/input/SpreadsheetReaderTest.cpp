@@ -24,6 +24,8 @@ using testing::SourceFile;
 using testing::TempDir;
 
 const char* const kWrongFormat = "Wrong .xls format has been detected.";
+const char* const kWrongXlsx = "Wrong .xlsx format has been detected.";
+const char* const kWrongOds = "Wrong .ods format has been detected.";
 const char* const kCountCaption = "Invalid data file format";
 const char* const kReadCaption = "Error: Invalid data file format";
 
@@ -89,14 +91,13 @@ class SpreadsheetTest : public ::testing::Test {
   std::filesystem::path saved_ = std::filesystem::current_path();
 };
 
-// The same sheet from each format: column A from row 1 to the last row holding a value (rows 1
-// and 2 are empty and read as 0, so is A9, and the last two rows are read although the used
-// range has only ten rows; the formatted but empty A20 does not count), booleans
-// as 1 and 0, dates and times as day numbers, 999999999 accepted (as the float 1e9), the notice
-// for the three columns and the progress texts.
+// The same sheet from each format: column A over the rows of the used range, A2:C12 (A2 and A9
+// are empty and read as 0, the last row is read; the formatted but empty A20 does not count),
+// booleans as 1 and 0, dates and times as day numbers, 999999999 accepted (as the float 1e9),
+// the notice for the three columns and the progress texts.
 TEST_F(SpreadsheetTest, EveryFormatReadsTheSameSeries) {
   TempDir dir;
-  const std::vector<float> expected = {0, 0, 1.5f, 1, 0, 45296, 45296.5f, 0.25f, 0, 1e9f, -3, 7};
+  const std::vector<float> expected = {0, 1.5f, 1, 0, 45296, 45296.5f, 0.25f, 0, 1e9f, -3, 7};
   // The binary workbook also under the other name it is saved as, with the extension's case
   // changed: the extension only sends the file to the spreadsheet reader.
   std::filesystem::copy_file(Sheet("kinds.xls"), dir.path() / "Kinds.XLW");
@@ -106,13 +107,30 @@ TEST_F(SpreadsheetTest, EveryFormatReadsTheSameSeries) {
     RecordingPlatform platform;
     Signal signal;
     platform.Expect(MessageKind::Information, ColumnNotice(3), "More than one column");
-    platform.Expect(MessageKind::Warning, SizeWarning(12), "Tesmar");
+    platform.Expect(MessageKind::Warning, SizeWarning(11), "Tesmar");
     ASSERT_EQ(OpenSignalFile(path, signal, platform, {}), OpenOutcome::Loaded);
     EXPECT_EQ(Values(signal), expected);
     EXPECT_EQ(signal.source(), SignalSource::DataFile);
     EXPECT_EQ(platform.statuses,
-              (std::vector<std::string>{" Status: Loading file...", " Status: Ready", Progress(25),
-                                        Progress(50), Progress(75), Progress(100), Progress(100)}));
+              (std::vector<std::string>{" Status: Loading file...", " Status: Ready", Progress(45),
+                                        Progress(90), Progress(100), Progress(100)}));
+  }
+}
+
+// Data in B3:D6 is a used range of 4 rows by 3 columns that leaves out column A: the file is
+// refused, where reading column A would have loaded four zeros.
+TEST_F(SpreadsheetTest, RefusesAUsedRangeWithoutColumnA) {
+  for (const char* name : {"offset_b3.xls", "offset_b3.xlsx", "offset_b3.ods"}) {
+    SCOPED_TRACE(name);
+    RecordingPlatform platform;
+    Signal signal;
+    platform.Expect(MessageKind::Error,
+                    "Column A of the first worksheet holds no values: its data begin in column B. "
+                    "Tesmar reads the series from column A. Move the data to column A, or load "
+                    "another file.",
+                    kCountCaption);
+    EXPECT_EQ(OpenSignalFile(Sheet(name), signal, platform, {}), OpenOutcome::NothingRead);
+    EXPECT_TRUE(signal.empty());
   }
 }
 
@@ -170,11 +188,15 @@ TEST_F(SpreadsheetTest, OdsRepeatsCountAsRowsButTrailingEmptyRowsDoNot) {
 // that are refused as malformed.
 TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
   TempDir dir;
+  const std::string disorder =
+      ". Tesmar reads the rows of a workbook in the order of their numbers and can't read this "
+      "file.";
   const struct {
     const char* name;
     std::string sheet;
-    int columns;                // -1: refused as malformed
+    int columns;                // -1: refused, with the text of refusal
     std::vector<float> values;  // empty: nothing to read, and nothing to say about it
+    std::string refusal = kWrongXlsx;
   } cases[] = {
       {"unreferenced.xlsx",
        SheetXml("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>"),
@@ -184,7 +206,7 @@ TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
        SheetXml("<row r=\"2\"><c r=\"A2\"><v>5</v></c></row>"
                 "<row r=\"5\"><c r=\"A5\"><v>6</v></c></row>"),
        1,
-       {0, 5, 0, 0, 6}},
+       {5, 0, 0, 6}},
       {"dimension.xlsx",
        SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "<dimension ref=\"A1:A1000000\"/>"),
        1,
@@ -197,7 +219,14 @@ TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
        SheetXml("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
                 "r=\"A1\"><v>2</v></c></row>"),
        -1,
-       {}},
+       {},
+       "Row 1 of the first worksheet is listed after row 2" + disorder},
+      {"repeated.xlsx",
+       SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1\"><c "
+                "r=\"A1\"><v>2</v></c></row>"),
+       -1,
+       {},
+       "Row 1 of the first worksheet is listed twice" + disorder},
       {"beyond.xlsx", SheetXml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"), -1, {}},
       {"bad_shared.xlsx", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>x</v></c></row>"), -1, {}},
       {"doctype.xlsx",
@@ -210,7 +239,7 @@ TEST_F(SpreadsheetTest, XlsxCellsArePlacedByTheirReferences) {
     SCOPED_TRACE(c.name);
     const std::string path = WriteXlsx(dir, c.name, c.sheet);
     RecordingPlatform platform;
-    if (c.columns < 0) platform.Expect(MessageKind::Error, kWrongFormat, kCountCaption);
+    if (c.columns < 0) platform.Expect(MessageKind::Error, c.refusal, kCountCaption);
     if (c.columns > 1) {
       platform.Expect(MessageKind::Information, ColumnNotice(c.columns), "More than one column");
     }
@@ -249,11 +278,11 @@ TEST_F(SpreadsheetTest, RefusesDamagedAndOversizedArchives) {
       {Sheet("declared_huge.xlsx"), input::kArchiveLimitText},
       {Sheet("declared_small.xlsx"), input::kArchiveLimitText},
       {crowded, input::kArchiveLimitText},
-      {dir.Write("half.xlsx", bytes.substr(0, bytes.size() / 2)), kWrongFormat},
-      {dir.Write("garbage.ods", "PK\x03\x04 not really an archive"), kWrongFormat},
+      {dir.Write("half.xlsx", bytes.substr(0, bytes.size() / 2)), kWrongXlsx},
+      {dir.Write("garbage.ods", "PK\x03\x04 not really an archive"), kWrongOds},
       {dir.Write("plain.xls", "1\n2\n3\n"), kWrongFormat},
       {Sheet("damaged.xls"), kWrongFormat},  // brings down the library that reads it
-      {(dir.path() / "missing.xlsx").string(), kWrongFormat},
+      {(dir.path() / "missing.xlsx").string(), kWrongXlsx},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

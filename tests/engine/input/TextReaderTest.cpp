@@ -126,15 +126,24 @@ TEST(TextReader, ErrorsHaveTheirMessages) {
     EXPECT_FALSE(ReadAlphanumericRecords(missing, slots.data(), 3, platform));
   }
   {
-    // A number beyond the 32-bit float range would otherwise turn into infinity.
+    // A number beyond the 32-bit float range would otherwise turn into infinity; the box names
+    // its line and the token (a long one cut short).
     RecordingPlatform platform;
-    platform.Expect(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
-    EXPECT_EQ(CountTextRecords(dir.Write("huge.dat", "1\n3.5e38\n"), alpha, platform), 0);
-    platform.Expect(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
-    EXPECT_EQ(CountTextRecords(dir.Write("huger.dat", "-1e400"), alpha, platform), 0);
-    platform.Expect(MessageKind::Error, "Couldn't read this data file.", "Couldn't read file");
-    EXPECT_EQ(CountTextRecords(dir.Write("long.dat", "1" + std::string(400, '0')), alpha, platform),
-              0);
+    const auto beyond = [](const std::string& where) {
+      return "Couldn't read this data file.\nLine " + where +
+             " is beyond the range of a 32-bit floating-point number.";
+    };
+    const struct {
+      std::string text, where;
+    } cases[] = {
+        {"1\n3.5e38\n", "2: 3.5e38"},
+        {"1 2\r\n\n  -1e400 5", "3: -1e400"},
+        {"1" + std::string(400, '0'), "1: " + std::string(37, '0').replace(0, 1, "1") + "..."},
+    };
+    for (const auto& c : cases) {
+      platform.Expect(MessageKind::Error, beyond(c.where), "Couldn't read file");
+      EXPECT_EQ(CountTextRecords(dir.Write("huge.dat", c.text), alpha, platform), 0) << c.where;
+    }
     EXPECT_EQ(CountTextRecords(dir.Write("max.dat", "3.4028234e38"), alpha, platform), 1);
   }
   {

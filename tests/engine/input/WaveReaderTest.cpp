@@ -132,6 +132,12 @@ TEST(WaveReader, RefusesWithItsMessagesAndKeepsNothing) {
   const Box structure{"Incorrect .wav file structure.", "Error."};
   const Box bad{"Bad .wav file.", "Error."};
   const Box compressed{"This WAV file is of a compressed format. Tesmar can't read it.", "Error."};
+  const auto bits = [](int n) -> Box {
+    return {"The samples of this WAV file are " + std::to_string(n) +
+                " bits in size, which Tesmar does not support. Tesmar reads PCM samples of 8, 16, "
+                "24 or 32 bits and floating-point samples of 32 bits.",
+            "Error."};
+  };
   const std::string full = Riff(Fmt(1, 1, 16) + samples);
   const struct {
     const char* what;
@@ -146,12 +152,12 @@ TEST(WaveReader, RefusesWithItsMessagesAndKeepsNothing) {
       {"no channels", Riff(Fmt(1, 0, 16, 2) + samples), {structure, couldntOpen}},
       {"ADPCM with fact", Riff(Fmt(2, 1, 4) + Chunk("fact", Le(2, 4)) + samples), {compressed}},
       {"ADPCM without fact", Riff(Fmt(2, 1, 4) + samples), {structure, couldntOpen}},
-      {"12-bit PCM", Riff(Fmt(1, 1, 12, 2) + samples), {compressed}},
-      {"64-bit float", Riff(Fmt(3, 1, 64) + Chunk("data", Float(1) + Float(1))), {compressed}},
+      {"12-bit PCM", Riff(Fmt(1, 1, 12, 2) + samples), {bits(12)}},
+      {"64-bit PCM", Riff(Fmt(1, 1, 64) + Chunk("data", Le(1, 8))), {bits(64)}},
+      {"64-bit float", Riff(Fmt(3, 1, 64) + Chunk("data", Float(1) + Float(1))), {bits(64)}},
       {"extensible, other GUID",
        Riff(Fmt(0xFFFE, 1, 16, -1, Extensible(16, 2)) + Chunk("fact", Le(2, 4)) + samples),
        {compressed}},
-      {"truncated data", full.substr(0, full.size() - 1), {bad, couldntOpen}},
       {"chunk past RIFF",
        "RIFF" + Le(4 + 26 + 10, 4) + "WAVE" + Fmt(1, 1, 16) + samples,
        {bad, couldntOpen}},
@@ -174,6 +180,33 @@ TEST(WaveReader, RefusesWithItsMessagesAndKeepsNothing) {
   platform.Expect(MessageKind::Error, "Internal Error, couln't open .wav file.", "Internal Error.");
   platform.Expect(MessageKind::Error, couldntOpen.first, couldntOpen.second);
   EXPECT_EQ(CountWaveSamples((dir.path() / "none.wav").string(), platform), 0);
+}
+
+// A file cut off in its "data" chunk (its RIFF and "data" sizes promise more than the file holds)
+// loads the whole frames before the cut, after a warning that counts the missing bytes.
+TEST(WaveReader, ACutFileKeepsItsWholeFrames) {
+  const std::string cut = Riff(Fmt(1, 2, 16) + Chunk("data", Le(1, 2) + Le(10, 2) + Le(2, 2) +
+                                                                 Le(20, 2) + Le(3, 2) + Le(30, 2)));
+  const struct {
+    std::size_t kept;  // bytes of the file
+    std::string missing;
+    std::vector<float> values;
+  } cases[] = {
+      {cut.size() - 1, "1 byte of its sound data is", {10, 20}},
+      {cut.size() - 6, "6 bytes of its sound data are", {10}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    RecordingPlatform platform;
+    platform.Expect(MessageKind::Warning,
+                    "This WAV file is cut short: " + c.missing + " missing. Tesmar reads the " +
+                        std::to_string(c.values.size()) + " whole samples that are there.",
+                    "Tesmar");
+    platform.Expect(MessageKind::Warning, SizeWarning(int(c.values.size())), "Tesmar");
+    const Loaded loaded = Open(dir.Write("cut.wav", cut.substr(0, c.kept)), platform);
+    EXPECT_EQ(loaded.outcome, OpenOutcome::Loaded) << c.missing;
+    EXPECT_EQ(loaded.values, c.values) << c.missing;
+  }
 }
 
 TEST(WaveReader, ReadingPassFailuresLeaveNoSlotUnfilled) {

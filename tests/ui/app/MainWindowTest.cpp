@@ -14,6 +14,7 @@
 #include "MainWindowFixture.h"
 #include "RecordingPlatform.h"
 #include "TempDir.h"
+#include "engine/analysis/FloatRange.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/plot/ZoomGeometry.h"
@@ -25,6 +26,7 @@
 namespace tesmar::ui {
 namespace {
 
+using tesmar::testing::LogisticText;
 using tesmar::testing::RecordingPlatform;
 using tesmar::testing::SourceFile;
 using tesmar::testing::TempDir;
@@ -166,20 +168,44 @@ TEST_F(MainWindowTest, AltAAppliesWhileThePanelIsShownAndAClosedMenuLeavesNoHint
   EXPECT_EQ(Status(4), "");
 }
 
-TEST_F(MainWindowTest, ASeriesTooShortToPlotLeavesTheLoadedOneAsItWas) {
+// A series read in full but unable to give its first plot (too short, or distances beyond the
+// float range) is refused: the first file's series, plot and caption stay, and the analysis
+// windows go on reading the first series.
+TEST_F(MainWindowTest, ASeriesThatCannotBePlottedLeavesTheLoadedOneAsItWas) {
+  std::string huge;
+  for (int k = 0; k < 600; ++k) huge += k % 2 ? "3e38\n" : "-3e38\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int count;
+    std::string refusal;
+  } cases[] = {
+      {"short.dat", LogisticText(3), 3, kSeriesTooShortText},
+      {"huge.dat", huge, 600, messages::Overflow("The distance between two delay vectors").text},
+  };
   const std::string first = Open(1500, "long.dat");
   const QString caption = window.windowTitle();
   const PlotParameters shown = window.parameters();
   const int entries = window.history().last();
-  platform.Expect(MessageKind::Warning, SizeWarning(3), "Tesmar");
-  platform.Expect(MessageKind::Error, kSeriesTooShortText, "Tesmar");
-  Open(3, "short.dat");
-  EXPECT_EQ(window.signal().count(), 1500);
-  EXPECT_EQ(window.windowTitle(), caption);
-  EXPECT_TRUE(window.windowTitle().endsWith("long.dat"));
-  EXPECT_EQ(window.parameters(), shown);
-  EXPECT_EQ(window.history().last(), entries);
-  EXPECT_TRUE(Action("MenuSave")->isEnabled());
+  const QImage picture = window.plotPanel()->image()->image();
+  const float firstSample = window.signal()[1];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write(c.name, c.text);
+    if (!SizeWarning(c.count).empty())
+      platform.Expect(MessageKind::Warning, SizeWarning(c.count), "Tesmar");
+    platform.Expect(MessageKind::Error, c.refusal, "Tesmar");
+    platform.AnswerOpenFile(path);
+    Find<QToolButton>("BitOpen")->click();
+    EXPECT_EQ(window.signal().count(), 1500);
+    EXPECT_EQ(window.signal()[1], firstSample);
+    EXPECT_EQ(window.windowTitle(), caption);
+    EXPECT_EQ(window.parameters(), shown);
+    EXPECT_EQ(window.history().last(), entries);
+    EXPECT_EQ(window.plotPanel()->image()->image(), picture);
+    EXPECT_EQ(Status(0), " Status: Ready");
+    EXPECT_TRUE(Action("MenuSave")->isEnabled());
+  }
 }
 
 TEST_F(MainWindowTest, ZoomGestures) {
@@ -414,7 +440,7 @@ TEST_F(MainWindowTest, F11OpensTheSpatioTemporalEntropyWindow) {
 }
 
 // Distances beyond the float range stop the plot with the box that says so, not with a plot of
-// infinities.
+// infinities; a window without a series stays without one.
 TEST_F(MainWindowTest, OverflowingDistancesShowTheirBox) {
   std::string values;
   for (int k = 0; k < 600; ++k) values += k % 2 ? "-3e38\n" : "3e38\n";
@@ -424,7 +450,10 @@ TEST_F(MainWindowTest, OverflowingDistancesShowTheirBox) {
                   "the calculation cannot go on. Rescale the series to smaller values.",
                   "Tesmar");
   Find<QToolButton>("BitOpen")->click();
-  EXPECT_EQ(Status(0), " Status: Ready");
+  EXPECT_EQ(Status(0), " Status: No signal loaded");
+  EXPECT_TRUE(window.signal().empty());
+  EXPECT_TRUE(Find("Panel1")->isHidden());
+  EXPECT_EQ(window.windowTitle(), " Tesmar");
 }
 
 }  // namespace
