@@ -75,9 +75,8 @@ double ParseReal(const Arguments& args, const std::string& name) {
 
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
   if (const MemoryRun* run = CurrentMemoryRun()) {
-    if (signal.Assign(run->values, run->count, SignalSource::DataFile)) return true;
-    platform.ShowMessage(MessageKind::Error, kNotEnoughMemoryText, kNotEnoughMemoryCaption);
-    return false;
+    signal.Borrow(run->values, run->count, SignalSource::DataFile);
+    return true;
   }
   const int errorsBefore = platform.errorCount();
   const OpenOutcome outcome = OpenSignalFile(path, signal, platform, {});

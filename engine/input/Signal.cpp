@@ -17,7 +17,7 @@ std::uint64_t gNextGeneration = 1;
 }  // namespace
 
 void Signal::FreeSlots::operator()(float* p) const {
-  std::free(p);
+  if (owned) std::free(p);
 }
 
 void Signal::SetAllocatorForTesting(Allocator allocator) {
@@ -26,6 +26,7 @@ void Signal::SetAllocatorForTesting(Allocator allocator) {
 
 bool Signal::Reallocate(int count) {
   values_.reset();
+  values_.get_deleter() = FreeSlots{};
   count_ = count;
   generation_ = gNextGeneration++;
   if (count < 0) {
@@ -47,6 +48,15 @@ bool Signal::Assign(const float* samples, int count, SignalSource source) {
     std::memcpy(values_.get() + 1, samples, sizeof(float) * static_cast<std::size_t>(count));
   source_ = source;
   return true;
+}
+
+void Signal::Borrow(const float* samples, int count, SignalSource source) {
+  values_.reset();
+  count_ = count;
+  generation_ = gNextGeneration++;
+  // Slot 0 is never read, so the samples' first value can sit in slot 1 where it lies.
+  values_ = std::unique_ptr<float[], FreeSlots>(const_cast<float*>(samples) - 1, FreeSlots{false});
+  source_ = source;
 }
 
 }  // namespace tesmar

@@ -31,12 +31,18 @@ class Signal {
 
   // Replaces the series with a copy of the given samples (first sample into slot 1).
   bool Assign(const float* samples, int count, SignalSource source);
+  // Reads the caller's samples where they are, without a copy (an array handed over from
+  // Python): they must outlive the series' use, and nothing may write into them.
+  void Borrow(const float* samples, int count, SignalSource source);
 
   // Lets a test simulate memory shortage; nullptr restores the default.
   static void SetAllocatorForTesting(Allocator allocator);
 
  private:
   struct FreeSlots {
+    FreeSlots() noexcept : owned(true) {}
+    explicit FreeSlots(bool owns) noexcept : owned(owns) {}
+    bool owned;  // false for borrowed samples
     void operator()(float* p) const;
   };
   std::unique_ptr<float[], FreeSlots> values_;

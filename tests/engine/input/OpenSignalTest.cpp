@@ -189,5 +189,21 @@ TEST(Signal, AssignsAnEmptySeriesFromNoStorage) {
   EXPECT_EQ(s.count(), 0);
 }
 
+// Borrowed samples are read in place and never freed; storage made afterwards is freed again
+// (the sanitizer build checks both).
+TEST(Signal, BorrowsSamplesWithoutOwningThem) {
+  const float samples[3] = {4, 5, 6};
+  Signal s;
+  s.Borrow(samples, 3, SignalSource::DataFile);
+  EXPECT_EQ(s.count(), 3);
+  EXPECT_EQ(s.values() + 1, &samples[0]);
+  EXPECT_EQ(s[3], 6);
+  const auto borrowed = s.generation();
+  ASSERT_TRUE(s.Assign(samples, 2, SignalSource::DataFile));
+  EXPECT_NE(s.generation(), borrowed);
+  EXPECT_NE(s.values() + 1, &samples[0]);
+  EXPECT_EQ(s[2], 5);
+}
+
 }  // namespace
 }  // namespace tesmar
