@@ -3,6 +3,15 @@
 
 namespace tesmar {
 
+// Whether a parallel region of about `steps` elementary steps (one component of a distance, one
+// cell of a table) pays for waking the team and waiting for its slowest thread. Below it the
+// calling thread does the work alone: on a machine busy with other work a team on a tiny job
+// waits for cores far longer than the job takes. Every parallel region of the engine asks it in
+// its if clause; the results never depend on the answer.
+inline bool WorthThreads(double steps) {
+  return steps >= 2e5;
+}
+
 // OpenMP's threads, unless told otherwise, spin for a while when they run out of work. On a
 // machine whose cores are busy with other work the spinning threads take the cores from the one
 // still computing, and a run with two threads can take a hundred times as long as with one. The
