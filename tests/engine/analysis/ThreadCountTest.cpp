@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <cmath>
 #include <string>
-#include <vector>
 
+#include "Series.h"
 #include "engine/diagnostics/CorrelationDimension.h"
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "engine/diagnostics/MutualInformation.h"
@@ -19,20 +18,7 @@
 namespace tesmar {
 namespace {
 
-// A noisy Hénon x series: long enough that every module's regions are shared among the threads.
-Signal Henon(int n) {
-  std::vector<float> v(static_cast<std::size_t>(n));
-  double x = 0.1, y = 0.1;
-  for (int k = 0; k < 100 + n; ++k) {
-    const double nx = 1 - 1.4 * x * x + y;
-    y = 0.3 * x;
-    x = nx;
-    if (k >= 100) v[static_cast<std::size_t>(k - 100)] = static_cast<float>(x + 0.01 * std::sin(k));
-  }
-  Signal s;
-  s.Assign(v.data(), n, SignalSource::DataFile);
-  return s;
-}
+using testing::Henon;
 
 template <class Module>
 std::string ResultOn(int threads, const Signal& signal, const typename Module::Settings& s) {
@@ -53,6 +39,7 @@ void ExpectSameOnAnyThreads(const char* what, const Signal& signal, typename Mod
     EXPECT_EQ(ResultOn<Module>(threads, signal, s), one) << what << " on " << threads;
 }
 
+// The series are long enough that every module shares its regions among the threads.
 TEST(ThreadCount, NoResultDependsOnIt) {
   const Signal signal = Henon(6000);
   {
