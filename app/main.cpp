@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "ui/app/Application.h"
 #include "ui/common/Icons.h"
 
 int main(int argc, char** argv) {
+  tesmar::ApplyThreadWaitPolicy(argv);
   QApplication app(argc, argv);
   // No display name: Qt would append it to every window title, which must read exactly as set.
   QApplication::setApplicationName("Tesmar");

@@ -58,13 +58,15 @@ template <class Settings>
 struct Option {
   OptionSpec spec;
   std::function<void(const Arguments&, Settings&)> apply;
+  std::function<int(const Settings&)> used = nullptr;  // an integer option's value in the settings
 };
 
 template <class Settings, class Field>
 Option<Settings> IntOption(std::string name, std::string value, std::string help,
                            Field Settings::*field) {
   return {{name, std::move(value), std::move(help)},
-          [name, field](const Arguments& a, Settings& s) { s.*field = a.integer(name, 0); }};
+          [name, field](const Arguments& a, Settings& s) { s.*field = a.integer(name, 0); },
+          [field](const Settings& s) { return static_cast<int>(s.*field); }};
 }
 
 // "a|b|c": the value text of a choice in the help.
@@ -91,7 +93,8 @@ Option<Settings> IntOption(std::string name, std::string value, std::string help
   return {{name, std::move(value), std::move(help)},
           [name, inner, field](const Arguments& a, Settings& s) {
             s.*inner.*field = a.integer(name, 0);
-          }};
+          },
+          [inner, field](const Settings& s) { return static_cast<int>(s.*inner.*field); }};
 }
 template <class Settings, class Inner, class Field>
 Option<Settings> ChoiceOption(std::string name, std::string help, std::vector<std::string> words,
@@ -162,6 +165,7 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
   applyGiven(s);
   s = Module::Clamp(s, signal);  // the values used are the ones the result file names
   if (spec.settle) spec.settle(args, signal, s);
+  WarnAdjusted<Module>(spec.options, args, signal, s, platform);
 
   auto show = [&](const Message& m) { platform.ShowMessage(m.kind, m.text, m.caption); };
   if (const auto invalid = Module::Validate(signal, s)) {

@@ -125,6 +125,7 @@ int RunBatch(const std::vector<std::string>& given) {
     std::vector<OptionSpec> options = command->options;
     options.push_back(kOutputDir);
     const Arguments parsed(args, options, true);
+    RefuseResultOverInput(*command, parsed);
     if (const auto dir = parsed.text("--output-dir")) {
       if (parsed.has("-o")) throw UsageError{"-o and --output-dir do not go together"};
       return RunManyFiles(*command, parsed, *dir);

@@ -1,10 +1,14 @@
 #include "cli/Command.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 
 #include "cli/AnalysisCommand.h"
 #include "cli/InMemory.h"
+#include "cli/ManyFiles.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/views/ResultsFile.h"
 
@@ -39,7 +43,35 @@ Command CommandFor(AnalysisId id) {
   throw std::logic_error("analysis without a command");
 }
 
+// The same file on disk: names, hard links and symbolic links all lead to one inode.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
+
+void RefuseResultOverInput(const Command& command, const Arguments& args) {
+  std::vector<std::pair<std::string, struct stat>> inputs;
+  for (const auto& file : args.files()) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) inputs.emplace_back(file, st);
+  }
+  // of names the input a result file belongs to, with several inputs.
+  const auto refuse = [&](const std::string& result, const std::string& of) {
+    struct stat st {};
+    if (::stat(result.c_str(), &st) != 0) return;  // a new file replaces nothing
+    for (const auto& [input, in] : inputs)
+      if (SameFile(st, in))
+        throw UsageError{"the result file '" + result + "'" + of + " is the input '" + input +
+                         "' itself; writing it would destroy the series"};
+  };
+  if (const auto out = args.text("-o")) refuse(*out, "");
+  if (const auto dir = args.text("--output-dir")) {
+    for (const auto& input : args.files())
+      refuse((std::filesystem::path(*dir) / ResultName(command, input)).string(),
+             " of '" + input + "'");
+  }
+}
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
@@ -71,6 +103,22 @@ double ParseReal(const Arguments& args, const std::string& name) {
   if (ec != std::errc() || ptr != last)
     throw UsageError{"option '" + name + "' needs a number, not '" + v + "'"};
   return out;
+}
+
+std::string AdjustedText(const std::string& option, int given, int low, int high, int used) {
+  const std::string head = option + " " + std::to_string(given);
+  const std::string tail = "; " + std::to_string(used) + " is used";
+  if (given < low || given > high)
+    return head + " is outside " + std::to_string(low) + ".." + std::to_string(high) + tail;
+  return head + " does not fit the other options" + tail;
+}
+
+std::optional<std::string> NegativeText(const std::string& option, const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || !(value < 0)) return std::nullopt;
+  return option + " " + text + " is negative: no distance is that small, so nothing is counted";
 }
 
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {

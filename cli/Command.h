@@ -49,6 +49,49 @@ Command StatsCommand();
 // be loaded.
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform);
 
+// Throws UsageError when a result file would replace an input: -o naming FILE, or a result
+// that --output-dir DIR names being one of the FILEs. Files are compared by device and inode, so
+// a hard or a symbolic link to an input is caught as well as its own name.
+void RefuseResultOverInput(const Command& command, const Arguments& args);
+
+// "warning: --delay 150 is outside 1..100; 100 is used", or when the value lies in the range
+// but the other options moved it, that it was moved.
+std::string AdjustedText(const std::string& option, int given, int low, int high, int used);
+// The warning for a number option that no distance can meet, if text is one (a negative radius).
+std::optional<std::string> NegativeText(const std::string& option, const std::string& text);
+
+// After Module::Clamp: a warning for every integer option given whose value the window's ranges
+// changed (the range found by clamping a very small and a very large value with the other
+// options as given), and for every other number option given negative.
+template <class Module, class Options>
+void WarnAdjusted(const Options& options, const Arguments& args, const Signal& signal,
+                  const typename Module::Settings& used, StderrPlatform& platform) {
+  const auto clamped = [&](const Arguments& a) {
+    auto s = Module::Defaults(signal);
+    for (const auto& o : options)
+      if (a.has(o.spec.name)) o.apply(a, s);
+    return Module::Clamp(s, signal);
+  };
+  // Far outside every range, yet sums of a few stay inside int.
+  constexpr int kFar = 1 << 28;
+  for (const auto& o : options) {
+    const std::string& name = o.spec.name;
+    if (!args.has(name) || o.spec.valueName.empty()) continue;
+    if (!o.used) {
+      if (const auto text = NegativeText(name, *args.text(name)))
+        platform.ShowMessage(MessageKind::Warning, *text, "Tesmar");
+      continue;
+    }
+    const int given = args.integer(name, 0);
+    const int value = o.used(used);
+    if (given == value) continue;
+    const int low = o.used(clamped(args.With(name, std::to_string(-kFar))));
+    const int high = o.used(clamped(args.With(name, std::to_string(kFar))));
+    platform.ShowMessage(MessageKind::Warning, AdjustedText(name, given, low, high, value),
+                         "Tesmar");
+  }
+}
+
 // Writes a result file to out, or to standard output without one; the exit status.
 int EmitResult(const std::optional<std::string>& out, const std::string& text,
                StderrPlatform& platform,

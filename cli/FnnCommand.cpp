@@ -59,6 +59,12 @@ Command FnnCommand() {
                 &S::speed),
   };
   spec.details =
+      "A neighbour is false when the samples that follow it and its reference differ by more\n"
+      "than the reference's own last step (the change from its last component to the next\n"
+      "sample). Only the reference itself is left out of the search, no Theiler window: in a\n"
+      "finely sampled flow the nearest neighbour is often the vector just before or after it.\n"
+      "This is not the test of Kennel, Brown and Abarbanel (1992), which compares the growth of\n"
+      "the distance with one more coordinate; on flows the two report different dimensions.\n\n"
       "Values outside the ranges are brought into them. N - max-dimension * delay must be at\n"
       "least 2. Result file: the parameters, then 'Embedding Dimension,Percent False Neighbors'\n"
       "and one line per dimension with two decimals; CR LF line ends.\n"

@@ -12,6 +12,15 @@ const OptionSpec* Find(const std::vector<OptionSpec>& specs, const std::string& 
   return nullptr;
 }
 
+// "-o", "--delay": an option's name, never the value of the one before it (a forgotten value
+// would take the next option's name and that option's value would become a FILE). Negative
+// numbers are values.
+bool LooksLikeOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const char c = word[1];
+  return !(c >= '0' && c <= '9') && c != '.';
+}
+
 }  // namespace
 
 Arguments::Arguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
@@ -37,7 +46,7 @@ Arguments::Arguments(const std::vector<std::string>& args, const std::vector<Opt
     }
     if (inlineValue) {
       values_[arg] = *inlineValue;
-    } else if (k + 1 < args.size()) {
+    } else if (k + 1 < args.size() && !LooksLikeOption(args[k + 1])) {
       values_[arg] = args[++k];
     } else {
       throw UsageError{"option '" + arg + "' needs a value " + spec->valueName};
@@ -54,6 +63,12 @@ Arguments Arguments::ForFile(const std::string& file, const std::string& out) co
   one.values_.erase("--output-dir");
   one.values_["-o"] = out;
   return one;
+}
+
+Arguments Arguments::With(const std::string& name, const std::string& value) const {
+  Arguments changed = *this;
+  changed.values_[name] = value;
+  return changed;
 }
 
 std::optional<std::string> Arguments::text(const std::string& name) const {

@@ -35,6 +35,8 @@ class Arguments {
   const std::vector<std::string>& files() const { return files_; }
   // The same options for one of the files, with "-o out" and without "--output-dir".
   Arguments ForFile(const std::string& file, const std::string& out) const;
+  // The same options with name set to value.
+  Arguments With(const std::string& name, const std::string& value) const;
 
  private:
   std::map<std::string, std::string> values_;

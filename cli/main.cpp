@@ -9,10 +9,14 @@
 #include "cli/Batch.h"
 #include "cli/Command.h"
 #include "cli/Mpi.h"
+#include "engine/platform/FileWrite.h"
+#include "engine/platform/ThreadPolicy.h"
 
 using namespace tesmar::cli;
 
 int main(int argc, char** argv) {
+  tesmar::ApplyThreadWaitPolicy(argv);
+  tesmar::RemoveTemporaryOnSignal();
   mpi::Job job(argc, argv);
   if (!mpi::Root()) {
     // Rank 0 alone speaks; the others' reports reach it through MPI.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -132,7 +133,8 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, 
   feedback.Start(static_cast<double>(dims) * n);
   for (int r0 = 1; r0 <= rows; r0 += kBlockRows) {
     const int r1 = std::min(rows, r0 + kBlockRows - 1);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 1) \
+    num_threads(threads) if (WorthThreads(double(r1 - r0 + 1) * (rows - r0) / s.speed * dims))
     for (int i = r0; i <= r1; ++i)
       if (share.Has(i - 1))
         ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));

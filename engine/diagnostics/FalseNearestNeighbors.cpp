@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -183,7 +184,8 @@ std::optional<FnnNeighbors> Nearest(const Signal& signal, const FnnSettings& s, 
   out.distance.assign(static_cast<std::size_t>(mine), 0);
   out.start.assign(static_cast<std::size_t>(mine), 0);
   std::atomic<bool> stop{false};
-#pragma omp parallel for schedule(dynamic, 32)
+  // A search visits some tens of the tree's nodes.
+#pragma omp parallel for schedule(dynamic, 32) if (WorthThreads(64.0 * mine * m))
   for (int k = 0; k < mine; ++k) {
     if (stop.load(std::memory_order_relaxed)) continue;
     if (omp_get_thread_num() == 0 && k % 64 == 0 && feedback.Canceled()) stop = true;

@@ -14,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
 
@@ -125,7 +126,8 @@ std::optional<AmiResult> ComputeAmi(const Signal& signal, const AmiSettings& s, 
   const int blockSize = 8 * threads;
   for (int block = 0; block < lags; block += blockSize) {
     const int end = std::min(lags, block + blockSize);
-#pragma omp parallel for num_threads(threads) schedule(static, 1)
+#pragma omp parallel for num_threads(threads) \
+    schedule(static, 1) if (WorthThreads(double(end - block) * n))
     for (int lag = block; lag < end; ++lag) {
       std::vector<std::uint32_t>& joint = tables[static_cast<std::size_t>(omp_get_thread_num())];
       std::fill(joint.begin(), joint.end(), 0u);

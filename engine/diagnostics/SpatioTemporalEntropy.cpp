@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar::diagnostics {
@@ -55,7 +56,7 @@ std::optional<double> SteCellEntropy(const float* x, int first, int last, int m,
   std::vector<double> v(static_cast<std::size_t>(steps));
   std::atomic<bool> stop{false};
   const int groups = (steps + kLanes - 1) / kLanes;
-#pragma omp parallel for schedule(dynamic, 8)
+#pragma omp parallel for schedule(dynamic, 8) if (WorthThreads(double(groups) * kLanes * D))
   for (int g = 0; g < groups; ++g) {
     if (stop.load(std::memory_order_relaxed)) continue;
     if (feedback.Canceled()) {

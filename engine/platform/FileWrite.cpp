@@ -1,12 +1,15 @@
 #include "engine/platform/FileWrite.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -28,6 +31,33 @@ std::string TemporaryName(const fs::path& target) {
           ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
            std::to_string(counter++) + "-" + std::to_string(tick % 1000000) + ".tmp"))
       .string();
+}
+
+// The temporary being written, for a signal handler: a plain buffer, since it may read it at any
+// moment. One write at a time is covered; the batch tool never writes two at once.
+char pendingPath[PATH_MAX];
+std::atomic<bool> pendingBusy{false};       // a writer owns the slot
+volatile std::sig_atomic_t pendingSet = 0;  // pendingPath holds a whole path
+
+// Takes the slot for path; false when another write holds it or the path does not fit.
+bool Remember(const std::string& path) {
+  if (path.size() >= sizeof pendingPath || pendingBusy.exchange(true)) return false;
+  std::memcpy(pendingPath, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  pendingSet = 1;
+  return true;
+}
+
+void Forget(bool remembered) {
+  if (!remembered) return;
+  pendingSet = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  pendingBusy = false;
+}
+
+extern "C" void RemovePendingAndExit(int signal) {
+  if (pendingSet) ::unlink(pendingPath);
+  ::_exit(128 + signal);
 }
 
 std::optional<FileWriteFailure> WriteAll(int fd, std::string_view bytes) {
@@ -70,8 +100,17 @@ std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
 
   std::string temporary;
   int fd = -1;
+  bool remembered = false;
+  // Forgotten only once the temporary is renamed or removed: a signal in between unlinks a name
+  // that no longer exists, which is harmless.
+  struct ForgetAtEnd {
+    bool& remembered;
+    ~ForgetAtEnd() { Forget(remembered); }
+  } forgetAtEnd{remembered};
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = TemporaryName(target);
+    Forget(remembered);
+    remembered = Remember(temporary);
     // 0666 less the umask, as for any file the program creates.
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return Failure(Stage::Open, errno);
@@ -102,6 +141,17 @@ std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
     return Failure(Stage::Write, error);
   }
   return std::nullopt;
+}
+
+void RemoveTemporaryOnSignal() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemovePendingAndExit;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 std::string CouldntWriteFileText(const std::string& path, const std::string& reason) {

@@ -24,6 +24,12 @@ struct FileWriteFailure {
 std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
                                                     std::string_view bytes);
 
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary of a write in progress before the
+// process ends with status 128 + the signal (a signal the process was started ignoring stays
+// ignored). For a program that writes results: the temporaries are hidden, nobody else would
+// ever remove them.
+void RemoveTemporaryOnSignal();
+
 // "Couldn't write file PATH.", then the system's reason on a line of its own when there is one:
 // a missing folder, a read-only one and a full disk must not read alike.
 std::string CouldntWriteFileText(const std::string& path, const std::string& reason);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/plot/VectorDistance.h"
 
 namespace tesmar {
@@ -48,7 +49,7 @@ void Row(const float* a, const float* cols, int dimension, float* out) {
 template <int Norm>
 void Fill(const float* values, const int* xIndex, const float* cols, int dimension, int delay,
           float* out) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(double(N) * N * dimension))
   for (int i = 0; i < N; ++i) {
     float a[128];
     for (int c = 0; c < dimension; ++c) a[c] = values[xIndex[i] + c * delay];

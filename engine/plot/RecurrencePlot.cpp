@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/analysis/FloatRange.h"
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 
 namespace tesmar {
@@ -156,7 +157,7 @@ void RecurrencePlot::DrawRecurrencePlot(const PlotParameters& p, const ColorTabl
   const int stride = raster.stride();
   // Blocks of columns: the matrix is read along rows of i, the raster written along rows of j.
   constexpr int kBlock = 16;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(double(N) * N))
   for (int i0 = 0; i0 < N; i0 += kBlock) {
     const int i1 = std::min(i0 + kBlock, N);
     for (int j = 0; j < N; ++j) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/platform/ThreadPolicy.h"
+
 namespace tesmar::prediction {
 
 namespace {
@@ -93,9 +95,9 @@ void CandidateDistances(const double* x, int from, int to, int tau, std::span<co
   const int count = to - from + 1;
   if (count <= 0) return;
   const int blocks = (count + kBlock - 1) / kBlock;
-  // Small scans are not worth waking the team.
-  const int team = blocks < 4 ? 1 : threads > 0 ? threads : omp_get_max_threads();
-#pragma omp parallel for schedule(static) num_threads(team)
+  const int team = threads > 0 ? threads : omp_get_max_threads();
+#pragma omp parallel for schedule(static) \
+    num_threads(team) if (blocks >= 4 && WorthThreads(double(count) * q.size()))
   for (int b = 0; b < blocks; ++b) {
     const int start = b * kBlock;
     Block(x, from + start, std::min(kBlock, count - start), tau, q, type, out + start);

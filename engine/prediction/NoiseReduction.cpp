@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/prediction/CandidateScan.h"
 #include "engine/prediction/NeighborTable.h"
 #include "engine/views/NumberFormat.h"
@@ -204,7 +205,8 @@ class Run {
   // scan.
   void Search(int t0, int count, int step) {
     const int team = std::min(threads_, count);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
+#pragma omp parallel for schedule(dynamic, 1) \
+    num_threads(team) if (WorthThreads(double(count) * lastCandidate_ * s_.m))
     for (int p = 0; p < count; ++p) Point(t0 + p * step, Table(p), omp_get_thread_num());
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/analysis/FloatRange.h"
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/RqaShared.h"
 
@@ -52,7 +53,7 @@ void ScanRows(const float* x, int first, int last, int dimension, int delay, flo
   const int blocks = static_cast<int>(PairBlocks(first, last));
   const int mine = static_cast<int>(share.Count(blocks));
   const int round = kBlockRows * share.parts;  // rows of one block of every part
-#pragma omp parallel
+#pragma omp parallel if (WorthThreads(0.5 * mine * kBlockRows * (last - first) * dimension))
   {
     const bool caller = omp_get_thread_num() == 0;
 #pragma omp for schedule(dynamic, 1) nowait

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/PairScan.h"
 #include "engine/views/NumberFormat.h"
@@ -122,7 +123,7 @@ std::optional<std::vector<long long>> HistogramLagCounts(const Signal& signal,
   const int block = std::max(1, 2 * omp_get_max_threads()) * share.parts;
   for (int k0 = 1; k0 <= lags; k0 += block) {
     const int k1 = std::min(lags, k0 + block - 1);
-#pragma omp parallel for schedule(dynamic)
+#pragma omp parallel for schedule(dynamic) if (WorthThreads(double(k1 - k0 + 1) * (e - f) * m))
     for (int k = k0; k <= k1; ++k) {
       if (!share.Has(k - 1)) continue;
       // An exact count: a float count (identical below 2^24) would stop growing past it.

@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "engine/analysis/FloatRange.h"
+#include "engine/platform/ThreadPolicy.h"
 #include "engine/rqa/RqaShared.h"
 
 #if defined(__SSE2__)
@@ -238,7 +239,7 @@ template <int Norm>
 void SweepDiagonals(const Sweep& w, EpochTally& tally, PassProgress& progress) {
   const int length = w.length;
   const int words = (length + 63) / 64;
-#pragma omp parallel
+#pragma omp parallel if (WorthThreads(0.5 * length * length * w.dimension))
   {
     std::vector<long long> histogram(static_cast<std::size_t>(length));
     std::vector<std::uint64_t> walk(static_cast<std::size_t>(words));
@@ -288,7 +289,7 @@ void SweepColumns(const Sweep& w, EpochTally& tally, std::vector<double>& rowSum
   const int length = w.length;
   const int words = (length + 63) / 64;
   const int blocks = (length - 1 + kBlockRows - 1) / kBlockRows;
-#pragma omp parallel
+#pragma omp parallel if (WorthThreads(0.5 * length * length * w.dimension))
   {
     std::vector<long long> histogram(static_cast<std::size_t>(length));
     std::vector<std::uint64_t> walk(static_cast<std::size_t>(words) * kBlockRows);

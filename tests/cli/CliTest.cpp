@@ -129,6 +129,39 @@ TEST(BatchPlot, ErrorsAndUsage) {
   EXPECT_NE(tiny.err.find("error: " + std::string(kSeriesTooShortText)), std::string::npos);
 }
 
+// An option without its value never takes the next word; a value the ranges change, or a radius
+// nothing can meet, is said before the run goes on.
+TEST(BatchOptions, MissingAndAdjustedValuesAreSaid) {
+  TempDir dir;
+  const std::string sample = Quote(SourceFile("samples/henon_x.dat"));
+  const std::string out = " -o " + Quote((dir.path() / "out.csv").string()) + " ";
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"rqa " + sample + " --dimension" + out, 2, "error: option '--dimension' needs a value M\n"},
+      {"fnn --delay --speed 3 " + sample, 2, "error: option '--delay' needs a value T\n"},
+      {"fnn --delay 150" + out + sample, 0,
+       "warning: --delay 150 is outside 1..100; 100 is used\n"},
+      {"rqa --first-end 50 --shift 2000 --radius -0.5" + out + sample, 0,
+       "warning: --radius -0.5 is negative: no distance is that small, so nothing is counted\n"},
+      // A line longer than the epoch is brought to the epoch's length less the start.
+      {"rqa --first-end 50 --shift 2000 --line 500" + out + sample, 0,
+       "warning: --line 500 is outside 2..49; 49 is used\n"},
+  };
+  for (const auto& c : cases) {
+    const BatchOutcome r = Batch(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.err)) << c.args << "\n" << r.err;
+  }
+  // Values as given say nothing; a negative number is a value, not an option.
+  EXPECT_EQ(Batch("fnn --delay 2 --max-dimension 4" + out + sample).err, "");
+  const BatchOutcome negative = Batch("fnn --delay -3" + out + sample);
+  EXPECT_EQ(negative.status, 0);
+  EXPECT_TRUE(negative.err.starts_with("warning: --delay -3 is outside 1..100; 1 is used\n"));
+}
+
 TEST(BatchHelp, DocumentsEveryPlotOption) {
   const BatchOutcome general = Batch("--help");
   EXPECT_EQ(general.status, 0);

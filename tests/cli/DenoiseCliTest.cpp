@@ -55,7 +55,13 @@ TEST(DenoiseCli, OutOfRangeValuesAreBroughtIntoRangeAndWarningsDoNotStop) {
                        std::to_string(n - 1) + "\r\n"),
             std::string::npos);
   EXPECT_EQ(r.err,
-            std::string("warning: ") + prediction::kTooFewNeighborsText + "\nnoise_change: 0.00\n");
+            "warning: --dimension 0 is outside 1..100; 1 is used\n"
+            "warning: --delay 500 is outside 1..100; 100 is used\n"
+            "warning: --neighbors 999999 is outside 1.." +
+                std::to_string(n - 1) + "; " + std::to_string(n - 1) +
+                " is used\n"
+                "warning: " +
+                prediction::kTooFewNeighborsText + "\nnoise_change: 0.00\n");
 }
 
 TEST(DenoiseCli, ErrorsUsageAndHelp) {

@@ -16,6 +16,7 @@ namespace tesmar {
 namespace {
 
 using namespace tesmar::testing;
+namespace fs = std::filesystem;
 
 // A smooth series of n values with value v put at index `at` (0-based) when at >= 0, or with
 // every value replaced by +-v alternately when at < 0.
@@ -147,6 +148,46 @@ TEST(BatchHostile, AResultThatCannotBeWrittenWholeLeavesTheOldFile) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"out.bmp", "out.csv"}));
+}
+
+// A result written onto its own input would leave the result and lose the series: refused before
+// anything is read, whatever name, hard link or symbolic link leads to the input.
+TEST(BatchHostile, AResultNeverReplacesAnInput) {
+  TempDir dir;
+  const std::string series = ReadBytes(SourceFile("samples/henon_x.dat"));
+  const std::string data = dir.Write("x.dat", series);
+  const fs::path hard = dir.path() / "hard.dat";
+  const fs::path soft = dir.path() / "soft.csv";
+  fs::create_hard_link(data, hard);
+  fs::create_symlink("x.dat", soft);
+  fs::create_directory(dir.path() / "sub");
+  const std::string dotted = (dir.path() / "sub" / ".." / "x.dat").string();
+  const std::string other = dir.Write("x.rqa.csv", series);
+  struct Case {
+    std::string args, result;
+  };
+  const std::vector<Case> cases = {
+      {"rqa -o " + Quote(data) + " " + Quote(data), data},
+      {"stats -o " + Quote(dotted) + " " + Quote(data), dotted},
+      {"ami -o " + Quote(hard.string()) + " " + Quote(data), hard.string()},
+      {"fnn -o " + Quote(soft.string()) + " " + Quote(data), soft.string()},
+      {"plot -o " + Quote(data) + " " + Quote(data), data},
+      // x.dat's result in its own folder is the other input.
+      {"rqa " + Quote(data) + " " + Quote(other) + " --output-dir " + Quote(dir.path().string()),
+       other},
+  };
+  for (const Case& c : cases) {
+    const BatchOutcome r = RunBatch(c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("error: the result file '" + c.result), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("itself; writing it would destroy the series"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(data), series);
+  EXPECT_EQ(ReadBytes(other), series);
+  // A result beside the input is written as usual.
+  EXPECT_EQ(
+      RunBatch("stats -o " + Quote((dir.path() / "y.csv").string()) + " " + Quote(data)).status, 0);
 }
 
 }  // namespace

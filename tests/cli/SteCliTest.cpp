@@ -41,6 +41,8 @@ TEST(SteCli, OutOfRangeValuesAreBroughtIntoRange) {
                                Quote(SourceFile("samples/lorenz_x.dat")));
   EXPECT_EQ(far.status, 1);
   EXPECT_EQ(far.err,
+            "warning: --last 99999 is outside 1..5000; 5000 is used\n"
+            "warning: --max-delay 900 is outside 1..200; 200 is used\n"
             "error: The options need data points 2 to 5201, but the series has 5000 points. "
             "Choose a smaller last point, max dimension or max delay.\n");
   EXPECT_EQ(far.out, "");
