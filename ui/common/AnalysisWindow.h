@@ -81,11 +81,11 @@ class AnalysisWindow : public QDialog {
   // from the job is thrown again after the buttons are restored.
   bool RunCalculation(const std::function<void(RunContext&)>& job);
 
-  // The one path of a calculation: validate (the module's box; nothing changes, the previous
-  // results stay), call onStart (the window clears its chart and fields), run the module on the
-  // worker thread (partial results reach onStep on the GUI thread, in order), show its notes and
-  // its error, and keep the result for Save Data. The result, or nullopt when the run was
-  // refused, failed or cancelled (the exports stay disabled then).
+  // The one path of a calculation: validate (the module's box; the last run is forgotten with
+  // it, since the options on screen are no longer its), call onStart (the window clears its chart
+  // and fields), run the module on the worker thread (partial results reach onStep on the GUI
+  // thread, in order), show its notes and its error, and keep the result for Save Data. The result,
+  // or nullopt when the run was refused, failed or cancelled (the exports stay disabled then).
   template <class Module>
   std::optional<typename Module::Result> Execute(
       const Signal& signal, const typename Module::Settings& settings,
