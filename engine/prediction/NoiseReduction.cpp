@@ -261,6 +261,22 @@ int NoiseReductionPoints(const Signal& signal, const NoiseReductionSettings& s) 
   return std::max(signal.count() - (s.m - 1) * s.tau - 1, 0);
 }
 
+std::string NothingToCorrectText(const NoiseReductionSettings& s, int count) {
+  const long long before = static_cast<long long>(s.m - 1) * s.tau + 1;
+  return "There is nothing to correct: with dimension " + std::to_string(s.m) + " and delay " +
+         std::to_string(s.tau) + " a value needs " + std::to_string(before) +
+         " values before it, and the series has " + std::to_string(count) +
+         ". Choose a smaller dimension or delay.";
+}
+
+std::string NoPercentageText(const NoiseReductionResult& r, int count) {
+  if (count - r.first < 2)
+    return "The noise level needs at least two corrected values, and only one value could be "
+           "corrected. Choose a smaller dimension or delay to see by how much the noise changed.";
+  return "The successive differences of the series are all equal, so its noise level is zero "
+         "and no percentage of it can be given.";
+}
+
 std::optional<std::vector<NoiseCorrection>> NoiseReductionShare(const Signal& signal,
                                                                 const NoiseReductionSettings& s,
                                                                 Feedback& feedback,

@@ -83,6 +83,12 @@ struct NoiseCorrection {
   int state = 0;
 };
 int NoiseReductionPoints(const Signal& signal, const NoiseReductionSettings& settings);
+
+// Why a run has nothing to show: no value has a full delay vector and an image before it
+// (NoiseReductionPoints is 0), or the noise levels give no percentage (change is empty).
+inline constexpr const char* kNoiseReductionCaption = "Noise Reduction";
+std::string NothingToCorrectText(const NoiseReductionSettings& settings, int count);
+std::string NoPercentageText(const NoiseReductionResult& result, int count);
 std::optional<std::vector<NoiseCorrection>> NoiseReductionShare(
     const Signal& signal, const NoiseReductionSettings& settings, Feedback& feedback,
     WorkShare share);

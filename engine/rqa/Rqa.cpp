@@ -437,9 +437,14 @@ std::string ValidateRqaSettings(const RqaSettings& s, int count) {
     return "An epoch needs at least 5 points.";
   const long long lastSample = static_cast<long long>(s.firstEnd) +
                                static_cast<long long>(s.epochs - 1) * s.shift + EmbeddingSpan(e);
-  if (lastSample > count)
-    return "The vectors of the last epoch reach past the end of the series (sample " +
-           std::to_string(lastSample) + " of " + std::to_string(count) + ").";
+  if (lastSample > count) {
+    std::string text = "The vectors of the last epoch reach past the end of the series (sample " +
+                       std::to_string(lastSample) + " of " + std::to_string(count) + "). ";
+    // Say what would make them fit; under five samples no epoch does.
+    if (count < 5) return text + "The series is too short for an epoch of 5 points.";
+    return text + "Choose a smaller dimension or delay, or a shorter epoch" +
+           (s.epochs > 1 ? ", a smaller data shift or fewer epochs." : ".");
+  }
   return {};
 }
 

@@ -42,7 +42,10 @@ AnalysisWindow::AnalysisWindow(Platform& platform, HelpTopics* help, QWidget* pa
   column->addWidget(progress_);
 
   // The main window's toolbar pictures, so that saving and printing look alike everywhere.
-  btnHelp_ = MakeButton(this, "BtnHelp", "&Help", "Help", ToolButtonIcon("BitHelp"));
+  // Help answers F1, as help does everywhere; a letter of its own could take one that a
+  // window's own button carries ("Calculate recurrence &histogram").
+  btnHelp_ = MakeButton(this, "BtnHelp", "Help", "Help", ToolButtonIcon("BitHelp"));
+  btnHelp_->setShortcut(QKeySequence::HelpContents);
   bitSave_ = MakeButton(this, "BitSave", "&Save Chart", "Save Chart", ToolButtonIcon("BitSave"));
   bitPrint_ =
       MakeButton(this, "BitPrint", "&Print Chart", "Print Chart", ToolButtonIcon("BitPrint"));
@@ -115,12 +118,25 @@ bool AnalysisWindow::RunCalculation(const std::function<void(RunContext&)>& job)
   return finished;
 }
 
+void AnalysisWindow::ForgetResult() {
+  clearResult();
+  setExportsEnabled(false);
+  if (chart_) chart_->clear();
+  ClearShownResult();
+}
+
+bool AnalysisWindow::resultOutdated() const {
+  return runSignal_ && runSignal_->generation() != runGeneration_;
+}
+
 void AnalysisWindow::SaveChart() {
+  if (resultOutdated()) return;
   if (chart_)
     SaveChartAsBitmap(*chart_, platform_, chartDialogTitle_, chartFileName_, chartSavedText_);
 }
 
 void AnalysisWindow::PrintChart() {
+  if (resultOutdated()) return;
   if (chart_) PrintChartPage(*chart_, platform_, printDialog);
 }
 
@@ -137,7 +153,7 @@ void AnalysisWindow::setDataFile(const FileDialogSpec& dialog, const Message& sa
 }
 
 void AnalysisWindow::SaveData() {
-  if (!resultFile_) return;
+  if (!resultFile_ || resultOutdated()) return;
   const auto path = platform_.ChooseSaveFile(dataDialog_);
   if (!path) return;
   if (const auto error = WriteTextFile(*path, resultFile_(), dataOpenFailureCaption_)) {
@@ -161,6 +177,11 @@ void AnalysisWindow::showEvent(QShowEvent* event) {
   if (!runner_.running()) {
     cancelRequested = false;
     progress_->setValue(0);
+    // The series was replaced while the window was closed: nothing of the last run is its.
+    if (resultOutdated()) {
+      ForgetResult();
+      runSignal_ = nullptr;
+    }
   }
   QDialog::showEvent(event);
 }

@@ -3,13 +3,15 @@
 // and chart, a progress bar, and the buttons every analysis window has (Help, Save Chart, Print
 // Chart, Save Data, Cancel). It runs the window's computation on a worker thread with the busy
 // cursor, moves the progress bar, lets Cancel stop the run and close the window, and enables
-// the export buttons only when a run has finished.
+// the export buttons only when a run has finished. What a run shows belongs to the series it
+// ran on: once that series is replaced, or a start is refused, the window forgets it.
 
 #include <QDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "engine/analysis/Analysis.h"
@@ -79,11 +81,11 @@ class AnalysisWindow : public QDialog {
   // from the job is thrown again after the buttons are restored.
   bool RunCalculation(const std::function<void(RunContext&)>& job);
 
-  // The one path of a calculation: validate (the module's box; nothing changes, the previous
-  // results stay), call onStart (the window clears its chart and fields), run the module on the
-  // worker thread (partial results reach onStep on the GUI thread, in order), show its notes and
-  // its error, and keep the result for Save Data. The result, or nullopt when the run was
-  // refused, failed or cancelled (the exports stay disabled then).
+  // The one path of a calculation: validate (the module's box; the last run is forgotten with
+  // it, since the options on screen are no longer its), call onStart (the window clears its chart
+  // and fields), run the module on the worker thread (partial results reach onStep on the GUI
+  // thread, in order), show its notes and its error, and keep the result for Save Data. The result,
+  // or nullopt when the run was refused, failed or cancelled (the exports stay disabled then).
   template <class Module>
   std::optional<typename Module::Result> Execute(
       const Signal& signal, const typename Module::Settings& settings,
@@ -99,6 +101,13 @@ class AnalysisWindow : public QDialog {
                    const std::string& openFailureCaption = "File writing error");
   // Forgets the last result: Save Data has nothing to write until the next run ends.
   void clearResult() { resultFile_ = nullptr; }
+  // Forgets the last run altogether: its result, the exports, the chart and whatever else the
+  // window shows of it (ClearShownResult).
+  void ForgetResult();
+  // The window's own views of a run besides the chart (value boxes, grids, kept results).
+  virtual void ClearShownResult() {}
+  // True while what the window shows came from a series that has since been replaced.
+  bool resultOutdated() const;
 
   // The export actions behind the buttons.
   virtual void SaveChart();
@@ -131,6 +140,9 @@ class AnalysisWindow : public QDialog {
   Message dataSaved_;
   std::string dataOpenFailureCaption_;
   std::function<std::string()> resultFile_;
+  // The series the last run started on, and its generation then.
+  const Signal* runSignal_ = nullptr;
+  std::uint64_t runGeneration_ = 0;
 };
 
 template <class Module>
@@ -142,11 +154,15 @@ std::optional<typename Module::Result> AnalysisWindow::Execute(
   using Step = typename Module::Step;
   if (running()) return std::nullopt;  // a second click during a run is ignored
   if (const auto invalid = Module::Validate(signal, settings)) {
+    // The options on screen are no longer those of the last run: its numbers go with the box.
+    ForgetResult();
     platform_.ShowMessage(invalid->kind, invalid->text, invalid->caption);
     return std::nullopt;
   }
   clearResult();
   setExportsEnabled(false);
+  runSignal_ = &signal;
+  runGeneration_ = signal.generation();
   if (onStart) onStart();
   Outcome<Result> outcome;
   RunCalculation([&](RunContext& run) {

@@ -32,14 +32,17 @@ class RefitOnFontChange : public QObject {
   std::function<void()> fit_;
 };
 
-void FitEdit(QLineEdit* edit, int digits) {
+void FitEdit(QLineEdit* edit, const QStringList& samples) {
   const QFontMetrics metrics(edit->font());
+  int widest = 0;
+  for (const QString& sample : samples)
+    widest = std::max(widest, metrics.horizontalAdvance(sample));
   // What QLineEdit adds around its text: 2 pixels each side, text and contents margins, and the
   // style's frame.
   constexpr int kLineEditMargin = 2;
   const QMargins text = edit->textMargins(), contents = edit->contentsMargins();
-  const int width = metrics.horizontalAdvance(QString(digits, '0')) + 2 * kLineEditMargin +
-                    text.left() + text.right() + contents.left() + contents.right();
+  const int width = widest + 2 * kLineEditMargin + text.left() + text.right() + contents.left() +
+                    contents.right();
   QStyleOptionFrame option;
   option.initFrom(edit);
   option.lineWidth = edit->hasFrame()
@@ -127,7 +130,16 @@ void SetScrollValue(const ScrollEdit& control, int value) {
 }
 
 void FitDigits(QLineEdit* edit, int digits) {
-  new RefitOnFontChange(edit, [edit, digits] { FitEdit(edit, digits); });
+  FitSamples(edit, {QString(digits, '0')});
+}
+
+void FitSamples(QLineEdit* edit, const QStringList& samples) {
+  new RefitOnFontChange(edit, [edit, samples] { FitEdit(edit, samples); });
+}
+
+void ShowValue(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);  // a value longer than its box shows its leading digits
 }
 
 QLabel* AddTrackValue(QAbstractSlider* track) {

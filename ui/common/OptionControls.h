@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -50,6 +51,10 @@ void SetScrollValue(const ScrollEdit& control, int value);
 // Makes an edit exactly wide enough for a number of `digits` digits in its own font, frame and
 // margins included, so that no value up to that length is scrolled out of sight.
 void FitDigits(QLineEdit* edit, int digits);
+// The same for the widest of some sample texts (the longest forms a value box can show).
+void FitSamples(QLineEdit* edit, const QStringList& samples);
+// Writes a value into a read-only box, scrolled to its start.
+void ShowValue(QLineEdit* box, const QString& text);
 
 // A label that shows a track bar's position and follows it, as wide as the widest value of the
 // bar's range; named after the bar ("TrackSpeed" -> "TrackSpeedValue"). The caller places it

@@ -130,6 +130,10 @@ void TFormEntropy::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TFormEntropy::ClearShownResult() {
+  memo_->clear();
+}
+
 void TFormEntropy::FormShow() {
   progressBar()->setValue(0);
   memo_->clear();

@@ -24,6 +24,7 @@ class TFormEntropy : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void ClearShownResult() override;
 
  private:
   const Signal& signal_;

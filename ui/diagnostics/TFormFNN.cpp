@@ -133,6 +133,11 @@ void TFormFNN::ClearResults() {
   setExportsEnabled(false);
 }
 
+void TFormFNN::ClearShownResult() {
+  optimalEmbedding_->clear();
+  bestPredictability_->clear();
+}
+
 void TFormFNN::FormShow() {
   const diagnostics::FnnSettings d = diagnostics::FnnAnalysis::Defaults(signal_);
   SetScrollValue(minDimension_, d.minDimension);

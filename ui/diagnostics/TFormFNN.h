@@ -23,6 +23,7 @@ class TFormFNN : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void ClearShownResult() override;
 
  private:
   void ClearResults();

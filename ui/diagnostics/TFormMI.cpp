@@ -89,6 +89,10 @@ void TFormMI::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TFormMI::ClearShownResult() {
+  eLag_->clear();
+}
+
 void TFormMI::FormShow() {
   const int n = std::max(signal_.count(), 1);
   const diagnostics::AmiSettings d = diagnostics::DefaultAmiSettings(n);

@@ -22,6 +22,7 @@ class TFormMI : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void ClearShownResult() override;
 
  private:
   const Signal& signal_;

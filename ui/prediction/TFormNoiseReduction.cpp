@@ -137,7 +137,8 @@ TFormNoiseReduction::TFormNoiseReduction(const Signal& signal, Platform& platfor
   eNoiseReduced_ = new QLineEdit(results);
   eNoiseReduced_->setObjectName("ENoiseReduced");
   eNoiseReduced_->setReadOnly(true);
-  eNoiseReduced_->setFixedWidth(80);
+  // Two decimals after up to five digits, or the scientific form beyond them.
+  FitSamples(eNoiseReduced_, {"99999.99", "8.8889E+308"});
   eNoiseReduced_->setAlignment(Qt::AlignRight);
   eNoiseReduced_->setStyleSheet("background-color: silver;");
   eNoiseReduced_->setToolTip("Percent decrease in noise");
@@ -203,14 +204,9 @@ void TFormNoiseReduction::ApplyDefaults() {
   comboDistance_->setCurrentIndex(static_cast<int>(d.distance));
   checkSingleOrbit_->setChecked(d.singleOrbit);
   progressBar()->setValue(0);
-  setExportsEnabled(false);
-  eNoiseReduced_->clear();
-  labelNoise_->setText("Noise reduced by");
-  labelNoise_->setStyleSheet("color: black;");
-  clearResult();
+  ForgetResult();
   reduce_->setEnabled(true);
   reduce_->setFocus();
-  chart()->clear();
   chart()->undoZoom();
 }
 
@@ -222,6 +218,14 @@ void TFormNoiseReduction::BitReduceNoiseClick() {
   s.kernel = static_cast<prediction::KernelType>(comboKernel_->currentIndex());
   s.distance = static_cast<prediction::DistanceType>(comboDistance_->currentIndex());
   s.singleOrbit = checkSingleOrbit_->isChecked();
+  if (!running() && prediction::NoiseReductionPoints(signal_, s) == 0) {
+    // A run would end at once with an empty chart and no percentage: say why instead.
+    ForgetResult();
+    platform_.ShowMessage(MessageKind::Warning,
+                          prediction::NothingToCorrectText(s, signal_.count()),
+                          prediction::kNoiseReductionCaption);
+    return;
+  }
 
   const auto started = [this] {
     progressBar()->setValue(0);
@@ -238,7 +242,7 @@ void TFormNoiseReduction::BitReduceNoiseClick() {
   };
   const auto result = Execute<prediction::NoiseReductionAnalysis>(signal_, s, started, step);
   if (!result) {
-    if (cancelRequested) chart()->clear();  // Cancel clears both series
+    if (cancelRequested) ForgetResult();  // Cancel clears both series
     return;
   }
   const double change = result->change.value_or(0);
@@ -251,13 +255,24 @@ void TFormNoiseReduction::BitReduceNoiseClick() {
   }
   // A series with fewer than two differences, or with all of them equal, has no percentage.
   if (result->change)
-    eNoiseReduced_->setText(QString::fromStdString(
-        FormatFixed(std::abs(change), 5, 2, QLocale().decimalPoint().at(0).toLatin1())));
+    ShowValue(eNoiseReduced_,
+              QString::fromStdString(
+                  FormatFixed(std::abs(change), 5, 2, QLocale().decimalPoint().at(0).toLatin1())));
+  else
+    platform_.ShowMessage(MessageKind::Information,
+                          prediction::NoPercentageText(*result, signal_.count()),
+                          prediction::kNoiseReductionCaption);
+}
+
+void TFormNoiseReduction::ClearShownResult() {
+  eNoiseReduced_->clear();
+  labelNoise_->setText("Noise reduced by");
+  labelNoise_->setStyleSheet("color: black;");
 }
 
 void TFormNoiseReduction::reject() {
   AnalysisWindow::reject();
-  chart()->clear();
+  ForgetResult();  // Cancel clears both series
 }
 
 }  // namespace tesmar::ui

@@ -30,6 +30,7 @@ class TFormNoiseReduction : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void ClearShownResult() override;
 
  private:
   void ApplyDefaults();

@@ -97,6 +97,7 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
       {"Save Predictions", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "PredictionResults", "csv"},
       {MessageKind::Information, p::kPredictionSavedText, p::kPredictionSavedCaption});
   helpButton()->setToolTip("Help on nonparametric time series prediction");
+  saveChartButton()->setText("Save &Chart");  // Alt+S is the start button's
   saveChartButton()->setToolTip("Save Chart");
   printButton()->setToolTip("Print Chart");
   saveDataButton()->setToolTip("Save data");
@@ -256,6 +257,9 @@ TFormPrediction::TFormPrediction(const Signal& signal, Platform& platform, HelpT
     e->setReadOnly(true);
     e->setToolTip(hint);
     e->setAlignment(Qt::AlignRight);
+    // The longest forms of a fixed value with six decimals: fifteen integer digits, or the
+    // scientific form that takes over beyond them.
+    FitSamples(e, {"999999999999999.999999", "8.88888888888888E+308"});
     return e;
   };
   eRmse_ = box("ERMSE", "Root mean squared error");
@@ -380,14 +384,10 @@ void TFormPrediction::SetDefaults() {
   neighbors_.bar->setValue(d.K);
   neighbors_.edit->setText(QString::number(neighbors_.bar->value()));
   checkExclude_->setChecked(d.singleOrbit);
-  eRmse_->clear();
-  eNormalizedError_->clear();
   checkRealTime_->setChecked(d.realTime);
-  setExportsEnabled(false);
-  clearResult();
+  ForgetResult();
   optionsReady_ = true;
   SetValidOptions();
-  chart()->clear();
   chart()->undoZoom();
   bitPredict_->setEnabled(true);
   bitPredict_->setFocus();
@@ -476,14 +476,15 @@ void TFormPrediction::BitPredictClick() {
     c->addPoint(0, step.t, step.actual, label, step.placeholder ? kPlaceholderColor : kActualColor);
     if (step.hasErrors) {
       c->addPoint(2, step.t, step.normalizedError, label, kErrorColor);
-      eRmse_->setText(QString::fromStdString(FormatFixed(step.rmse, 15, 6)));
-      eNormalizedError_->setText(QString::fromStdString(FormatFixed(step.normalizedError, 15, 6)));
+      ShowValue(eRmse_, QString::fromStdString(FormatFixed(step.rmse, 15, 6)));
+      ShowValue(eNormalizedError_,
+                QString::fromStdString(FormatFixed(step.normalizedError, 15, 6)));
     }
     c->addPoint(1, step.t, step.predicted, label, kPredictedColor);
   };
   const auto result = Execute<p::PredictionAnalysis>(signal_, s, started, step);
   if (!result) {
-    if (cancelRequested) chart()->clear();  // Cancel closes the window with an empty chart
+    if (cancelRequested) ForgetResult();  // Cancel closes the window with an empty chart
     return;
   }
   if (!s.realTime) {
@@ -493,9 +494,15 @@ void TFormPrediction::BitPredictClick() {
   chart()->setSeriesVisible(2, checkShowNMSE_->isChecked());
 }
 
+void TFormPrediction::ClearShownResult() {
+  eRmse_->clear();
+  eNormalizedError_->clear();
+}
+
 void TFormPrediction::reject() {
   AnalysisWindow::reject();
-  chart()->clear();
+  // Closing clears the chart, and the run goes with it: nothing is left to export.
+  ForgetResult();
   QApplication::processEvents();
 }
 

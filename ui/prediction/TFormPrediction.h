@@ -40,6 +40,7 @@ class TFormPrediction : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void ClearShownResult() override;
 
  private:
   QGroupBox* Group(const QString& title);
@@ -62,7 +63,6 @@ class TFormPrediction : public AnalysisWindow {
   bool defaultsApplied_ = false;
   // The fixed size, read by the running prediction at every point.
   std::atomic<int> fixedSizeNow_{25};
-  // The result file of the last finished run, for Save Data.
 };
 
 }  // namespace tesmar::ui

@@ -1,8 +1,11 @@
 #include "ui/rqa/TFormRecurrenceQuantification.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QVBoxLayout>
 #include <limits>
@@ -122,6 +125,7 @@ TFormRecurrenceQuantification::TFormRecurrenceQuantification(const Signal& signa
   grid_->verticalHeader()->setDefaultSectionSize(18);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  grid_->installEventFilter(this);  // Ctrl+C copies the whole selection, not one cell
   auto* chart = new ChartView(stack_);
   chart->setObjectName("ChartRQA");
   chart->setAxisTitle(ChartAxis::Bottom, "Epoch Number");
@@ -243,6 +247,11 @@ void TFormRecurrenceQuantification::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TFormRecurrenceQuantification::ClearShownResult() {
+  results_.clear();
+  PrepareGrid();
+}
+
 void TFormRecurrenceQuantification::BitDefaultsClick() {
   settings_ = rqa::DefaultRqaSettings(signal_.count());
   ShowSettings(rqa::RqaRangesFor(settings_, signal_.count()));
@@ -323,6 +332,37 @@ void TFormRecurrenceQuantification::BtnCalculateRQAClick() {
   results_ = result->epochs;
   grid_->setEnabled(true);
   PageRQAVariablesChange();
+}
+
+QString TFormRecurrenceQuantification::SelectionText() const {
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  if (ranges.isEmpty()) return {};
+  const QTableWidgetSelectionRange& r = ranges.first();  // the selection is one rectangle
+  // Row 0 and column 0 head the copy, whether selected or not.
+  QList<int> rows{0}, columns{0};
+  for (int row = std::max(r.topRow(), 1); row <= r.bottomRow(); ++row) rows << row;
+  for (int column = std::max(r.leftColumn(), 1); column <= r.rightColumn(); ++column)
+    columns << column;
+  QStringList lines;
+  for (int row : rows) {
+    QStringList cells;
+    for (int column : columns) {
+      const QTableWidgetItem* item = grid_->item(row, column);
+      cells << (item ? item->text() : QString());
+    }
+    lines << cells.join('\t');
+  }
+  return lines.join('\n') + '\n';
+}
+
+bool TFormRecurrenceQuantification::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    if (const QString text = SelectionText(); !text.isEmpty())
+      QGuiApplication::clipboard()->setText(text);
+    return true;
+  }
+  return AnalysisWindow::eventFilter(watched, event);
 }
 
 void TFormRecurrenceQuantification::PageRQAVariablesChange() {

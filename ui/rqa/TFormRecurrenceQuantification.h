@@ -23,6 +23,9 @@ class TFormRecurrenceQuantification : public AnalysisWindow {
 
   const std::vector<rqa::RqaEpochResult>& results() const { return results_; }
   const rqa::RqaSettings& settings() const { return settings_; }
+  // The grid's selection as tab-separated lines, under the epoch numbers and after the row
+  // titles: what Ctrl+C puts on the clipboard.
+  QString SelectionText() const;
 
  public slots:
   void FormShow();
@@ -32,6 +35,8 @@ class TFormRecurrenceQuantification : public AnalysisWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ClearShownResult() override;
 
  private:
   void BuildOptions(QWidget* parent, class QVBoxLayout* column);

@@ -426,6 +426,18 @@ TEST(Rqa, RefusesEpochsThatDoNotFit) {
   EXPECT_EQ(ValidateRqaSettings(fits, s.count()), "");
   fits.epochs = 2;
   EXPECT_NE(ValidateRqaSettings(fits, s.count()), "");
+
+  // The refusal says what to change, down to a series too short for any epoch.
+  const std::string pastEnd = "The vectors of the last epoch reach past the end of the series ";
+  EXPECT_EQ(
+      ValidateRqaSettings(DefaultRqaSettings(10), 10),
+      pastEnd + "(sample 11 of 10). Choose a smaller dimension or delay, or a shorter epoch.");
+  EXPECT_EQ(ValidateRqaSettings(fits, 100),
+            pastEnd +
+                "(sample 105 of 100). Choose a smaller dimension or delay, or a shorter "
+                "epoch, a smaller data shift or fewer epochs.");
+  EXPECT_EQ(ValidateRqaSettings(Settings(1, 1, 0, Rescaling::Absolute, 1, 2, 1, 5), 4),
+            pastEnd + "(sample 5 of 4). The series is too short for an epoch of 5 points.");
 }
 
 TEST(RqaWindowRules, Defaults) {

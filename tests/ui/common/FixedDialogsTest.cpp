@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <functional>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "ui/diagnostics/TFormEntropy.h"
 #include "ui/diagnostics/TFormFNN.h"
 #include "ui/diagnostics/TFormMI.h"
+#include "ui/prediction/TFormNoiseReduction.h"
+#include "ui/prediction/TFormPrediction.h"
 #include "ui/rqa/TFormRecurrenceHistogram.h"
 #include "ui/rqa/TFormRecurrenceQuantification.h"
 
@@ -85,6 +88,72 @@ TEST(FixedDialogs, TrackBarsShowTheirPositionBesideThem) {
       EXPECT_LT(label.left() - bar.right(), 120);
       EXPECT_TRUE(label.center().y() >= bar.top() && label.center().y() <= bar.bottom());
     }
+  }
+}
+
+// Every analysis window's buttons read as the window defines them: the common buttons' captions
+// give way to a window's own, and Help answers F1 so that its letter takes none of theirs.
+TEST(AnalysisWindows, ButtonsCarryTheirOwnCaptionsAndKeys) {
+  const Signal signal = tesmar::testing::Logistic(2000);
+  using Captions = std::vector<std::pair<const char*, const char*>>;
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(const Signal&, Platform&)> make;
+    Captions captions;
+  } windows[] = {
+      {"RQA",
+       Make<TFormRecurrenceQuantification>,
+       {{"BtnCalculateRQA", "Start &RQA"},
+        {"BitDefaults", "Set &Defaults"},
+        {"BitSave", "&Save Results"},
+        {"BitSaveChart", "Save Chart"},
+        {"BitPrintChart", "Print Chart"}}},
+      {"histogram",
+       Make<TFormRecurrenceHistogram>,
+       {{"BitCalculateRecurrenceHistogram", "Calculate recurrence &histogram"},
+        {"BitSave", "&Save Chart"},
+        {"BitPrint", "&Print Chart"},
+        {"BitSaveData", "Save &Data"}}},
+      {"mutual information",
+       Make<TFormMI>,
+       {{"BitCalculateMI", "Calculate mutual &information"}, {"BitSave", "&Save Chart"}}},
+      {"false nearest neighbours",
+       Make<TFormFNN>,
+       {{"BitCalculateFNN", "Calculate F&NN"}, {"BitSaveData", "Save &Data"}}},
+      {"correlation dimension",
+       Make<TFormCorrelationDimension>,
+       {{"BitCalculateCD", "&Calculate CD"}, {"BitPrint", "&Print Chart"}}},
+      {"spatio-temporal entropy",
+       Make<TFormEntropy>,
+       {{"BitCalculateEntropy", "&Calculate Entropy"}, {"BitCancel", "&Cancel"}}},
+      {"prediction",
+       Make<TFormPrediction>,
+       {{"BitPredict", "&Start Predictions"},
+        {"BitSave", "Save &Chart"},
+        {"BitPrint", "&Print Chart"},
+        {"BitSaveData", "Save &Data"},
+        {"BtnCancel", "&Cancel"}}},
+      {"noise reduction",
+       Make<TFormNoiseReduction>,
+       {{"BitReduceNoise", "&Reduce Noise"},
+        {"BitDefaults", "Reset To &Defaults"},
+        {"BitSaveChart", "Save Chart"},
+        {"BitPrintChart", "&Print Chart"},
+        {"BitSaveData", "Save Data"}}},
+  };
+  for (const auto& w : windows) {
+    RecordingPlatform platform;
+    const std::unique_ptr<QDialog> window = w.make(signal, platform);
+    for (const auto& [name, caption] : w.captions) {
+      auto* button = window->findChild<QPushButton*>(name);
+      ASSERT_NE(button, nullptr) << w.name << " " << name;
+      EXPECT_EQ(button->text(), caption) << w.name << " " << name;
+    }
+    auto* help = window->findChild<QPushButton*>("BtnHelp");
+    if (!help) help = window->findChild<QPushButton*>("BitHelp");
+    ASSERT_NE(help, nullptr) << w.name;
+    EXPECT_FALSE(help->text().contains('&')) << w.name;
+    EXPECT_EQ(help->shortcut(), QKeySequence(QKeySequence::HelpContents)) << w.name;
   }
 }
 

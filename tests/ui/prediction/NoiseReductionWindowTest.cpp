@@ -214,6 +214,37 @@ TEST_F(NoiseReductionWindow, RougherResultAndTooFewNeighbours) {
   EXPECT_TRUE(window.saveDataButton()->isEnabled());
 }
 
+// A run with nothing to show says why; with no corrected value there is nothing to export.
+TEST_F(NoiseReductionWindow, RunsWithNothingToShowSayWhy) {
+  TFormNoiseReduction& window = Show(Make({1, 4, 2, 8, 5, 7, 3, 6, 9, 0}));
+  Controls c(window);
+  platform.Expect(MessageKind::Warning,
+                  "There is nothing to correct: with dimension 3 and delay 10 a value needs 21 "
+                  "values before it, and the series has 10. Choose a smaller dimension or delay.",
+                  "Noise Reduction");
+  c.reduce->click();
+  EXPECT_EQ(window.chart()->pointCount(0), 0);
+  EXPECT_TRUE(c.eNoise->text().isEmpty());
+  for (QPushButton* b : {window.saveDataButton(), window.saveChartButton(), window.printButton()})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+  // A ramp is corrected exactly, but differences that are all equal have no noise level.
+  std::vector<double> ramp(200);
+  for (std::size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<double>(k);
+  window.reject();
+  signal = Make(ramp);
+  window.show();
+  c.dimension->setValue(1);
+  platform.Expect(MessageKind::Information,
+                  "The successive differences of the series are all equal, so its noise level is "
+                  "zero and no percentage of it can be given.",
+                  "Noise Reduction");
+  c.reduce->click();
+  EXPECT_GT(window.chart()->pointCount(1), 0);
+  EXPECT_TRUE(c.eNoise->text().isEmpty());
+  EXPECT_TRUE(window.saveDataButton()->isEnabled());
+}
+
 TEST_F(NoiseReductionWindow, CancelStopsARunThatKeepsTheWindowAlive) {
   TFormNoiseReduction& window = Show(NoisyHenon(60000));
   Controls c(window);

@@ -135,6 +135,15 @@ TEST_F(PredictionWindow, ValueBoxesShowWholeIndicesOfTheLongestSeries) {
           << name << " " << text.toStdString();
     }
   }
+  // The result boxes: the longest fixed form, and huge errors in their scientific form.
+  for (const char* name : {"ERMSE", "ENormalizedError"}) {
+    QLineEdit* edit = c.edit(name);
+    for (const char* text :
+         {"999999999999999.999999", "1.82547247248597E+37", "5.39114896223561E+72"}) {
+      const int room = edit->contentsRect().width() - 2 * frame - 4;
+      EXPECT_LT(edit->fontMetrics().horizontalAdvance(text), room) << name << " " << text;
+    }
+  }
 }
 
 TEST_F(PredictionWindow, LegendAboveThePlotShowsEachSeriesColourFromTheStart) {
@@ -282,15 +291,6 @@ TEST_F(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
   window.saveDataButton()->click();
   EXPECT_EQ(ReadFile(path), file);
-  // A run the options refuse leaves the finished one to save.
-  c.bar("ScrollPredictingTo")->setValue(280);
-  platform.Expect(MessageKind::Error, p::kPredictToBeforeFromText, "Invalid options");
-  c.predict()->click();
-  EXPECT_EQ(chart->pointCount(1), 10);
-  platform.AnswerSaveFile(path);
-  platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
-  window.saveDataButton()->click();
-  EXPECT_EQ(ReadFile(path), file);
   c.radio("RadioManySteps")->click();
 
   // The next run starts from an empty chart, hidden while it runs without the real-time
@@ -299,6 +299,48 @@ TEST_F(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   c.bar("ScrollPredictingTo")->setValue(295);
   c.predict()->click();
   EXPECT_EQ(chart->pointCount(1), 6);
+}
+
+// A run's numbers belong to the series and the options it ran with: a replaced series, a closed
+// window and a refused start each leave nothing to show or export.
+TEST_F(PredictionWindow, NothingOfAForgottenRunIsShownOrExported) {
+  TFormPrediction& window = Show(tesmar::testing::Logistic(300));
+  Controls c(window);
+  const auto run = [&] {
+    c.predict()->click();
+    ASSERT_GT(window.chart()->pointCount(1), 0);
+    ASSERT_FALSE(c.edit("ERMSE")->text().isEmpty());
+    ASSERT_TRUE(window.saveDataButton()->isEnabled());
+  };
+  const auto forgotten = [&](const char* how) {
+    EXPECT_EQ(window.chart()->pointCount(0) + window.chart()->pointCount(1), 0) << how;
+    EXPECT_TRUE(c.edit("ERMSE")->text().isEmpty()) << how;
+    EXPECT_TRUE(c.edit("ENormalizedError")->text().isEmpty()) << how;
+    for (QPushButton* b : {window.saveDataButton(), window.saveChartButton(), window.printButton()})
+      EXPECT_FALSE(b->isEnabled()) << how << " " << b->objectName().toStdString();
+    // Even a Save Data that gets through writes nothing: no dialog, no file.
+    const std::size_t dialogs = platform.dialogs.size();
+    window.BitSaveDataClick();
+    EXPECT_EQ(platform.dialogs.size(), dialogs) << how;
+  };
+
+  run();
+  window.reject();
+  window.show();
+  forgotten("closed and reopened");
+
+  run();
+  window.reject();
+  signal.Assign(tesmar::testing::Logistic(2000, 0.4).values() + 1, 2000, SignalSource::DataFile);
+  window.show();
+  forgotten("series replaced");
+  EXPECT_EQ(c.edit("EPredictingFrom")->text(), "1600");
+
+  run();
+  c.bar("ScrollPredictingTo")->setValue(1500);
+  platform.Expect(MessageKind::Error, p::kPredictToBeforeFromText, "Invalid options");
+  c.predict()->click();
+  forgotten("refused start");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 
 #include "RecordingPlatform.h"
@@ -107,6 +110,57 @@ TEST_F(RqaWindowTest, RangeRulesAndBadRadius) {
   Find<QPushButton>("BtnCalculateRQA")->click();
   EXPECT_TRUE(window.results().empty());
   EXPECT_EQ(window.progressBar()->value(), 0);
+}
+
+TEST_F(RqaWindowTest, CopyTakesTheSelectionWithItsHeadings) {
+  window.show();
+  Find<QPushButton>("BtnCalculateRQA")->click();
+  auto* grid = Find<QTableWidget>("Grid");
+  grid->setRangeSelected(QTableWidgetSelectionRange(5, 2, 6, 3), true);  // 2 measures, 2 epochs
+  grid->setFocus();
+  QTest::keySequence(grid, QKeySequence::Copy);
+  const auto cell = [&](int row, int column) { return grid->item(row, column)->text(); };
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            "Epoch number\t2\t3\n"
+            "Percent recurrence\t" +
+                cell(5, 2) + "\t" + cell(5, 3) + "\n" + "Percent determinism\t" + cell(6, 2) +
+                "\t" + cell(6, 3) + "\n");
+}
+
+// The last run charts again after a reopening on the same series, never on another one.
+TEST_F(RqaWindowTest, ResultsGoWithTheSeriesTheyCameFrom) {
+  auto* tabs = Find<QTabBar>("PageRQAVariables");
+  auto* saveChart = Find<QPushButton>("BitSaveChart");
+  window.show();
+  Find<QPushButton>("BtnCalculateRQA")->click();
+  ASSERT_EQ(window.results().size(), 9u);
+  window.reject();
+  window.show();
+  tabs->setCurrentIndex(3);  // "Recurrence"
+  EXPECT_EQ(window.chart()->pointCount(0), 9);
+  EXPECT_TRUE(saveChart->isEnabled());
+
+  window.reject();
+  const Signal other = Logistic(500);
+  signal.Assign(other.values() + 1, other.count(), SignalSource::DataFile);
+  window.show();
+  EXPECT_TRUE(window.results().empty());
+  EXPECT_EQ(Find<QTableWidget>("Grid")->item(2, 1), nullptr);
+  tabs->setCurrentIndex(3);
+  EXPECT_EQ(window.chart()->pointCount(0), 0);
+  for (const char* b : {"BitSave", "BitSaveChart", "BitPrintChart"})
+    EXPECT_FALSE(Find<QPushButton>(b)->isEnabled()) << b;
+
+  // A refused start takes the shown run away with it.
+  tabs->setCurrentIndex(11);
+  Find<QPushButton>("BtnCalculateRQA")->click();
+  ASSERT_FALSE(window.results().empty());
+  Find<QLineEdit>("ERadius")->setText("abc");
+  platform.Expect(MessageKind::Error, "Radius must be a numerical value.", "Invalid Radius");
+  Find<QPushButton>("BtnCalculateRQA")->click();
+  EXPECT_TRUE(window.results().empty());
+  EXPECT_EQ(Find<QTableWidget>("Grid")->item(2, 1), nullptr);
+  EXPECT_FALSE(Find<QPushButton>("BitSave")->isEnabled());
 }
 
 }  // namespace
