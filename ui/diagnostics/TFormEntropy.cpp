@@ -123,6 +123,10 @@ TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpTopics*
   ticker->setPattern("##0.##");
   scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>(ticker));
   scale_->setDataRange(QCPRange(0, kWhiteEntropy));
+  // The bar runs along the map's height, not the chart's.
+  auto* edges = new QCPMarginGroup(chart->plot());
+  chart->plot()->axisRect()->setMarginGroup(QCP::msTop | QCP::msBottom, edges);
+  scale_->setMarginGroup(QCP::msTop | QCP::msBottom, edges);
   row->addWidget(chart);
   setChart(chart);
 
