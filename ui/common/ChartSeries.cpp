@@ -232,7 +232,17 @@ std::optional<ChartSeries::Hit> ChartSeries::Nearest(const QPointF& pixel, doubl
     return std::nullopt;
   }
   if (!xSorted_) {
-    for (std::size_t k = 0; k < points_.size(); ++k) consider(k);
+    // Only points in the box of axis values within reach need the exact pixel distance.
+    const double k0 = keyAxis()->pixelToCoord(pixel.x() - reach);
+    const double k1 = keyAxis()->pixelToCoord(pixel.x() + reach);
+    const double v0 = valueAxis()->pixelToCoord(pixel.y() - reach);
+    const double v1 = valueAxis()->pixelToCoord(pixel.y() + reach);
+    const double keyLow = std::min(k0, k1), keyHigh = std::max(k0, k1);
+    const double valueLow = std::min(v0, v1), valueHigh = std::max(v0, v1);
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+      const ChartPoint& p = points_[k];
+      if (p.x >= keyLow && p.x <= keyHigh && p.y >= valueLow && p.y <= valueHigh) consider(k);
+    }
     return best;
   }
   // In time order only the points within reach of the pixel's column need a look: walk out
