@@ -591,10 +591,14 @@ void ChartView::ShowReadout(const QPoint& at) {
   if (!text.isEmpty()) {
     QToolTip::showText(plot_->mapToGlobal(at), text, plot_);
     readoutShown_ = true;
-  } else if (readoutShown_) {
-    QToolTip::hideText();
-    readoutShown_ = false;
+  } else {
+    HideReadout();
   }
+}
+
+void ChartView::HideReadout() {
+  if (readoutShown_) QToolTip::hideText();
+  readoutShown_ = false;
 }
 
 QImage ChartView::render() const {
@@ -627,6 +631,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       const QPoint at = e->position().toPoint();
+      HideReadout();  // out of the way of a zoom or pan
       if (e->button() == Qt::RightButton && plot_->axisRect()->rect().contains(at)) {
         EnsureLaidOut();
         panning_ = true;
@@ -656,8 +661,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Leave:
-      if (readoutShown_) QToolTip::hideText();
-      readoutShown_ = false;
+      HideReadout();
       break;
     case QEvent::MouseMove:
       emit pointerMoved(pixelToValue(static_cast<QMouseEvent*>(event)->position().toPoint()));

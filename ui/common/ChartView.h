@@ -165,6 +165,7 @@ class ChartView : public QWidget {
   PatternTicker* Ticker(ChartAxis which) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowReadout(const QPoint& at);
+  void HideReadout();
 
   QCustomPlot* plot_;
   std::vector<ChartSeries*> series_;
