@@ -1,7 +1,8 @@
 // The views on the offscreen platform: general statistics of 1 000 000 values beside a plain
 // pass over them; the time series chart of 1 000 000 values from Show Chart to the painted
 // chart, and a repaint of it zoomed; the phase space plot of 30 000 and 1 000 000 coloured
-// points from Show Plot to the painted plot.
+// points from Show Plot to the painted plot; the pointer read-out over each chart of 1 000 000
+// points (in time order, and in the phase space's order).
 
 #include <QApplication>
 #include <QPushButton>
@@ -110,6 +111,36 @@ void ShowPhaseSpace(benchmark::State& state) {
   }
 }
 
+// One pointer move's read-out, at points across the plot area.
+void Readout(benchmark::State& state, ChartView* chart) {
+  chart->plot()->replot(QCustomPlot::rpImmediateRefresh);
+  const QRect area = chart->plot()->axisRect()->rect();
+  int k = 0;
+  for (auto _ : state) {
+    const QPoint at(area.left() + (k * 37) % area.width(), area.top() + (k * 53) % area.height());
+    ++k;
+    benchmark::DoNotOptimize(chart->readoutAt(at));
+  }
+}
+
+void TimeSeriesReadout(benchmark::State& state) {
+  TFormChart& w = TimeSeries();
+  if (w.chart()->pointCount(0) == 0) w.BitShowClick();
+  Readout(state, w.chart());
+}
+
+void PhaseSpaceReadout(benchmark::State& state) {
+  static TFormStateSpaceChart& w = *new TFormStateSpaceChart(Lorenz(), Quiet(), nullptr);
+  if (!w.isVisible()) {
+    w.show();
+    w.resize(1000, 700);
+    w.findChild<QScrollBar*>("ScrollDelay")->setValue(8);
+    w.findChild<QScrollBar*>("ScrollLast")->setValue(1000000);
+    w.BitShowClick();
+  }
+  Readout(state, w.chart());
+}
+
 BENCHMARK(Statistics)->Name("statistics of 1M/fast")->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainPass)->Name("statistics of 1M/reference")->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowTimeSeries)
@@ -130,6 +161,12 @@ BENCHMARK(ShowPhaseSpace)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(TimeSeriesReadout)
+    ->Name("time series chart of 1M, pointer read-out")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PhaseSpaceReadout)
+    ->Name("phase space plot of 1M, pointer read-out")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tesmar::ui

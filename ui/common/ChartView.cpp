@@ -3,19 +3,22 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/views/NumberFormat.h"
+#include "ui/common/ChartSeries.h"
 
 namespace tesmar::ui {
 
 namespace {
 
 constexpr int kAxisCount = 3;
-constexpr int kMinimumDrag = 4;  // pixels: a shorter drag is a click, not a zoom gesture
+constexpr int kMinimumDrag = 4;       // pixels: a shorter drag is a click, not a zoom gesture
+constexpr double kReadoutReach = 12;  // pixels from a point within which the read-out names it
 
 struct PatternParts {
   int minimumIntegerDigits = 0;
@@ -141,7 +144,9 @@ int PatternTicker::getSubTickCount(double tickStep) {
 }
 
 QString PatternTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
-  return FormatPattern(tick, pattern_);
+  // A pattern of '#' alone writes zero as nothing, but an axis needs its origin labelled.
+  const QString label = FormatPattern(tick, pattern_);
+  return label.isEmpty() || label == QStringLiteral("-") ? QStringLiteral("0") : label;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,371 +182,6 @@ class PointLabelTicker : public PatternTicker {
 
 // ---------------------------------------------------------------------------------------------
 
-// A series whose points stay in the order added, each with its own label and colour.
-class ChartSeries : public QCPAbstractPlottable {
- public:
-  ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis) {
-    setSelectable(QCP::stNone);
-  }
-
-  void add(const ChartPoint& p) {
-    if (points_.empty()) {
-      minX_ = maxX_ = p.x;
-      minY_ = maxY_ = p.y;
-      if (!colorSet) setPen(QPen(p.color));  // the legend shows the first point's colour
-    } else {
-      minX_ = std::min(minX_, p.x);
-      maxX_ = std::max(maxX_, p.x);
-      minY_ = std::min(minY_, p.y);
-      maxY_ = std::max(maxY_, p.y);
-      xSorted_ = xSorted_ && p.x >= points_.back().x;
-    }
-    points_.push_back(p);
-  }
-  void reserve(std::size_t n) { points_.reserve(points_.size() + n); }
-  void clearPoints() {
-    points_.clear();
-    xSorted_ = true;
-  }
-  const std::vector<ChartPoint>& points() const { return points_; }
-  double minX() const { return points_.empty() ? 0 : minX_; }
-  double maxX() const { return points_.empty() ? 0 : maxX_; }
-  double minY() const { return points_.empty() ? 0 : minY_; }
-  double maxY() const { return points_.empty() ? 0 : maxY_; }
-
-  ChartView::SeriesKind kind = ChartView::SeriesKind::Line;
-  int lineWidth = 2;
-  ChartView::MarkerShape shape = ChartView::MarkerShape::Circle;
-  double halfWidth = 3, halfHeight = 3;
-  double cellWidth = 0, cellHeight = 0;  // > 0: markers fill cells of this size in axis units
-  bool colorSet = false;
-  QString labelPattern;  // the value labels' pattern; empty: no labels
-
-  bool hasLine() const { return kind != ChartView::SeriesKind::Points; }
-  bool hasMarkers() const { return kind != ChartView::SeriesKind::Line; }
-  bool cells() const { return cellWidth > 0 && cellHeight > 0; }
-  bool hasLabels() const { return !labelPattern.isEmpty(); }
-
-  // Pixels a value label needs above its point: the gap over the marker and the text.
-  double LabelReach() const { return LabelGap() + QFontMetricsF(LabelFont()).height() + 1; }
-  QRectF LabelRect(const ChartPoint& p) const;
-
-  double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
-
-  QCPRange getKeyRange(bool& found, QCP::SignDomain domain) const override {
-    return Extent(found, domain, [](const ChartPoint& p) { return p.x; });
-  }
-  QCPRange getValueRange(bool& found, QCP::SignDomain domain, const QCPRange&) const override {
-    return Extent(found, domain, [](const ChartPoint& p) { return p.y; });
-  }
-
- protected:
-  void draw(QCPPainter* painter) override;
-  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
-
- private:
-  template <typename Coordinate>
-  QCPRange Extent(bool& found, QCP::SignDomain domain, Coordinate coordinate) const {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const ChartPoint& p : points_) {
-      const double v = coordinate(p);
-      if ((domain == QCP::sdPositive && v <= 0) || (domain == QCP::sdNegative && v >= 0)) continue;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    found = lo <= hi;
-    return found ? QCPRange(lo, hi) : QCPRange();
-  }
-  void DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const;
-  QImage MarkerSprite(const QColor& color, bool antialias) const;
-  QRectF CellRect(const ChartPoint& p) const;
-  void DrawLabels(QCPPainter* painter) const;
-  double LabelGap() const { return (hasMarkers() ? halfHeight : 0) + 2.0; }
-  QFont LabelFont() const { return parentPlot() ? parentPlot()->font() : QFont(); }
-
-  // The points a repaint must look at: of a series in time order only those in the shown key
-  // range and one on each side, so that a zoomed long series repaints in the time of its view.
-  std::pair<std::size_t, std::size_t> VisibleSpan() const;
-
-  std::vector<ChartPoint> points_;
-  double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
-  bool xSorted_ = true;
-};
-
-namespace {
-
-// Liang-Barsky: clips the segment a-b to box; false when nothing of it is inside.
-bool ClipSegment(const QRectF& box, QPointF& a, QPointF& b) {
-  double t0 = 0, t1 = 1;
-  const double dx = b.x() - a.x(), dy = b.y() - a.y();
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(),
-                       box.bottom() - a.y()};
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const double t = q[k] / p[k];
-    if (p[k] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  const QPointF start = a;
-  a = start + t0 * QPointF(dx, dy);
-  b = start + t1 * QPointF(dx, dy);
-  return true;
-}
-
-// Collects one colour's polyline, keeping of consecutive vertices that fall into the same pixel
-// column only the first, the lowest, the highest and the last: a long series draws as fast as
-// the plot is wide and looks the same.
-class PolylineBuilder {
- public:
-  // dense: the line is drawn in pieces, see Flush.
-  PolylineBuilder(QCPPainter* painter, bool dense) : painter_(painter), dense_(dense) {}
-
-  void Segment(QPointF a, QPointF b, const QColor& color, const QPen& pen) {
-    if (color != color_ || line_.isEmpty() || !Continues(a)) {
-      Flush();
-      color_ = color;
-      pen_ = pen;
-      Add(a);
-    }
-    Add(b);
-  }
-  void Flush() {
-    FlushColumn();
-    if (line_.size() >= 2) {
-      QPen pen = pen_;
-      pen.setColor(color_);
-      painter_->setPen(pen);
-      painter_->setBrush(Qt::NoBrush);
-      // A dense line goes in short pieces that share their end vertices: a wide pen turns one
-      // long polyline into one path whose filling costs the square of its length where the line
-      // crosses itself, as a dense series does on every scan line. Unsmoothed, the seams do not
-      // show; a sparse, smoothed line is drawn whole, so that no seam darkens it.
-      const qsizetype kPiece = dense_ ? 32 : line_.size();
-      for (qsizetype start = 0; start + 1 < line_.size(); start += kPiece)
-        painter_->drawPolyline(line_.constData() + start,
-                               static_cast<int>(std::min(kPiece + 1, line_.size() - start)));
-    }
-    line_.clear();
-    count_ = 0;
-  }
-
- private:
-  bool Continues(const QPointF& a) const {
-    const QPointF& end = count_ > 0 ? last_ : line_.back();
-    return std::abs(end.x() - a.x()) < 1e-6 && std::abs(end.y() - a.y()) < 1e-6;
-  }
-  void Add(const QPointF& p) {
-    const int column = static_cast<int>(std::floor(p.x()));
-    if (count_ > 0 && column == column_) {
-      if (p.y() < low_.y()) low_ = p;
-      if (p.y() > high_.y()) high_ = p;
-      last_ = p;
-      ++count_;
-      return;
-    }
-    FlushColumn();
-    column_ = column;
-    low_ = high_ = last_ = p;
-    count_ = 1;
-    line_ << p;  // the first vertex of a column goes out at once
-  }
-  void FlushColumn() {
-    if (count_ > 1) {
-      line_ << low_ << high_ << last_;
-    }
-    count_ = 0;
-  }
-
-  QCPPainter* painter_;
-  bool dense_;
-  QPolygonF line_;
-  QColor color_;
-  QPen pen_;
-  int column_ = 0, count_ = 0;
-  QPointF low_, high_, last_;
-};
-
-}  // namespace
-
-void ChartSeries::draw(QCPPainter* painter) {
-  if (points_.empty() || !keyAxis() || !valueAxis()) return;
-  const QRectF box =
-      QRectF(clipRect())
-          .adjusted(-lineWidth - 8.0, -lineWidth - 8.0, lineWidth + 8.0, lineWidth + 8.0);
-  auto pixel = [&](const ChartPoint& p) { return coordsToPixels(p.x, p.y); };
-
-  // Labels first: their white ground hides the grid under them, and the series stays whole.
-  if (hasLabels()) DrawLabels(painter);
-
-  if (hasLine() && points_.size() >= 2) {
-    const auto [first, end] = VisibleSpan();
-    // Smooth edges where the line is sparse; where many points share each pixel column the
-    // line is a dense band whose smoothing would cost far more than it shows.
-    const bool dense = end - first > 2 * static_cast<std::size_t>(std::max(1, clipRect().width()));
-    if (dense)
-      painter->setAntialiasing(false);
-    else
-      applyDefaultAntialiasingHint(painter);
-    QPen pen(Qt::black, lineWidth, Qt::SolidLine, dense ? Qt::SquareCap : Qt::RoundCap,
-             dense ? Qt::BevelJoin : Qt::RoundJoin);
-    PolylineBuilder lines(painter, dense);
-    QPointF previous = pixel(points_[first]);
-    for (std::size_t k = first + 1; k < end; ++k) {
-      const QPointF current = pixel(points_[k]);
-      QPointF a = previous, b = current;
-      previous = current;
-      if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
-          !std::isfinite(b.y()))
-        continue;
-      if (!box.contains(a) || !box.contains(b)) {
-        if (!ClipSegment(box, a, b)) continue;
-      }
-      lines.Segment(a, b, points_[k].color, pen);
-    }
-    lines.Flush();
-  }
-
-  if (hasMarkers() && cells()) {
-    // Cells meet on whole pixels; smoothing their edges would show the background between them.
-    painter->setAntialiasing(false);
-    painter->setPen(Qt::NoPen);
-    const QRectF area = clipRect();
-    for (const ChartPoint& p : points_) {
-      const QRectF r = CellRect(p);
-      if (!r.intersects(area)) continue;
-      painter->setBrush(p.color);
-      painter->drawRect(r);
-    }
-  } else if (hasMarkers()) {
-    applyScattersAntialiasingHint(painter);
-    // On screen and in pictures each colour's marker is drawn once and then copied: tens of
-    // thousands of smoothed circles would take seconds. A printer gets real shapes.
-    const bool raster =
-        painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
-    QHash<QRgb, QImage> sprites;
-    QPointF last(-1e9, -1e9);
-    QColor lastColor;
-    for (const ChartPoint& p : points_) {
-      const QPointF at = pixel(p);
-      if (!box.contains(at)) continue;
-      // A marker exactly on the previous one in the same colour would change nothing.
-      if (std::abs(at.x() - last.x()) < 0.5 && std::abs(at.y() - last.y()) < 0.5 &&
-          p.color == lastColor)
-        continue;
-      last = at;
-      lastColor = p.color;
-      if (!raster) {
-        DrawMarker(painter, at, p.color);
-        continue;
-      }
-      QImage& sprite = sprites[p.color.rgba()];
-      if (sprite.isNull()) sprite = MarkerSprite(p.color, painter->antialiasing());
-      painter->drawImage(QPointF(std::round(at.x() - sprite.width() / 2.0),
-                                 std::round(at.y() - sprite.height() / 2.0)),
-                         sprite);
-    }
-  }
-}
-
-QImage ChartSeries::MarkerSprite(const QColor& color, bool antialias) const {
-  // A pixel of room on each side for the smoothed edge; odd sizes keep the centre on a pixel.
-  const int w = 2 * static_cast<int>(std::ceil(halfWidth)) + 3;
-  const int h = 2 * static_cast<int>(std::ceil(halfHeight)) + 3;
-  QImage sprite(w, h, QImage::Format_ARGB32_Premultiplied);
-  sprite.fill(Qt::transparent);
-  QPainter painter(&sprite);
-  painter.setRenderHint(QPainter::Antialiasing, antialias);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  const QRectF r(w / 2.0 - halfWidth, h / 2.0 - halfHeight, 2.0 * halfWidth, 2.0 * halfHeight);
-  if (shape == ChartView::MarkerShape::Square)
-    painter.drawRect(r);
-  else
-    painter.drawEllipse(r);
-  return sprite;
-}
-
-std::pair<std::size_t, std::size_t> ChartSeries::VisibleSpan() const {
-  const std::size_t n = points_.size();
-  if (!xSorted_ || n < 3) return {0, n};
-  const QCPRange shown = keyAxis()->range();
-  auto lower = std::lower_bound(points_.begin(), points_.end(), shown.lower,
-                                [](const ChartPoint& p, double x) { return p.x < x; });
-  auto upper = std::upper_bound(points_.begin(), points_.end(), shown.upper,
-                                [](double x, const ChartPoint& p) { return x < p.x; });
-  const auto first = static_cast<std::size_t>(
-      std::max<std::ptrdiff_t>(0, std::distance(points_.begin(), lower) - 1));
-  const auto end = std::min(n, static_cast<std::size_t>(std::distance(points_.begin(), upper)) + 1);
-  return first < end ? std::pair{first, end} : std::pair{first, first};
-}
-
-void ChartSeries::DrawMarker(QCPPainter* painter, const QPointF& at, const QColor& color) const {
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(color);
-  const QRectF r(at.x() - halfWidth, at.y() - halfHeight, 2.0 * halfWidth, 2.0 * halfHeight);
-  if (shape == ChartView::MarkerShape::Square)
-    painter->drawRect(r);
-  else
-    painter->drawEllipse(r);
-}
-
-QRectF ChartSeries::CellRect(const ChartPoint& p) const {
-  const QPointF a = coordsToPixels(p.x - cellWidth / 2, p.y - cellHeight / 2);
-  const QPointF b = coordsToPixels(p.x + cellWidth / 2, p.y + cellHeight / 2);
-  return QRectF(QPointF(std::round(std::min(a.x(), b.x())), std::round(std::min(a.y(), b.y()))),
-                QPointF(std::round(std::max(a.x(), b.x())), std::round(std::max(a.y(), b.y()))));
-}
-
-QRectF ChartSeries::LabelRect(const ChartPoint& p) const {
-  if (!hasLabels() || !keyAxis() || !valueAxis()) return {};
-  const QRectF area = keyAxis()->axisRect()->rect();
-  const QPointF at = coordsToPixels(p.x, p.y);
-  if (!area.contains(at)) return {};
-  const QFontMetricsF metrics(LabelFont());
-  const QString text = FormatPattern(p.y, labelPattern);
-  QRectF r(0, 0, std::ceil(metrics.horizontalAdvance(text)) + 2, std::ceil(metrics.height()));
-  r.moveCenter(at);
-  r.moveBottom(at.y() - LabelGap());
-  if (r.top() < area.top()) r.moveTop(at.y() + LabelGap());  // no room above: below the point
-  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
-  if (r.top() < area.top()) r.moveTop(area.top());
-  if (r.left() < area.left() + 1) r.moveLeft(area.left() + 1);
-  if (r.right() > area.right() - 1) r.moveRight(area.right() - 1);
-  return r;
-}
-
-void ChartSeries::DrawLabels(QCPPainter* painter) const {
-  painter->setFont(LabelFont());
-  for (const ChartPoint& p : points_) {
-    const QRectF r = LabelRect(p);
-    if (r.isEmpty()) continue;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Qt::white);
-    painter->drawRect(r);
-    painter->setPen(Qt::black);
-    painter->drawText(r, Qt::AlignCenter, FormatPattern(p.y, labelPattern));
-  }
-}
-
-void ChartSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-  const QColor color = pen().color();
-  painter->setAntialiasing(false);  // a crisp sample of the series' colour
-  if (hasLine()) {
-    painter->setPen(QPen(color, lineWidth));
-    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
-  }
-  if (hasMarkers()) DrawMarker(painter, rect.center(), color);
-}
-
-// ---------------------------------------------------------------------------------------------
-
 ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -573,6 +213,7 @@ ChartView::ChartView(QWidget* parent, int seriesCount) : QWidget(parent) {
 
   for (int k = 0; k < std::max(1, seriesCount); ++k)
     series_.push_back(new ChartSeries(plot_->xAxis, plot_->yAxis));
+  readoutLines_.resize(series_.size());
 
   band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
   band_->hide();
@@ -748,6 +389,9 @@ void ChartView::setBottomLabelsFromPoints() {
   ticker->setPattern(Ticker(ChartAxis::Bottom)->pattern());
   ticker->setIncrement(Ticker(ChartAxis::Bottom)->increment());
   plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(ticker));
+  // The axis counts points: its 0 is only the first point, and a solid zero line there would run
+  // through that point's value label.
+  plot_->xAxis->grid()->setZeroLinePen(Qt::NoPen);
   Refresh();
 }
 
@@ -783,17 +427,22 @@ void ChartView::setLegendVisible(bool visible) {
 
 void ChartView::setLegendAbove() {
   QCPLegend* legend = plot_->legend;
-  if (plot_->plotLayout()->hasElement(0, 0) && plot_->plotLayout()->element(0, 0) == legend) {
-    legend->setVisible(true);
-    Refresh();
-    return;
+  if (legend->layout() == plot_->axisRect()->insetLayout()) {
+    plot_->axisRect()->insetLayout()->take(legend);
+    // The legend takes its own width, centred between two spacers, and stands a little below
+    // the top: spanning the row, its frame fell on the chart's edges and was cut there.
+    auto* row = new QCPLayoutGrid;
+    plot_->plotLayout()->insertRow(0);
+    plot_->plotLayout()->addElement(0, 0, row);
+    plot_->plotLayout()->setRowStretchFactor(0, 0.001);  // the row takes only what it needs
+    row->addElement(0, 0, new QCPLayoutElement(plot_));
+    row->addElement(0, 1, legend);
+    row->addElement(0, 2, new QCPLayoutElement(plot_));
+    row->setColumnStretchFactors({1, 0.001, 1});
+    row->setMargins(QMargins(0, 4, 0, 0));
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
+    legend->setMargins(QMargins(4, 2, 4, 2));
   }
-  plot_->axisRect()->insetLayout()->take(legend);
-  plot_->plotLayout()->insertRow(0);
-  plot_->plotLayout()->addElement(0, 0, legend);
-  plot_->plotLayout()->setRowStretchFactor(0, 0.001);  // the row takes only what it needs
-  legend->setFillOrder(QCPLegend::foColumnsFirst);
-  legend->setMargins(QMargins(4, 2, 4, 2));
   legend->setVisible(true);
   Refresh();
 }
@@ -893,6 +542,65 @@ QPointF ChartView::pixelToValue(const QPoint& pixel) const {
   return {plot_->xAxis->pixelToCoord(p.x()), plot_->yAxis->pixelToCoord(p.y())};
 }
 
+QString ChartView::readoutAt(const QPoint& pixel) const {
+  EnsureLaidOut();
+  const QPointF at = plot_->mapFrom(this, pixel);
+  if (!plot_->axisRect()->rect().contains(at.toPoint())) return {};
+  const ChartSeries* nearest = nullptr;
+  std::optional<ChartSeries::Hit> hit;
+  int drawn = 0;
+  for (const ChartSeries* s : series_) {
+    if (!s->visible() || s->points().empty()) continue;
+    ++drawn;
+    const double reach =
+        std::max({kReadoutReach, s->hasMarkers() ? std::max(s->halfWidth, s->halfHeight) + 2 : 0.0,
+                  s->lineWidth / 2.0 + 2});
+    const auto h = s->Nearest(at, reach);
+    if (h && (!hit || h->distance < hit->distance)) {
+      hit = h;
+      nearest = s;
+    }
+  }
+  if (!hit) return {};
+  const ChartPoint& p = nearest->points()[hit->index];
+  const QLocale locale;
+  // Seven significant digits: all a sample stored in single precision carries.
+  auto number = [&](double v) { return locale.toString(v, 'g', 7); };
+  auto titled = [](const QCPAxis* a, const QString& fallback) {
+    return (a->label().isEmpty() ? fallback : a->label()) + ": ";
+  };
+  QStringList lines;
+  if (drawn > 1 && !nearest->name().isEmpty()) lines << nearest->name();
+  lines << titled(plot_->xAxis, "x") + (p.label.isEmpty() ? number(p.x) : p.label);
+  lines << titled(nearest->valueAxis(), "y") + number(p.y);
+  const auto index = static_cast<std::size_t>(std::find(series_.begin(), series_.end(), nearest) -
+                                              series_.begin());
+  if (readoutLines_[index]) {
+    const QString extra = readoutLines_[index](static_cast<int>(hit->index));
+    if (!extra.isEmpty()) lines << extra;
+  }
+  return lines.join('\n');
+}
+
+void ChartView::setSeriesReadout(int series, std::function<QString(int index)> line) {
+  readoutLines_.at(static_cast<std::size_t>(series)) = std::move(line);
+}
+
+void ChartView::ShowReadout(const QPoint& at) {
+  const QString text = readoutAt(plot_->mapTo(this, at));
+  if (!text.isEmpty()) {
+    QToolTip::showText(plot_->mapToGlobal(at), text, plot_);
+    readoutShown_ = true;
+  } else {
+    HideReadout();
+  }
+}
+
+void ChartView::HideReadout() {
+  if (readoutShown_) QToolTip::hideText();
+  readoutShown_ = false;
+}
+
 QImage ChartView::render() const {
   const QImage image = plot_->toPixmap(width(), height(), 1.0).toImage();
   RestoreScreenLayout();
@@ -923,6 +631,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       const QPoint at = e->position().toPoint();
+      HideReadout();  // out of the way of a zoom or pan
       if (e->button() == Qt::RightButton && plot_->axisRect()->rect().contains(at)) {
         EnsureLaidOut();
         panning_ = true;
@@ -941,8 +650,23 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::ToolTip:
+      // Resting near a point shows its read-out; elsewhere the chart's hint shows as before.
+      if (const QString text =
+              readoutAt(plot_->mapTo(this, static_cast<QHelpEvent*>(event)->pos()));
+          !text.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, plot_);
+        readoutShown_ = true;
+        return true;
+      }
+      break;
+    case QEvent::Leave:
+      HideReadout();
+      break;
     case QEvent::MouseMove:
       emit pointerMoved(pixelToValue(static_cast<QMouseEvent*>(event)->position().toPoint()));
+      if (!panning_ && !dragging_)
+        ShowReadout(static_cast<QMouseEvent*>(event)->position().toPoint());
       if (panning_) {
         const QPoint now = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QCPAxisRect* r = plot_->axisRect();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QRubberBand;
@@ -137,6 +138,13 @@ class ChartView : public QWidget {
   // Bottom-axis and left-axis values at a pixel of the widget.
   QPointF pixelToValue(const QPoint& pixel) const;
 
+  // The read-out the chart shows as a tooltip while the pointer rests near a point: the nearest
+  // point's x (its label when it has one) and y after their axes' titles, one a line, under the
+  // series' name when more than one series is drawn; empty when no point is within reach of the
+  // pixel (a pixel of the widget). A series may add a line of its own about the point.
+  QString readoutAt(const QPoint& pixel) const;
+  void setSeriesReadout(int series, std::function<QString(int index)> line);
+
   // The chart as the window shows it: the widget's size, the current zoom.
   QImage render() const;
   // Lays the chart out at width x height and draws it through painter (printing).
@@ -156,6 +164,8 @@ class ChartView : public QWidget {
   double LabelHeadroom(const QCPAxis* axis, double low, double high) const;
   PatternTicker* Ticker(ChartAxis which) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void ShowReadout(const QPoint& at);
+  void HideReadout();
 
   QCustomPlot* plot_;
   std::vector<ChartSeries*> series_;
@@ -174,6 +184,8 @@ class ChartView : public QWidget {
   bool panning_ = false;
   QPoint panStart_;
   QCPRange panX_, panY_, panY2_;
+  std::vector<std::function<QString(int)>> readoutLines_;
+  bool readoutShown_ = false;
   QTimer* repaint_ = nullptr;  // at most one repaint per frame while points stream in
 };
 

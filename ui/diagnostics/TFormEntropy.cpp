@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/diagnostics/SpatioTemporalEntropy.h"
 #include "ui/common/ChartView.h"
@@ -19,6 +20,9 @@ using diagnostics::SteSettings;
 
 const QString kFieldHint = "Embedding dimension for phase space reconstruction";
 const QString kBarHint = "Change embedding dimension";
+
+// The entropy the grey rule draws white (2.55 * E = 255); the scale beside the map ends there.
+constexpr double kWhiteEntropy = 100;
 
 // The positions every showing puts the scroll bars to.
 constexpr SteSettings kShown{};
@@ -82,11 +86,18 @@ TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpTopics*
   }
   optimal->setColumnStretch(2, 1);
   left->addLayout(optimal);
+  // Ordinary series score well below the grey rule's white: their map is near black unless its
+  // range is spread over the whole grey scale.
+  stretch_ = new QCheckBox("Stretch contrast", contentArea());
+  stretch_->setObjectName("CheckStretch");
+  stretch_->setToolTip("Spread the grey scale over the range of this map's entropies");
+  connect(stretch_, &QCheckBox::toggled, this, &TFormEntropy::CheckStretchClick);
+  left->addWidget(stretch_);
   left->addStretch(1);
 
   auto* chart = new ChartView(contentArea());
   chart->setObjectName("ChartEntropy");
-  chart->setFixedSize(440, 400);
+  chart->setFixedSize(520, 400);
   chart->setSeriesKind(0, ChartView::SeriesKind::Points);
   chart->setSeriesCells(0, 1, 1);
   chart->setAxisTitle(ChartAxis::Bottom, "Embedding Dimension");
@@ -99,6 +110,23 @@ TFormEntropy::TFormEntropy(const Signal& signal, Platform& platform, HelpTopics*
   SetCellAxis(chart, ChartAxis::Bottom, kShown.maxDim);
   SetCellAxis(chart, ChartAxis::Left, kShown.maxDelay);
   chart->setLegendVisible(false);
+  chart->setSeriesReadout(0, [this](int k) {
+    return "Entropy: " + QLocale().toString(cells_.at(static_cast<std::size_t>(k)).entropy, 'g', 7);
+  });
+  // The grey scale beside the map, with the entropies its greys stand for.
+  scale_ = new QCPColorScale(chart->plot());
+  chart->plot()->plotLayout()->addElement(0, 1, scale_);
+  scale_->setGradient(QCPColorGradient(QCPColorGradient::gpGrayscale));
+  scale_->setBarWidth(14);
+  scale_->axis()->setLabel("Entropy");
+  auto* ticker = new PatternTicker(scale_->axis());
+  ticker->setPattern("##0.##");
+  scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>(ticker));
+  scale_->setDataRange(QCPRange(0, kWhiteEntropy));
+  // The bar runs along the map's height, not the chart's.
+  auto* edges = new QCPMarginGroup(chart->plot());
+  chart->plot()->axisRect()->setMarginGroup(QCP::msTop | QCP::msBottom, edges);
+  scale_->setMarginGroup(QCP::msTop | QCP::msBottom, edges);
   row->addWidget(chart);
   setChart(chart);
 
@@ -138,6 +166,8 @@ void TFormEntropy::FormShow() {
   progressBar()->setValue(0);
   memo_->clear();
   chart()->clear();
+  cells_.clear();
+  Recolor();
   // Plain setValue: a field is rewritten only when its bar moves, so a typed value whose bar
   // already stands at the shown position survives the showing.
   first_.bar->setValue(kShown.first);
@@ -159,6 +189,8 @@ void TFormEntropy::BitCalculateEntropyClick() {
   const auto started = [this, c, s] {
     memo_->clear();
     c->clear();
+    cells_.clear();
+    Recolor();
     c->undoZoom();
     c->setSeriesVisible(0, true);
     SetCellAxis(c, ChartAxis::Bottom, s.maxDim);
@@ -167,14 +199,53 @@ void TFormEntropy::BitCalculateEntropyClick() {
   const QString point = QLocale().decimalPoint();
   const char decimalPoint = point.isEmpty() ? '.' : point.at(0).toLatin1();
   const auto step = [this, c, decimalPoint](const diagnostics::SteCell& cell) {
-    const int g = diagnostics::SteGreyLevel(cell.entropy);
-    c->addPoint(0, cell.dimension, cell.delay, QString(), QColor(g, g, g));
+    const bool widens = cells_.empty() || cell.entropy < lowest_ || cell.entropy > highest_;
+    cells_.push_back(cell);
+    if (widens)
+      Recolor();  // a stretched map's every grey follows the new range
+    else
+      c->addPoint(0, cell.dimension, cell.delay, QString(), CellColor(cell.entropy));
     memo_->appendPlainText(QString::fromStdString(diagnostics::SteLine(cell, decimalPoint)));
   };
   // An overflow keeps the cells before it; the box comes after them.
   Execute<diagnostics::SteAnalysis>(signal_, s, started, step);
   progressBar()->setValue(0);
   setExportsEnabled(false);  // the export buttons are not part of this window
+}
+
+void TFormEntropy::CheckStretchClick() {
+  Recolor();
+}
+
+QColor TFormEntropy::CellColor(double entropy) const {
+  int g = 0;
+  if (stretch_->isChecked() && highest_ > lowest_)
+    g = static_cast<int>(std::lround(255 * (entropy - lowest_) / (highest_ - lowest_)));
+  else
+    g = diagnostics::SteGreyLevel(entropy);
+  return QColor(g, g, g);
+}
+
+void TFormEntropy::Recolor() {
+  lowest_ = highest_ = 0;
+  if (!cells_.empty()) {
+    const auto [low, high] =
+        std::minmax_element(cells_.begin(), cells_.end(),
+                            [](const auto& a, const auto& b) { return a.entropy < b.entropy; });
+    lowest_ = low->entropy;
+    highest_ = high->entropy;
+  }
+  const bool stretched = stretch_->isChecked() && highest_ > lowest_;
+  scale_->setDataRange(stretched ? QCPRange(lowest_, highest_) : QCPRange(0, kWhiteEntropy));
+  std::vector<ChartPoint> points;
+  points.reserve(cells_.size());
+  for (const diagnostics::SteCell& cell : cells_)
+    points.push_back({static_cast<double>(cell.dimension),
+                      static_cast<double>(cell.delay),
+                      {},
+                      CellColor(cell.entropy)});
+  chart()->clearSeries(0);
+  chart()->addPoints(0, std::move(points));
 }
 
 }  // namespace tesmar::ui

@@ -95,6 +95,7 @@ void TFormChart::FormShow() {
   chart()->setAxisAutomatic(ChartAxis::Left);
   chart()->undoZoom();
   statusLeft_->setText("Ready");
+  statusRight_->clear();  // the last showing's read-out means nothing over the empty chart
   show_->setEnabled(true);
   show_->setFocus();
 }

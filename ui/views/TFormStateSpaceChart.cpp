@@ -102,10 +102,9 @@ TFormStateSpaceChart::TFormStateSpaceChart(const Signal& signal, Platform& platf
 
 void TFormStateSpaceChart::showEvent(QShowEvent* event) {
   AnalysisWindow::showEvent(event);
-  if (!shownOnce_) {
-    shownOnce_ = true;
-    setWindowState(windowState() | Qt::WindowMaximized);
-  }
+  // Every showing opens maximised: restored, the window keeps only its minimum size, where the
+  // axis labels crowd each other.
+  setWindowState(windowState() | Qt::WindowMaximized);
   FormShow();
 }
 

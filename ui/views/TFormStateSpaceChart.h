@@ -46,7 +46,6 @@ class TFormStateSpaceChart : public AnalysisWindow {
   QCheckBox* color_;
   QWidget* options_;
   QPushButton* show_;
-  bool shownOnce_ = false;
 };
 
 }  // namespace tesmar::ui

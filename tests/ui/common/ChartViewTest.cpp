@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <cmath>
 
 #include "RecordingPlatform.h"
@@ -124,6 +125,12 @@ TEST_F(ChartViewTest, TicksFollowTheIncrementAndStayReadable) {
   chart.setDesiredIncrement(ChartAxis::Left, 0.5);
   LayOut();
   EXPECT_EQ(left->tickVectorLabels(), QVector<QString>({"-1", "-0.5", "0", "0.5", "1"}));
+  // A pattern of '#' alone writes zero as nothing; the axis still shows its origin.
+  chart.setLabelFormat(ChartAxis::Left, "###");
+  chart.setDesiredIncrement(ChartAxis::Left, 1);
+  LayOut();
+  EXPECT_EQ(left->tickVectorLabels(), QVector<QString>({"-1", "0", "1"}));
+  chart.setLabelFormat(ChartAxis::Left, "##0.##");
 
   // Automatic spacing: a 1-2-5 step.
   chart.setDesiredIncrement(ChartAxis::Left, 0);
@@ -148,6 +155,45 @@ TEST_F(ChartViewTest, TicksFollowTheIncrementAndStayReadable) {
   const QFontMetrics metrics(bottom->tickLabelFont());
   const double pixels = bottom->coordToPixel(xt[1]) - bottom->coordToPixel(xt[0]);
   EXPECT_GT(pixels, metrics.horizontalAdvance(bottom->tickVectorLabels().back()));
+}
+
+TEST_F(ChartViewTest, ReadoutNamesThePointNearestThePointer) {
+  chart.setAxisTitle(ChartAxis::Bottom, "Lag");
+  chart.setAxisTitle(ChartAxis::Left, "Value");
+  LayOut();
+  const QCPAxis* x = chart.plot()->xAxis;
+  const QCPAxis* y = chart.plot()->yAxis;
+  auto pixel = [&](double vx, double vy) {
+    return QPoint(qRound(x->coordToPixel(vx)), qRound(y->coordToPixel(vy)));
+  };
+  // The point's label stands for its x.
+  EXPECT_EQ(chart.readoutAt(pixel(10, 1) + QPoint(1, 1)), "Lag: 10\nValue: 1");
+  EXPECT_EQ(chart.readoutAt(pixel(10, -0.9)), "");  // nothing within reach
+  Mouse(QEvent::MouseMove, pixel(10, 1), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(QToolTip::text(), "Lag: 10\nValue: 1");
+
+  // Of two series the nearer one, named; x without a label as a number; untitled axes as x and
+  // y; the series' own line last.
+  ChartView two(nullptr, 2);
+  two.resize(400, 300);
+  two.setSeriesName(0, "Signal");
+  two.setSeriesName(1, "Forecast");
+  two.addPoints(0, {{0, 0, {}, ChartView::kNavy}, {1, 1, {}, ChartView::kNavy}});
+  two.addPoints(1, {{0.5, 2.25, {}, Qt::red}, {2, 1.5, {}, Qt::red}});
+  two.setSeriesReadout(1, [](int k) { return QString("Step %1").arg(k + 1); });
+  two.show();
+  two.plot()->replot(QCustomPlot::rpImmediateRefresh);
+  const QPoint at(qRound(two.plot()->xAxis->coordToPixel(0.5)),
+                  qRound(two.plot()->yAxis->coordToPixel(2.25)));
+  EXPECT_EQ(two.readoutAt(at), "Forecast\nx: 0.5\ny: 2.25\nStep 1");
+}
+
+// A line of one point has no segment; it still shows, as a dot.
+TEST_F(ChartViewTest, ALonePointOfALineIsDrawn) {
+  chart.clear();
+  chart.addPoint(0, 0, 3.5);
+  LayOut();
+  EXPECT_GT(NavyPixels(chart.render()), 12);
 }
 
 TEST_F(ChartViewTest, DragDownRightZoomsAndUpLeftUndoes) {
@@ -250,6 +296,36 @@ TEST_F(ChartViewTest, SavedBitmapIsTheChartAsShown) {
   platform.Expect(MessageKind::Error,
                   "Couldn't write file " + unwritable + ".\nNo such file or directory.", "Tesmar");
   EXPECT_FALSE(SaveChartAsBitmap(chart, platform, "Save Chart", "RQAChart"));
+}
+
+// The legend above the plot keeps its whole frame inside the picture the chart saves.
+TEST_F(ChartViewTest, LegendAboveIsFramedInsideThePicture) {
+  chart.setSeriesName(0, "Sine");
+  chart.setLegendAbove();
+  LayOut();
+  const QImage image = chart.render().convertToFormat(QImage::Format_RGB32);
+  const QRect frame = chart.plot()->legend->outerRect();
+  ASSERT_FALSE(frame.isEmpty());
+  EXPECT_LT(frame.width(), image.width() / 2);  // its own width, not the chart's
+  // A frame side is a dark line within a pixel of the rectangle's edge.
+  auto side = [&](int x, int y) {
+    for (int d = -1; d <= 1; ++d)
+      if (image.rect().contains(x + d, y) && qGray(image.pixel(x + d, y)) < 100) return true;
+    return false;
+  };
+  auto row = [&](int x, int y) {
+    for (int d = -1; d <= 1; ++d)
+      if (image.rect().contains(x, y + d) && qGray(image.pixel(x, y + d)) < 100) return true;
+    return false;
+  };
+  const QPoint mid = frame.center();
+  EXPECT_TRUE(side(frame.left(), mid.y()));
+  EXPECT_TRUE(side(frame.left() + frame.width(), mid.y()));
+  EXPECT_TRUE(row(mid.x(), frame.top()));
+  EXPECT_TRUE(row(mid.x(), frame.top() + frame.height()));
+  EXPECT_GT(frame.left(), 0);
+  EXPECT_LT(frame.left() + frame.width(), image.width() - 1);
+  EXPECT_GT(frame.top(), 0);
 }
 
 TEST_F(ChartViewTest, PrintsOnePageThroughTheDialogHook) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -121,6 +122,50 @@ TEST_F(SpatioTemporalEntropyWindow, CellsTileTheWholeMap) {
   const double width = x->coordToPixel(2) - x->coordToPixel(1);
   EXPECT_NEAR(x->coordToPixel(1) - area.left(), width / 2, 1);
   EXPECT_NEAR(area.right() + 1 - x->coordToPixel(5), width / 2, 1);
+}
+
+// The map keeps the grey rule; stretched, its lowest entropy is black and its highest white, and
+// the scale beside it follows.
+TEST_F(SpatioTemporalEntropyWindow, StretchSpreadsTheGreysOverTheRunsRange) {
+  TFormEntropy& window = Show(Noise(1100, 4, 0.4f));
+  Edit(window, "EMaxDim")->setText("3");
+  Edit(window, "EMaxDelay")->setText("4");
+  auto* stretch = window.findChild<QCheckBox*>("CheckStretch");
+  ASSERT_NE(stretch, nullptr);
+  EXPECT_EQ(stretch->text(), "Stretch contrast");
+  EXPECT_FALSE(stretch->isChecked());
+  Calculate(window);
+  ChartView* chart = window.chart();
+  auto* scale = chart->plot()->findChild<QCPColorScale*>();
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->dataRange(), QCPRange(0, 100));  // 2.55 * E: white at 100
+  const std::vector<diagnostics::SteCell> cells =
+      diagnostics::ComputeSte(signal, {1, 899, 3, 4}).result->cells;
+  ASSERT_EQ(chart->pointCount(0), 12);
+  const auto [low, high] =
+      std::minmax_element(cells.begin(), cells.end(),
+                          [](const auto& a, const auto& b) { return a.entropy < b.entropy; });
+
+  stretch->setChecked(true);
+  ASSERT_EQ(chart->pointCount(0), 12);
+  EXPECT_EQ(chart->point(0, int(low - cells.begin())).color, QColor(0, 0, 0));
+  EXPECT_EQ(chart->point(0, int(high - cells.begin())).color, QColor(255, 255, 255));
+  EXPECT_EQ(scale->dataRange(), QCPRange(low->entropy, high->entropy));
+  // A stretched run recolours as its range grows, ending where the toggle would.
+  Calculate(window);
+  EXPECT_EQ(chart->point(0, int(high - cells.begin())).color, QColor(255, 255, 255));
+  stretch->setChecked(false);
+  const int g = diagnostics::SteGreyLevel(high->entropy);
+  EXPECT_EQ(chart->point(0, int(high - cells.begin())).color, QColor(g, g, g));
+
+  // The read-out names the cell and its entropy.
+  chart->plot()->replot(QCustomPlot::rpImmediateRefresh);
+  const QPoint at(qRound(chart->axis(ChartAxis::Bottom)->coordToPixel(high->dimension)),
+                  qRound(chart->axis(ChartAxis::Left)->coordToPixel(high->delay)));
+  EXPECT_EQ(chart->readoutAt(at), QString("Embedding Dimension: %1\nTime Delay: %2\nEntropy: %3")
+                                      .arg(high->dimension)
+                                      .arg(high->delay)
+                                      .arg(QLocale().toString(high->entropy, 'g', 7)));
 }
 
 TEST_F(SpatioTemporalEntropyWindow, ShowingEmptiesResultsAndResetsOnlyMovedBars) {

@@ -67,6 +67,10 @@ TEST_F(TimeSeriesChartWindow, DrawsTheStretchCountedFromItsFirstPoint) {
                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(c->plot(), &move);
   EXPECT_TRUE(w.findChild<QLabel*>("StatusRight")->text().startsWith("Time Index = 0  Value = "));
+  // Opened again, the window shows no read-out of the chart it had before.
+  w.hide();
+  w.show();
+  EXPECT_EQ(w.findChild<QLabel*>("StatusRight")->text(), "");
 }
 
 TEST_F(TimeSeriesChartWindow, RefusesBadFieldsWithTheirTexts) {
@@ -146,9 +150,15 @@ TEST_F(PhaseSpaceWindow, PointsOrLinesInTheOrderAdded) {
                   "Invalid Options");
   ShowPlot();
 
+  EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+  w.showNormal();
   w.resize(600, 300);
   EXPECT_GE(w.width(), TFormStateSpaceChart::kMinimumWidth);
   EXPECT_GE(w.height(), TFormStateSpaceChart::kMinimumHeight);
+  // Restored and closed, it opens maximised again.
+  w.hide();
+  w.show();
+  EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(PhaseSpaceWindow, CancelStopsARealTimePlot) {
