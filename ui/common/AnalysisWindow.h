@@ -154,8 +154,7 @@ std::optional<typename Module::Result> AnalysisWindow::Execute(
   using Step = typename Module::Step;
   if (running()) return std::nullopt;  // a second click during a run is ignored
   if (const auto invalid = Module::Validate(signal, settings)) {
-    // The options on screen are no longer those of the last run: its numbers go with the box.
-    ForgetResult();
+    // The last run stays on screen and exportable: its file names the options it ran with.
     platform_.ShowMessage(invalid->kind, invalid->text, invalid->caption);
     return std::nullopt;
   }

@@ -124,8 +124,7 @@ TEST_F(MutualInformationWindow, RunsChartsAndSavesTheCurveWithTheCurrentOptions)
   EXPECT_FALSE(window.saveDataButton()->isEnabled());
 }
 
-// A refused start takes the previous curve with it: the options on screen are no longer its.
-TEST_F(MutualInformationWindow, BadOptionsClearThePreviousResults) {
+TEST_F(MutualInformationWindow, BadOptionsLeaveThePreviousResults) {
   std::vector<float> v(300, 4.0f);
   for (int k = 200; k < 300; ++k) v[k] = static_cast<float>(k % 7);
   Signal signal;
@@ -138,7 +137,7 @@ TEST_F(MutualInformationWindow, BadOptionsClearThePreviousResults) {
   c.maxLag->setValue(20);
   c.calculate->click();
   ASSERT_EQ(window.chart()->pointCount(0), 21);
-  ASSERT_FALSE(c.eLag->text().isEmpty());
+  const QString lag = c.eLag->text();
 
   const struct {
     int first, last, maxLag;
@@ -154,9 +153,9 @@ TEST_F(MutualInformationWindow, BadOptionsClearThePreviousResults) {
     c.maxLag->setValue(k.maxLag);
     platform.Expect(MessageKind::Error, k.text, "Invalid Options");
     c.calculate->click();
-    EXPECT_EQ(window.chart()->pointCount(0), 0);
-    EXPECT_TRUE(c.eLag->text().isEmpty());
-    EXPECT_FALSE(window.saveDataButton()->isEnabled());
+    EXPECT_EQ(window.chart()->pointCount(0), 21);
+    EXPECT_EQ(c.eLag->text(), lag);
+    EXPECT_TRUE(window.saveDataButton()->isEnabled());
   }
   // l - f = M + 2: two reference points, one bin, a flat zero curve with its minimum at 0.
   c.first->setValue(201);  // points 201 and 202 hold 4 and 5

@@ -291,6 +291,15 @@ TEST_F(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
   window.saveDataButton()->click();
   EXPECT_EQ(ReadFile(path), file);
+  // A run the options refuse leaves the finished one to save.
+  c.bar("ScrollPredictingTo")->setValue(280);
+  platform.Expect(MessageKind::Error, p::kPredictToBeforeFromText, "Invalid options");
+  c.predict()->click();
+  EXPECT_EQ(chart->pointCount(1), 10);
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, p::kPredictionSavedText, "Prediction results saved");
+  window.saveDataButton()->click();
+  EXPECT_EQ(ReadFile(path), file);
   c.radio("RadioManySteps")->click();
 
   // The next run starts from an empty chart, hidden while it runs without the real-time
@@ -301,8 +310,8 @@ TEST_F(PredictionWindow, RunMatchesTheEngineAndSavesItsFile) {
   EXPECT_EQ(chart->pointCount(1), 6);
 }
 
-// A run's numbers belong to the series and the options it ran with: a replaced series, a closed
-// window and a refused start each leave nothing to show or export.
+// A run's numbers belong to the series it ran on: a replaced series and a closed window (which
+// clears the chart) leave nothing to show or export.
 TEST_F(PredictionWindow, NothingOfAForgottenRunIsShownOrExported) {
   TFormPrediction& window = Show(tesmar::testing::Logistic(300));
   Controls c(window);
@@ -335,12 +344,6 @@ TEST_F(PredictionWindow, NothingOfAForgottenRunIsShownOrExported) {
   window.show();
   forgotten("series replaced");
   EXPECT_EQ(c.edit("EPredictingFrom")->text(), "1600");
-
-  run();
-  c.bar("ScrollPredictingTo")->setValue(1500);
-  platform.Expect(MessageKind::Error, p::kPredictToBeforeFromText, "Invalid options");
-  c.predict()->click();
-  forgotten("refused start");
 }
 
 }  // namespace

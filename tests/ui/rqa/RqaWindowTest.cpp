@@ -151,16 +151,16 @@ TEST_F(RqaWindowTest, ResultsGoWithTheSeriesTheyCameFrom) {
   for (const char* b : {"BitSave", "BitSaveChart", "BitPrintChart"})
     EXPECT_FALSE(Find<QPushButton>(b)->isEnabled()) << b;
 
-  // A refused start takes the shown run away with it.
+  // A refused start leaves the shown run, still exportable.
   tabs->setCurrentIndex(11);
   Find<QPushButton>("BtnCalculateRQA")->click();
   ASSERT_FALSE(window.results().empty());
   Find<QLineEdit>("ERadius")->setText("abc");
   platform.Expect(MessageKind::Error, "Radius must be a numerical value.", "Invalid Radius");
   Find<QPushButton>("BtnCalculateRQA")->click();
-  EXPECT_TRUE(window.results().empty());
-  EXPECT_EQ(Find<QTableWidget>("Grid")->item(2, 1), nullptr);
-  EXPECT_FALSE(Find<QPushButton>("BitSave")->isEnabled());
+  EXPECT_FALSE(window.results().empty());
+  EXPECT_NE(Find<QTableWidget>("Grid")->item(2, 1), nullptr);
+  EXPECT_TRUE(Find<QPushButton>("BitSave")->isEnabled());
 }
 
 }  // namespace
