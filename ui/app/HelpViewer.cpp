@@ -99,11 +99,28 @@ HelpViewer::HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& con
 }
 
 void HelpViewer::showEvent(QShowEvent* event) {
-  if (!placed_ && !event->spontaneous()) {
-    placed_ = true;
-    PlaceBesideOwner();
-  }
+  // Each opening goes beside the window that asked for help; a window already on view stays
+  // where the user put it.
+  if (!event->spontaneous()) PlaceBesideOwner();
   QWidget::showEvent(event);
+}
+
+QPoint HelpViewer::PlaceBeside(const QRect& caller, const QSize& frame, const QRect& screen) {
+  const int roomRight = screen.right() - caller.right();
+  const int roomLeft = caller.left() - screen.left();
+  int left;
+  if (frame.width() <= roomRight)
+    left = caller.right() + 1;
+  else if (frame.width() <= roomLeft)
+    left = caller.left() - frame.width();
+  else if (roomRight >= roomLeft)  // against the screen edge that covers the caller least
+    left = screen.right() + 1 - frame.width();
+  else
+    left = screen.left();
+  const int lastLeft = std::max(screen.left(), screen.right() + 1 - frame.width());
+  const int lastTop = std::max(screen.top(), screen.bottom() + 1 - frame.height());
+  return {std::clamp(left, screen.left(), lastLeft),
+          std::clamp(caller.top(), screen.top(), lastTop)};
 }
 
 void HelpViewer::PlaceBesideOwner() {
@@ -118,12 +135,11 @@ void HelpViewer::PlaceBesideOwner() {
   const QRect screen = owner->screen()->availableGeometry();
   const QRect beside = owner->frameGeometry();
   // This window has no frame yet; the owner's frame is the best guess of the one it will get.
-  const QSize frame = size() + (beside.size() - owner->geometry().size());
-  const int left = beside.right() + 1;
-  if (left < screen.left() || left + frame.width() - 1 > screen.right()) return;
-  const int top =
-      std::max(screen.top(), std::min(beside.top(), screen.bottom() + 1 - frame.height()));
-  move(left, top);
+  const QSize margins = beside.size() - owner->geometry().size();
+  // On a small screen the window shrinks to fit it.
+  const QSize fitted = size().boundedTo(screen.size() - margins);
+  if (fitted != size()) resize(fitted);
+  move(PlaceBeside(beside, fitted + margins, screen));
 }
 
 void HelpViewer::ShowPage(const QString& page) {

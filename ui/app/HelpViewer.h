@@ -4,6 +4,9 @@
 // whatever page is shown; moving through the contents, by mouse or keyboard, shows the page.
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -39,13 +42,19 @@ class HelpViewer : public QWidget {
   QToolButton* backButton() const { return back_; }        // "HelpBack"
   QToolButton* forwardButton() const { return forward_; }  // "HelpForward"
 
+  // Where a window whose frame has the given size goes beside a caller's frame on a screen's
+  // available area: right of the caller, else left of it, where it fits; otherwise against the
+  // edge of the side with more room. Level with the caller's top, raised as far as needed to end
+  // on the screen. Wholly on the screen whenever it fits.
+  static QPoint PlaceBeside(const QRect& caller, const QSize& frame, const QRect& screen);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void PageChanged(const QUrl& source);
   void ContentsItemActivated();
-  // Moves the window next to the window it helps with, if the screen has room there.
+  // Moves the window next to the window it helps with, on that window's screen.
   void PlaceBesideOwner();
 
   QString directory_;
@@ -53,7 +62,6 @@ class HelpViewer : public QWidget {
   QTextBrowser* page_;
   QToolButton* back_;
   QToolButton* forward_;
-  bool placed_ = false;
 };
 
 }  // namespace tesmar::ui
