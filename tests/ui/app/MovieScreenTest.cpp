@@ -274,5 +274,29 @@ TEST_F(MovieScreenTest, SaveMovieRefusesAnEmptyRangeAndAsksBeforeALongSweep) {
   screen->stop->click();
 }
 
+TEST_F(MovieScreenTest, ValueBoxesShowTheLongestCorridorValueWhole) {
+  Open(800);
+  platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
+  Find<QToolButton>("BitMovie")->click();
+  auto* screen = window.movieScreen();
+  Find<QRadioButton>("RThresholdCorridor")->click();
+  // The panel keeps its size with the boxes widened.
+  EXPECT_LE(screen->layout()->minimumSize().height(), TFormMovie::kHeight);
+  EXPECT_LE(screen->layout()->minimumSize().width(), TFormMovie::kWidth);
+  for (QLineEdit* box : {screen->eStart, screen->eEnd, screen->eProgress}) {
+    for (const QString text : {"34.2723922729492", "0.0000123456789012345"}) {
+      SCOPED_TRACE((box->objectName() + " " + text).toStdString());
+      // A text wider than its box scrolls: the cursor then travels less than the text is wide.
+      box->setText(text);
+      box->home(false);
+      const int first = box->cursorRect().center().x();
+      box->end(false);
+      const int last = box->cursorRect().center().x();
+      EXPECT_GE(last - first, box->fontMetrics().horizontalAdvance(text));
+    }
+  }
+  screen->stop->click();
+}
+
 }  // namespace
 }  // namespace tesmar::ui
