@@ -105,22 +105,29 @@ void HelpViewer::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-QPoint HelpViewer::PlaceBeside(const QRect& caller, const QSize& frame, const QRect& screen) {
+QRect HelpViewer::PlaceBeside(const QRect& caller, const QSize& frame, int narrowest,
+                              const QRect& screen) {
   const int roomRight = screen.right() - caller.right();
   const int roomLeft = caller.left() - screen.left();
+  QSize size = frame.boundedTo(screen.size());
   int left;
-  if (frame.width() <= roomRight)
+  if (size.width() <= roomRight) {
     left = caller.right() + 1;
-  else if (frame.width() <= roomLeft)
-    left = caller.left() - frame.width();
-  else if (roomRight >= roomLeft)  // against the screen edge that covers the caller least
-    left = screen.right() + 1 - frame.width();
-  else
-    left = screen.left();
-  const int lastLeft = std::max(screen.left(), screen.right() + 1 - frame.width());
-  const int lastTop = std::max(screen.top(), screen.bottom() + 1 - frame.height());
-  return {std::clamp(left, screen.left(), lastLeft),
-          std::clamp(caller.top(), screen.top(), lastTop)};
+  } else if (size.width() <= roomLeft) {
+    left = caller.left() - size.width();
+  } else if (std::max(roomRight, roomLeft) >= narrowest) {
+    // Narrower beside the caller rather than over it.
+    size.setWidth(std::max(roomRight, roomLeft));
+    left = roomRight >= roomLeft ? caller.right() + 1 : screen.left();
+  } else {
+    // Against the screen edge on the side with more room: it covers the caller least.
+    left = roomRight >= roomLeft ? screen.right() + 1 - size.width() : screen.left();
+  }
+  const int lastLeft = screen.right() + 1 - size.width();
+  const int lastTop = screen.bottom() + 1 - size.height();
+  return {QPoint(std::clamp(left, screen.left(), lastLeft),
+                 std::clamp(caller.top(), screen.top(), lastTop)),
+          size};
 }
 
 void HelpViewer::PlaceBesideOwner() {
@@ -136,10 +143,9 @@ void HelpViewer::PlaceBesideOwner() {
   const QRect beside = owner->frameGeometry();
   // This window has no frame yet; the owner's frame is the best guess of the one it will get.
   const QSize margins = beside.size() - owner->geometry().size();
-  // On a small screen the window shrinks to fit it.
-  const QSize fitted = size().boundedTo(screen.size() - margins);
-  if (fitted != size()) resize(fitted);
-  move(PlaceBeside(beside, fitted + margins, screen));
+  const QRect placed = PlaceBeside(beside, size() + margins, kNarrowest + margins.width(), screen);
+  resize(placed.size() - margins);
+  move(placed.topLeft());
 }
 
 void HelpViewer::ShowPage(const QString& page) {

@@ -4,7 +4,6 @@
 // whatever page is shown; moving through the contents, by mouse or keyboard, shows the page.
 
 #include <QList>
-#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -42,11 +41,14 @@ class HelpViewer : public QWidget {
   QToolButton* backButton() const { return back_; }        // "HelpBack"
   QToolButton* forwardButton() const { return forward_; }  // "HelpForward"
 
+  // The narrowest the window is made to stand beside its caller: the contents and a page.
+  static constexpr int kNarrowest = 560;
   // Where a window whose frame has the given size goes beside a caller's frame on a screen's
-  // available area: right of the caller, else left of it, where it fits; otherwise against the
-  // edge of the side with more room. Level with the caller's top, raised as far as needed to end
-  // on the screen. Wholly on the screen whenever it fits.
-  static QPoint PlaceBeside(const QRect& caller, const QSize& frame, const QRect& screen);
+  // available area: right of the caller, else left of it, where it fits; else narrowed to the
+  // wider side's room when that holds narrowest; else against the edge of that side. Level with
+  // the caller's top, raised as far as needed to end on the screen; never larger than the screen.
+  static QRect PlaceBeside(const QRect& caller, const QSize& frame, int narrowest,
+                           const QRect& screen);
 
  protected:
   void showEvent(QShowEvent* event) override;

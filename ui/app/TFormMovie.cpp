@@ -72,6 +72,8 @@ TFormMovie::TFormMovie(QWidget* parent) : QFrame(parent) {
   auto* types = new QGroupBox("Movie Type", this);
   types->setObjectName("GroupBoxMovieType");
   auto* tg = new QGridLayout(types);
+  // Rows close together: the range group below needs the height for its bars.
+  tg->setVerticalSpacing(1);
   auto* cycle = new QLabel("Cycle Parameter", types);
   auto* effect = new QLabel("Effect", types);
   QFont bold = cycle->font();

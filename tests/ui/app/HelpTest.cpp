@@ -253,10 +253,16 @@ TEST(HelpViewerTest, OpensBesideItsOwnerWhollyOnTheScreen) {
     if (c.side != Edge && caller.bottom() <= screen.bottom() - help.height())
       EXPECT_EQ(placed.top(), caller.top());
   }
-  // A window larger than the screen shrinks to it.
+  // Too wide for the room beside its caller, it narrows to that room; larger than the screen, it
+  // shrinks to the screen.
   QWidget owner;
-  owner.setGeometry(screen.left() + 10, screen.top() + 10, 100, 100);
+  owner.setGeometry(screen.left(), screen.top() + 10, screen.width() - HelpViewer::kNarrowest, 100);
   owner.show();
+  HelpViewer wide(ShippedHelp(), contents, &owner);
+  wide.resize(HelpViewer::kNarrowest + 100, 200);
+  wide.show();
+  EXPECT_EQ(wide.frameGeometry(), QRect(owner.frameGeometry().right() + 1, screen.top() + 10,
+                                        HelpViewer::kNarrowest, 200));
   HelpViewer huge(ShippedHelp(), contents, &owner);
   huge.resize(screen.width() * 2, screen.height() * 2);
   huge.show();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressDialog>
@@ -50,6 +51,14 @@ class MovieScreenTest : public tesmar::testing::MainWindowFixture {
   }
 
   QImage Shown() { return window.plotPanel()->image()->image().copy(); }
+
+  // The movie screen over the plot of all 800 values, where the note on restricted types shows.
+  TFormMovie* OpenMovieOnTheWholePlot() {
+    Open(800);
+    platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
+    Find<QToolButton>("BitMovie")->click();
+    return window.movieScreen();
+  }
 };
 
 TEST_F(MovieScreenTest, PaletteMoviePlaysPausesAndStopsBackToTheHistoryEntry) {
@@ -188,10 +197,7 @@ TEST_F(MovieScreenTest, DimensionMovieWithoutContinuousPlayPausesAtToAndStopRest
 }
 
 TEST_F(MovieScreenTest, EmptyRangeIsRefusedAtPlayAndSaveMovieWritesOneSweep) {
-  Open(800);
-  platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
-  Find<QToolButton>("BitMovie")->click();
-  auto* screen = window.movieScreen();
+  TFormMovie* screen = OpenMovieOnTheWholePlot();
   screen->scrollStart->setValue(255);
   EXPECT_EQ(screen->eStart->text(), "255");
   platform.Expect(MessageKind::Error, "The 'From' parameters must be less than the 'To' parameter.",
@@ -239,10 +245,7 @@ TEST_F(MovieScreenTest, EmptyRangeIsRefusedAtPlayAndSaveMovieWritesOneSweep) {
 }
 
 TEST_F(MovieScreenTest, SaveMovieRefusesAnEmptyRangeAndAsksBeforeALongSweep) {
-  Open(800);
-  platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
-  Find<QToolButton>("BitMovie")->click();
-  auto* screen = window.movieScreen();
+  TFormMovie* screen = OpenMovieOnTheWholePlot();
   const std::size_t dialogs = platform.dialogs.size();
 
   // An empty range is refused before any file name is asked for.
@@ -275,23 +278,20 @@ TEST_F(MovieScreenTest, SaveMovieRefusesAnEmptyRangeAndAsksBeforeALongSweep) {
 }
 
 TEST_F(MovieScreenTest, ValueBoxesShowTheLongestCorridorValueWhole) {
-  Open(800);
-  platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
-  Find<QToolButton>("BitMovie")->click();
-  auto* screen = window.movieScreen();
+  TFormMovie* screen = OpenMovieOnTheWholePlot();
   Find<QRadioButton>("RThresholdCorridor")->click();
-  // The panel keeps its size with the boxes widened.
-  EXPECT_LE(screen->layout()->minimumSize().height(), TFormMovie::kHeight);
-  EXPECT_LE(screen->layout()->minimumSize().width(), TFormMovie::kWidth);
+  // The panel keeps its size with the boxes widened, and nothing in it is squeezed.
+  EXPECT_LE(screen->layout()->sizeHint().height(), TFormMovie::kHeight);
+  EXPECT_LE(screen->layout()->sizeHint().width(), TFormMovie::kWidth);
   for (QLineEdit* box : {screen->eStart, screen->eEnd, screen->eProgress}) {
     for (const QString text : {"34.2723922729492", "0.0000123456789012345"}) {
       SCOPED_TRACE((box->objectName() + " " + text).toStdString());
       // A text wider than its box scrolls: the cursor then travels less than the text is wide.
       box->setText(text);
       box->home(false);
-      const int first = box->cursorRect().center().x();
+      const int first = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
       box->end(false);
-      const int last = box->cursorRect().center().x();
+      const int last = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
       EXPECT_GE(last - first, box->fontMetrics().horizontalAdvance(text));
     }
   }
