@@ -34,10 +34,11 @@ QLineEdit* Display(const QString& name, const QString& tip, QWidget* parent) {
   return e;
 }
 
-// The width a display box needs for the longest text a corridor bound takes in general format:
-// four zeros after the point, then fifteen significant digits.
+// The width a display box needs for a corridor bound in general format from 0.01 up: fifteen
+// significant digits after "0.0". Smaller bounds are rare, and wider boxes would not leave the
+// panel's width to the labels.
 int WidthOfLongestValue(const QLineEdit& e) {
-  const QString longest = "0.0000" + QString(15, QChar('8'));
+  const QString longest = "0.0" + QString(15, QChar('8'));
   QStyleOptionFrame option;
   option.initFrom(&e);
   option.lineWidth = e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &e);

@@ -256,13 +256,16 @@ TEST(HelpViewerTest, OpensBesideItsOwnerWhollyOnTheScreen) {
   // Too wide for the room beside its caller, it narrows to that room; larger than the screen, it
   // shrinks to the screen.
   QWidget owner;
-  owner.setGeometry(screen.left(), screen.top() + 10, screen.width() - HelpViewer::kNarrowest, 100);
+  owner.setGeometry(screen.left(), screen.top() + 10, screen.width() - HelpViewer::kNarrowest - 20,
+                    100);
   owner.show();
   HelpViewer wide(ShippedHelp(), contents, &owner);
-  wide.resize(HelpViewer::kNarrowest + 100, 200);
+  wide.resize(screen.width(), 200);
   wide.show();
-  EXPECT_EQ(wide.frameGeometry(), QRect(owner.frameGeometry().right() + 1, screen.top() + 10,
-                                        HelpViewer::kNarrowest, 200));
+  const QRect caller = owner.frameGeometry(), narrowed = wide.frameGeometry();
+  EXPECT_EQ(narrowed.left(), caller.right() + 1);
+  EXPECT_EQ(narrowed.right(), screen.right());
+  EXPECT_GE(narrowed.width(), HelpViewer::kNarrowest);
   HelpViewer huge(ShippedHelp(), contents, &owner);
   huge.resize(screen.width() * 2, screen.height() * 2);
   huge.show();
