@@ -23,6 +23,7 @@ int RunMovie(const Arguments& args, StderrPlatform& platform) {
   StartingPlot start;
   MovieType type = MovieType::Palette;
   int speed = kMovieSpeedDefault;
+  int maxFrames = 0;  // no limit
   start.checkOptions = [&] {
     type = static_cast<MovieType>(args.choice("--type", kTypeWords, 0) + 1);
     speed = std::min(std::max(args.integer("--speed", kMovieSpeedDefault), kMovieSpeedMin),
@@ -30,6 +31,9 @@ int RunMovie(const Arguments& args, StderrPlatform& platform) {
     for (const char* name : {"--from", "--to"})
       if (args.has(name) && !std::isfinite(ParseReal(args, name)))
         throw UsageError{std::string("option '") + name + "' needs a finite number"};
+    maxFrames = args.integer("--max-frames", 0);
+    if (args.has("--max-frames") && maxFrames < 1)
+      throw UsageError{"option '--max-frames' needs a whole number of at least 1"};
   };
   if (const int status = LoadStartingPlot(args, platform, start); status != kDone) return status;
 
@@ -50,6 +54,22 @@ int RunMovie(const Arguments& args, StderrPlatform& platform) {
     platform.ShowMessage(MessageKind::Error, kMovieInvalidRangeText, kMovieInvalidRangeCaption);
     return kRefused;
   }
+  // A sweep can run to thousands of frames of half a megabyte each: say so before writing any,
+  // and let a script set a limit.
+  const int frames = MovieSweepFrameCount(movie, speed);
+  if (maxFrames > 0 && frames > maxFrames) {
+    platform.ShowMessage(MessageKind::Error,
+                         "The sweep has " + std::to_string(frames) +
+                             " frames, more than --max-frames " + std::to_string(maxFrames) +
+                             "; narrow --from and --to or raise --speed.",
+                         "Tesmar");
+    return kRefused;
+  }
+  platform.ShowMessage(MessageKind::Information,
+                       std::to_string(frames) + " frames, " +
+                           MovieSizeText(static_cast<double>(frames) *
+                                         EncodeBmp(Raster(kPlotSide, kPlotSide)).size()),
+                       "Tesmar");
   std::error_code ec;
   std::filesystem::create_directories(*out, ec);
   bool written = true;
@@ -95,13 +115,16 @@ Command MovieCommand() {
                        {"--from", "V", "first value of the cycled parameter (the range's start)"},
                        {"--to", "V", "last value of the cycled parameter (the range's end)"},
                        {"--speed", "S", "step size as the speed track bar sets it, 1..20 (3)"},
+                       {"--max-frames", "N", "refuse a sweep of more than N frames (no limit)"},
                        {"-o", "DIR", "folder of the frames, made if missing (required)"},
                    });
   c.details =
       "The plot options give the plot the movie starts from, as `plot` draws it. --from and\n"
       "--to are in the type's own units and are brought into its range. The sweep is the one\n"
       "the movie screen plays with \"Continuous play\" off: DIR/frame-0000.bmp shows the start\n"
-      "value, then every step up to and including the frame at To.\n"
+      "value, then every step up to and including the frame at To. Before writing, standard\n"
+      "error says \"info: N frames, SIZE\"; with --max-frames a longer sweep is refused (exit\n"
+      "status 1) and nothing is written.\n"
       "Standard output: one \"frame: K value: V\" line per frame, V the cycled parameter\n"
       "(the palette offset, dimension, delay, first time index, matrix size or upper bound).";
   c.run = RunMovie;

@@ -33,6 +33,12 @@ class Platform {
   // A modal box with one OK button.
   virtual void ShowMessage(MessageKind kind, const std::string& text,
                            const std::string& caption) = 0;
+  // A modal question with OK and Cancel: true for OK. One that cannot ask goes on.
+  virtual bool Confirm(const std::string& text, const std::string& caption) {
+    (void)text;
+    (void)caption;
+    return true;
+  }
   virtual void SetCursor(CursorKind cursor) = 0;
   // The main window's state line (" Status: Ready" and the like).
   virtual void ShowStatus(const std::string& text) = 0;
@@ -52,6 +58,7 @@ class Platform {
 class SilentPlatform : public Platform {
  public:
   void ShowMessage(MessageKind, const std::string&, const std::string&) override {}
+  bool Confirm(const std::string&, const std::string&) override { return false; }
   void SetCursor(CursorKind) override {}
   void ShowStatus(const std::string&) override {}
   void ProcessPendingMessages() override {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/views/NumberFormat.h"
 
@@ -305,7 +306,7 @@ MovieSequence::Step MovieSequence::Advance(int speed, bool continuous) {
       u = static_cast<float>(u + sign * static_cast<long double>(s));
       // A step too small to change a large bound would stall the movie for ever: move it by the
       // least amount a 32-bit float can.
-      if (u == before && s > 0) u = std::nextafter(u, forward_ ? HUGE_VALF : -HUGE_VALF);
+      if (u == before) u = std::nextafter(u, forward_ ? HUGE_VALF : -HUGE_VALF);
       bounce(u, to_, from_);
       break;
     }
@@ -408,19 +409,33 @@ bool DrawMovieFrame(MovieType type, const Signal& signal, const MovieFrameState&
   return true;
 }
 
+namespace {
+
+// Steps m through the sweep from a fresh start, atFrame(k) seeing m at frame k, until the frame
+// where it pauses or until atFrame returns false. False when From is not below To.
+bool StepSweep(MovieSequence& m, int speed, const std::function<bool(int)>& atFrame) {
+  m.ClearPause();
+  m.setForward(true);
+  if (!m.Play()) return false;
+  if (!atFrame(0)) return true;
+  for (int k = 1;; ++k) {
+    const bool paused = m.Advance(speed, false).paused;
+    if (!atFrame(k) || paused) return true;
+  }
+}
+
+}  // namespace
+
 bool PlayMovieSweep(MovieSequence m, const Signal& signal, RecurrencePlot plot,
                     const PlotParameters& shown, const ColorTable& table, int speed,
                     const std::function<bool(int, double, const Raster&)>& onFrame) {
   const std::vector<std::uint8_t> indexImage =
       m.type() == MovieType::Palette ? ColorIndexImage(plot, shown) : std::vector<std::uint8_t>{};
-  m.ClearPause();
-  m.setForward(true);
-  if (!m.Play()) return false;
   const std::vector<std::uint32_t> corridor = m.type() == MovieType::Corridor
                                                   ? CorridorColours(plot, shown, table)
                                                   : std::vector<std::uint32_t>{};
   Raster raster(kPlotSide, kPlotSide);
-  auto draw = [&](int k) {
+  return StepSweep(m, speed, [&](int k) {
     if (m.type() == MovieType::Palette)
       DrawPaletteFrame(indexImage, m.frame().paletteOffset, table, raster);
     else if (m.type() == MovieType::Corridor)
@@ -428,12 +443,27 @@ bool PlayMovieSweep(MovieSequence m, const Signal& signal, RecurrencePlot plot,
     else
       DrawMovieFrame(m.type(), signal, m.frame(), plot, table, raster);
     return onFrame(k, m.Value(), raster);
-  };
-  if (!draw(0)) return true;
-  for (int k = 1;; ++k) {
-    const bool paused = m.Advance(speed, false).paused;
-    if (!draw(k) || paused) return true;
-  }
+  });
+}
+
+int MovieSweepFrameCount(MovieSequence m, int speed) {
+  int frames = 0;
+  StepSweep(m, speed, [&](int k) {
+    frames = k + 1;
+    return true;
+  });
+  return frames;
+}
+
+std::string MovieSizeText(double bytes) {
+  char text[32];
+  if (bytes < 1e6)
+    std::snprintf(text, sizeof text, "%.0f kB", std::ceil(bytes / 1e3));
+  else if (bytes < 1e9)
+    std::snprintf(text, sizeof text, "%.0f MB", std::round(bytes / 1e6));
+  else
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
 }
 
 }  // namespace tesmar

@@ -157,5 +157,10 @@ bool DrawMovieFrame(MovieType type, const Signal& signal, const MovieFrameState&
 bool PlayMovieSweep(MovieSequence sequence, const Signal& signal, RecurrencePlot plot,
                     const PlotParameters& shown, const ColorTable& table, int speed,
                     const std::function<bool(int, double, const Raster&)>& onFrame);
+// The number of frames PlayMovieSweep gives at this speed, found without drawing any; 0 when From
+// is not below To.
+int MovieSweepFrameCount(MovieSequence sequence, int speed);
+// The disk space of a sweep's frames in round decimal units: "540 kB", "495 MB", "1.4 GB".
+std::string MovieSizeText(double bytes);
 
 }  // namespace tesmar

@@ -27,6 +27,17 @@ void RecordingPlatform::ShowMessage(MessageKind kind, const std::string& text,
   expected_.pop_front();
 }
 
+bool RecordingPlatform::Confirm(const std::string& text, const std::string& caption) {
+  questions.push_back({MessageKind::Information, text, caption});
+  if (confirmAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected question [" << caption << "]: " << text;
+    return false;
+  }
+  const bool answer = confirmAnswers_.front();
+  confirmAnswers_.pop_front();
+  return answer;
+}
+
 std::optional<std::string> RecordingPlatform::ChooseOpenFile(const FileDialogSpec& spec) {
   dialogs.push_back(spec);
   if (openAnswers_.empty()) {

@@ -26,8 +26,11 @@ class RecordingPlatform : public Platform {
   void AnswerOpenFile(std::optional<std::string> path) { openAnswers_.push_back(std::move(path)); }
   void AnswerSaveFile(std::optional<std::string> path) { saveAnswers_.push_back(std::move(path)); }
   void RequestCancel(bool on = true) { cancel_ = on; }
+  // The answer to the next question; a question with no answer given fails the test.
+  void AnswerConfirm(bool ok) { confirmAnswers_.push_back(ok); }
 
   void ShowMessage(MessageKind kind, const std::string& text, const std::string& caption) override;
+  bool Confirm(const std::string& text, const std::string& caption) override;
   void SetCursor(CursorKind cursor) override { cursors.push_back(cursor); }
   void ShowStatus(const std::string& text) override { statuses.push_back(text); }
   void ProcessPendingMessages() override { ++pumps; }
@@ -37,6 +40,7 @@ class RecordingPlatform : public Platform {
   std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
 
   std::vector<RecordedMessage> messages;
+  std::vector<RecordedMessage> questions;  // kind Information
   std::vector<std::string> statuses;
   std::vector<CursorKind> cursors;
   std::vector<std::pair<int, int>> progress;
@@ -47,6 +51,7 @@ class RecordingPlatform : public Platform {
  private:
   std::deque<RecordedMessage> expected_;
   std::deque<std::optional<std::string>> openAnswers_, saveAnswers_;
+  std::deque<bool> confirmAnswers_;
   bool cancel_ = false;
 };
 

@@ -99,11 +99,35 @@ HelpViewer::HelpViewer(const QString& helpDirectory, const QList<HelpTopic>& con
 }
 
 void HelpViewer::showEvent(QShowEvent* event) {
-  if (!placed_ && !event->spontaneous()) {
-    placed_ = true;
-    PlaceBesideOwner();
-  }
+  // Each opening goes beside the window that asked for help; a window already on view stays
+  // where the user put it.
+  if (!event->spontaneous()) PlaceBesideOwner();
   QWidget::showEvent(event);
+}
+
+QRect HelpViewer::PlaceBeside(const QRect& caller, const QSize& frame, int narrowest,
+                              const QRect& screen) {
+  const int roomRight = screen.right() - caller.right();
+  const int roomLeft = caller.left() - screen.left();
+  QSize size = frame.boundedTo(screen.size());
+  int left;
+  if (size.width() <= roomRight) {
+    left = caller.right() + 1;
+  } else if (size.width() <= roomLeft) {
+    left = caller.left() - size.width();
+  } else if (std::max(roomRight, roomLeft) >= narrowest) {
+    // Narrower beside the caller rather than over it.
+    size.setWidth(std::max(roomRight, roomLeft));
+    left = roomRight >= roomLeft ? caller.right() + 1 : screen.left();
+  } else {
+    // Against the screen edge on the side with more room: it covers the caller least.
+    left = roomRight >= roomLeft ? screen.right() + 1 - size.width() : screen.left();
+  }
+  const int lastLeft = screen.right() + 1 - size.width();
+  const int lastTop = screen.bottom() + 1 - size.height();
+  return {QPoint(std::clamp(left, screen.left(), lastLeft),
+                 std::clamp(caller.top(), screen.top(), lastTop)),
+          size};
 }
 
 void HelpViewer::PlaceBesideOwner() {
@@ -118,12 +142,10 @@ void HelpViewer::PlaceBesideOwner() {
   const QRect screen = owner->screen()->availableGeometry();
   const QRect beside = owner->frameGeometry();
   // This window has no frame yet; the owner's frame is the best guess of the one it will get.
-  const QSize frame = size() + (beside.size() - owner->geometry().size());
-  const int left = beside.right() + 1;
-  if (left < screen.left() || left + frame.width() - 1 > screen.right()) return;
-  const int top =
-      std::max(screen.top(), std::min(beside.top(), screen.bottom() + 1 - frame.height()));
-  move(left, top);
+  const QSize margins = beside.size() - owner->geometry().size();
+  const QRect placed = PlaceBeside(beside, size() + margins, kNarrowest + margins.width(), screen);
+  resize(placed.size() - margins);
+  move(placed.topLeft());
 }
 
 void HelpViewer::ShowPage(const QString& page) {

@@ -4,6 +4,8 @@
 // whatever page is shown; moving through the contents, by mouse or keyboard, shows the page.
 
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -39,13 +41,22 @@ class HelpViewer : public QWidget {
   QToolButton* backButton() const { return back_; }        // "HelpBack"
   QToolButton* forwardButton() const { return forward_; }  // "HelpForward"
 
+  // The narrowest the window is made to stand beside its caller: the contents and a page.
+  static constexpr int kNarrowest = 560;
+  // Where a window whose frame has the given size goes beside a caller's frame on a screen's
+  // available area: right of the caller, else left of it, where it fits; else narrowed to the
+  // wider side's room when that holds narrowest; else against the edge of that side. Level with
+  // the caller's top, raised as far as needed to end on the screen; never larger than the screen.
+  static QRect PlaceBeside(const QRect& caller, const QSize& frame, int narrowest,
+                           const QRect& screen);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void PageChanged(const QUrl& source);
   void ContentsItemActivated();
-  // Moves the window next to the window it helps with, if the screen has room there.
+  // Moves the window next to the window it helps with, on that window's screen.
   void PlaceBesideOwner();
 
   QString directory_;
@@ -53,7 +64,6 @@ class HelpViewer : public QWidget {
   QTextBrowser* page_;
   QToolButton* back_;
   QToolButton* forward_;
-  bool placed_ = false;
 };
 
 }  // namespace tesmar::ui

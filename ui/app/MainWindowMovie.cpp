@@ -2,6 +2,7 @@
 // by a timer, closing back to the current history entry, and saving a sweep as pictures.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -19,6 +20,10 @@ namespace {
 
 // As fast as a screen shows frames; a slower frame simply takes longer.
 constexpr int kFrameMilliseconds = 16;
+
+// Sweeps up to this long are saved without a question: a few seconds and tens of megabytes.
+constexpr int kMovieFramesWithoutAsking = 100;
+const char* const kSaveMovieCaption = "Save movie";
 
 }  // namespace
 
@@ -261,6 +266,30 @@ void TFormRecurrencePlot::HoldMovie(bool hold) {
 void TFormRecurrencePlot::SaveMovieClick() {
   if (!movieOn_) return;
   HoldMovie(true);
+  const int speed = movieScreen_->trackSpeed->value();
+  // A range the sweep cannot run over is refused before anything is asked.
+  const int frames = MovieSweepFrameCount(movie_, speed);
+  if (frames == 0) {
+    platform_.ShowMessage(MessageKind::Error, kMovieInvalidRangeText, kMovieInvalidRangeCaption);
+    return HoldMovie(false);
+  }
+  // A long sweep can fill a disk (a matrix-size sweep runs to thousands of frames): say what it
+  // writes, sized by the frame on screen as a picture, and let the user decline.
+  if (frames > kMovieFramesWithoutAsking) {
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    render::RasterImage(raster_).save(&buffer, "PNG");
+    const QString question =
+        QString(
+            "The sweep from %1 to %2 has %3 frames, about %4 of PNG pictures.\n\nSave them all?")
+            .arg(QString::fromStdString(MovieValueText(movie_.type(), movie_.fromValue())),
+                 QString::fromStdString(MovieValueText(movie_.type(), movie_.toValue())))
+            .arg(frames)
+            .arg(QString::fromStdString(
+                MovieSizeText(static_cast<double>(frames) * static_cast<double>(picture.size()))));
+    if (!platform_.Confirm(question.toStdString(), kSaveMovieCaption)) return HoldMovie(false);
+  }
   FileDialogSpec spec;
   spec.title = "Save Movie Frames";
   spec.filters = {{"PNG pictures", {"*.png"}}};
@@ -272,43 +301,47 @@ void TFormRecurrencePlot::SaveMovieClick() {
   const QFileInfo chosen(QString::fromStdString(*path));
   const QDir folder = chosen.absoluteDir();
   const QString base = chosen.completeBaseName();
+  auto frameName = [&](int k) { return QString("%1-%2.png").arg(base).arg(k, 4, 10, QChar('0')); };
 
-  // The sweep starts afresh on copies: the frame on screen and the movie's place stay.
-  MovieSequence sweep = movie_;
-  RecurrencePlot origin = plot_;
-  const float from = movie_.fromValue(), to = movie_.toValue();
-  const double expected =
-      movie_.type() == MovieType::Corridor
-          ? 38.0 / std::max(movieScreen_->trackSpeed->value(), 1) + 2
-          : (to - from) / std::max(1.0f, sweep.StepSize(movieScreen_->trackSpeed->value())) + 2;
-  QProgressDialog progress("Saving movie frames...", "Cancel", 0,
-                           static_cast<int>(std::min(expected, 1e6)), this);
+  QProgressDialog progress("Saving movie frames...", "Cancel", 0, frames, this);
   progress.setObjectName("MovieProgress");
-  progress.setWindowTitle("Save movie");
+  progress.setWindowTitle(kSaveMovieCaption);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
-  bool written = true;
+  int written = 0;
   QString failed;
-  const bool played = PlayMovieSweep(
-      sweep, signal_, origin, params_, table_, movieScreen_->trackSpeed->value(),
-      [&](int k, double, const Raster& raster) {
-        const QString file =
-            folder.filePath(QString("%1-%2.png").arg(base).arg(k, 4, 10, QChar('0')));
-        if (!render::RasterImage(raster).save(file, "PNG")) {
-          written = false;
-          failed = file;
-          return false;
-        }
-        progress.setValue(std::min(k + 1, progress.maximum()));
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-      });
+  // The sweep starts afresh on copies: the frame on screen and the movie's place stay.
+  PlayMovieSweep(movie_, signal_, plot_, params_, table_, speed,
+                 [&](int k, double, const Raster& raster) {
+                   const QString file = folder.filePath(frameName(k));
+                   if (!render::RasterImage(raster).save(file, "PNG")) {
+                     failed = file;
+                     return false;
+                   }
+                   written = k + 1;
+                   progress.setValue(std::min(written, frames));
+                   QApplication::processEvents();
+                   return !progress.wasCanceled();
+                 });
+  const bool cancelled = progress.wasCanceled();
   progress.close();
-  if (!played) {
-    platform_.ShowMessage(MessageKind::Error, kMovieInvalidRangeText, kMovieInvalidRangeCaption);
-  } else if (!written) {
+  if (!failed.isEmpty()) {
     platform_.ShowMessage(MessageKind::Error, CouldntWriteFileText(failed.toStdString(), {}),
                           "Tesmar");
+  } else if (cancelled && written < frames) {
+    // Nothing is taken back: say what stays on the disk and where.
+    const QString kept = written == 1
+                             ? QString("The frame written so far, %1, remains").arg(frameName(0))
+                             : QString("The %1 frames written so far, %2 to %3, remain")
+                                   .arg(written)
+                                   .arg(frameName(0), frameName(written - 1));
+    platform_.ShowMessage(MessageKind::Information,
+                          QString("Saving stopped after %1 of %2 frames. %3 in %4.")
+                              .arg(written)
+                              .arg(frames)
+                              .arg(kept, QDir::toNativeSeparators(folder.absolutePath()))
+                              .toStdString(),
+                          kSaveMovieCaption);
   }
   HoldMovie(false);
 }

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace tesmar::ui {
@@ -32,6 +34,22 @@ QLineEdit* Display(const QString& name, const QString& tip, QWidget* parent) {
   return e;
 }
 
+// The width a display box needs for a corridor bound in general format from 0.01 up: fifteen
+// significant digits after "0.0". Smaller bounds are rare, and wider boxes would not leave the
+// panel's width to the labels.
+int WidthOfLongestValue(const QLineEdit& e) {
+  const QString longest = "0.0" + QString(15, QChar('8'));
+  QStyleOptionFrame option;
+  option.initFrom(&e);
+  option.lineWidth = e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &e);
+  const QMargins margins = e.textMargins();
+  // The line edit keeps two pixels each side of its text and room for the cursor.
+  const QSize text(
+      e.fontMetrics().horizontalAdvance(longest) + margins.left() + margins.right() + 6,
+      e.fontMetrics().height());
+  return e.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &e).width();
+}
+
 QScrollBar* RangeBar(const QString& name, const QString& tip, QWidget* parent) {
   auto* s = new QScrollBar(Qt::Horizontal, parent);
   s->setObjectName(name);
@@ -55,6 +73,8 @@ TFormMovie::TFormMovie(QWidget* parent) : QFrame(parent) {
   auto* types = new QGroupBox("Movie Type", this);
   types->setObjectName("GroupBoxMovieType");
   auto* tg = new QGridLayout(types);
+  // Rows close together: the range group below needs the height for its bars.
+  tg->setVerticalSpacing(1);
   auto* cycle = new QLabel("Cycle Parameter", types);
   auto* effect = new QLabel("Effect", types);
   QFont bold = cycle->font();
@@ -83,18 +103,19 @@ TFormMovie::TFormMovie(QWidget* parent) : QFrame(parent) {
   scrollStart = RangeBar("ScrollStart", "start cycling from", rangeGroup);
   scrollEnd = RangeBar("ScrollEnd", "End cycling at", rangeGroup);
   eProgress = Display("EProgress", "current value within range", rangeGroup);
-  // Wide enough for a corridor bound in general format.
-  for (auto* e : {eStart, eEnd, eProgress}) e->setFixedWidth(120);
+  // Each value box is as wide as the longest value it may show; the range bars go under From
+  // and To, where the panel's width leaves them room to be worked.
+  for (auto* e : {eStart, eEnd, eProgress}) e->setMinimumWidth(WidthOfLongestValue(*e));
   rg->addWidget(new QLabel("From", rangeGroup), 0, 0);
   rg->addWidget(eStart, 0, 1);
-  rg->addWidget(scrollStart, 0, 2);
-  rg->addWidget(new QLabel("To", rangeGroup), 1, 0);
-  rg->addWidget(eEnd, 1, 1);
-  rg->addWidget(scrollEnd, 1, 2);
-  // The label on a row of its own: beside its box it would not fit the panel's width.
-  rg->addWidget(new QLabel("Current index (progress)", rangeGroup), 2, 0, 1, 3);
-  rg->addWidget(eProgress, 3, 1);
-  rg->setColumnStretch(2, 1);
+  rg->addWidget(scrollStart, 1, 1);
+  rg->addWidget(new QLabel("To", rangeGroup), 2, 0);
+  rg->addWidget(eEnd, 2, 1);
+  rg->addWidget(scrollEnd, 3, 1);
+  rg->addWidget(new QLabel("Current index (progress)", rangeGroup), 4, 0, 1, 2);
+  rg->addWidget(eProgress, 5, 1);
+  rg->setColumnStretch(1, 1);
+  rg->setVerticalSpacing(2);
   col->addWidget(rangeGroup);
 
   auto* control = new QGroupBox("Movie Control", this);

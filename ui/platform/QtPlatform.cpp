@@ -28,11 +28,23 @@ void QtPlatform::ShowMessage(MessageKind kind, const std::string& text,
           std::min(name->fontMetrics().horizontalAdvance(subject_) + 4, widest - 120));
     }
   }
+  Exec(box);
+}
+
+int QtPlatform::Exec(QMessageBox& box) {
   // A box must show the arrow, whatever long operation set the cursor.
   const bool wasOverridden = overridden_;
   if (wasOverridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  box.exec();
+  const int answer = box.exec();
   if (wasOverridden) QApplication::restoreOverrideCursor();
+  return answer;
+}
+
+bool QtPlatform::Confirm(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Ok);
+  return Exec(box) == QMessageBox::Ok;
 }
 
 void QtPlatform::SetCursor(CursorKind cursor) {

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,7 @@ class QtPlatform : public Platform {
   void setStatusSink(std::function<void(const QString&)> sink) { status_ = std::move(sink); }
 
   void ShowMessage(MessageKind kind, const std::string& text, const std::string& caption) override;
+  bool Confirm(const std::string& text, const std::string& caption) override;
   void SetCursor(CursorKind cursor) override;
   void ShowStatus(const std::string& text) override;
   void ProcessPendingMessages() override;
@@ -41,6 +43,8 @@ class QtPlatform : public Platform {
   void PrepareDialog(QFileDialog& dialog, const FileDialogSpec& spec);
   void RememberFolder(const FileDialogSpec& spec, const QString& chosen);
   static QString KindOf(const FileDialogSpec& spec);
+  // Runs a message box with the arrow cursor; its answer.
+  int Exec(QMessageBox& box);
 
   QString subject_;
   QMap<QString, QString> lastFolder_;

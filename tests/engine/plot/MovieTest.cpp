@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "Series.h"
@@ -210,15 +212,53 @@ TEST(Movie, CorridorFramesAreTheFullRedrawWithTheirBound) {
 }
 
 TEST(Movie, CorridorStepsTooSmallForTheBoundStillReachTo) {
-  Shown s(500, 1, 1, {1, 1, 500});
-  s.origin.lowerBound = 1e7f;
-  s.origin.upperBound = 1e7f + 1;  // one unit in the last place: a step of 1/38 rounds away
-  MovieSequence m;
-  m.Choose(MovieType::Corridor, s.origin);
-  ASSERT_TRUE(m.Play());
-  int frames = 0;
-  while (!m.Advance(1, false).paused) ASSERT_LT(++frames, 10);
-  EXPECT_EQ(m.Value(), 1e7f + 1);
+  // One unit in the last place above a large bound: a step of 1/38 rounds away. Above zero by the
+  // least float: the step itself is zero.
+  const std::pair<float, float> corridors[] = {{1e7f, 1e7f + 1},
+                                               {0.0f, std::numeric_limits<float>::denorm_min()}};
+  for (const auto& [low, high] : corridors) {
+    Shown s(500, 1, 1, {1, 1, 500});
+    s.origin.lowerBound = low;
+    s.origin.upperBound = high;
+    MovieSequence m;
+    m.Choose(MovieType::Corridor, s.origin);
+    ASSERT_TRUE(m.Play());
+    int frames = 0;
+    while (!m.Advance(1, false).paused) ASSERT_LT(++frames, 10) << low;
+    EXPECT_EQ(m.Value(), high);
+  }
+}
+
+TEST(Movie, SweepFrameCountIsWhatTheSweepDrawsWithoutDrawing) {
+  Shown s(1000, 1, 1, {200, 300, 100});
+  const ColorTable table{};
+  struct Case {
+    MovieType type;
+    float from, to;
+    int speed;
+  };
+  const Case cases[] = {{MovieType::Palette, 100, 140, 10}, {MovieType::Palette, 1, 255, 1},
+                        {MovieType::TimeIndex, 1, 30, 4},   {MovieType::MatrixSize, 5, 60, 20},
+                        {MovieType::Corridor, 0, 1e9f, 7},  {MovieType::Dimension, 1, 4, 1}};
+  for (const Case& c : cases) {
+    MovieSequence m;
+    m.Choose(c.type, s.origin);
+    m.SetValues(c.from, c.to);
+    int drawn = 0;
+    ASSERT_TRUE(PlayMovieSweep(m, s.signal, s.plot, s.params, table, c.speed,
+                               [&](int k, double, const Raster&) {
+                                 drawn = k + 1;
+                                 return true;
+                               }));
+    EXPECT_EQ(MovieSweepFrameCount(m, c.speed), drawn) << static_cast<int>(c.type);
+  }
+  // 100, 110, ..., 140 and the frame where the sweep pauses at To.
+  MovieSequence palette;
+  palette.Choose(MovieType::Palette, s.origin);
+  palette.SetValues(100, 140);
+  EXPECT_EQ(MovieSweepFrameCount(palette, 10), 6);
+  palette.SetValues(50, 50);
+  EXPECT_EQ(MovieSweepFrameCount(palette, 10), 0);
 }
 
 TEST(Movie, ViewMoviesMoveBothStartsAndTheMatrixSizeTurnsAboutTheOpeningCentre) {

@@ -216,34 +216,60 @@ TEST_F(HelpViewerNavigation, BackAndForwardRetraceThePagesWithTheContents) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST(HelpViewerTest, OpensBesideItsOwnerWhenTheScreenHasRoom) {
+TEST(HelpViewerTest, OpensBesideItsOwnerWhollyOnTheScreen) {
   QList<HelpTopic> contents;
   ASSERT_TRUE(HelpSystem::ReadContents(ShippedHelp() + "/contents.txt", &contents));
+  QWidget probe;
+  const QRect screen = probe.screen()->availableGeometry();
+  const QSize help(screen.width() / 3, screen.height() / 2);
+  enum Side { Right, Left, Edge };
   struct Case {
     const char* name;
-    int ownerLeft;
-    bool beside;
+    QRect owner;
+    Side side;
   };
-  const Case cases[] = {{"room on the right", 20, true}, {"owner at the right edge", -1, false}};
+  const int w = screen.width() / 4, h = screen.height() / 4;
+  const Case cases[] = {
+      {"room on the right", {screen.left() + 20, screen.top() + 30, w, h}, Right},
+      {"at the right edge", {screen.right() - w - 10, screen.top() + 30, w, h}, Left},
+      {"near the bottom", {screen.left() + 20, screen.bottom() - 40, w, h}, Right},
+      {"too wide for either side", {screen.left() + w, screen.top(), w * 2 + 20, h}, Edge},
+      {"wider than the screen",
+       {screen.left() - 50, screen.top() + 10, screen.width() + 100, h},
+       Edge},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget owner;
-    const QRect screen = owner.screen()->availableGeometry();
-    owner.resize(200, 150);
-    const int left =
-        c.ownerLeft >= 0 ? screen.left() + c.ownerLeft : screen.right() + 1 - owner.width() - 10;
-    owner.move(left, screen.top() + 30);
+    owner.setGeometry(c.owner);
     owner.show();
     HelpViewer viewer(ShippedHelp(), contents, &owner);
-    viewer.resize(std::min(300, screen.width() / 3), 200);
+    viewer.resize(help);
     viewer.show();
-    const QRect placed = viewer.frameGeometry();
-    const bool besideOwner = placed.left() == owner.frameGeometry().right() + 1;
-    EXPECT_EQ(besideOwner, c.beside);
-    if (besideOwner) {
-      EXPECT_EQ(placed.top(), owner.frameGeometry().top());
-    }
+    const QRect placed = viewer.frameGeometry(), caller = owner.frameGeometry();
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    if (c.side == Right) EXPECT_EQ(placed.left(), caller.right() + 1);
+    if (c.side == Left) EXPECT_EQ(placed.right(), caller.left() - 1);
+    if (c.side != Edge && caller.bottom() <= screen.bottom() - help.height())
+      EXPECT_EQ(placed.top(), caller.top());
   }
+  // Too wide for the room beside its caller, it narrows to that room; larger than the screen, it
+  // shrinks to the screen.
+  QWidget owner;
+  owner.setGeometry(screen.left(), screen.top() + 10, screen.width() - HelpViewer::kNarrowest - 20,
+                    100);
+  owner.show();
+  HelpViewer wide(ShippedHelp(), contents, &owner);
+  wide.resize(screen.width(), 200);
+  wide.show();
+  const QRect caller = owner.frameGeometry(), narrowed = wide.frameGeometry();
+  EXPECT_EQ(narrowed.left(), caller.right() + 1);
+  EXPECT_EQ(narrowed.right(), screen.right());
+  EXPECT_GE(narrowed.width(), HelpViewer::kNarrowest);
+  HelpViewer huge(ShippedHelp(), contents, &owner);
+  huge.resize(screen.width() * 2, screen.height() * 2);
+  huge.show();
+  EXPECT_TRUE(screen.contains(huge.frameGeometry()));
 }
 
 TEST(HelpSystemTest, NoPageSaysAFeatureIsNotBuiltYet) {

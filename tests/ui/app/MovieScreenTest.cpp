@@ -50,6 +50,14 @@ class MovieScreenTest : public tesmar::testing::MainWindowFixture {
   }
 
   QImage Shown() { return window.plotPanel()->image()->image().copy(); }
+
+  // The movie screen over the plot of all 800 values, where the note on restricted types shows.
+  TFormMovie* OpenMovieOnTheWholePlot() {
+    Open(800);
+    platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
+    Find<QToolButton>("BitMovie")->click();
+    return window.movieScreen();
+  }
 };
 
 TEST_F(MovieScreenTest, PaletteMoviePlaysPausesAndStopsBackToTheHistoryEntry) {
@@ -188,10 +196,7 @@ TEST_F(MovieScreenTest, DimensionMovieWithoutContinuousPlayPausesAtToAndStopRest
 }
 
 TEST_F(MovieScreenTest, EmptyRangeIsRefusedAtPlayAndSaveMovieWritesOneSweep) {
-  Open(800);
-  platform.Expect(MessageKind::Information, kRestricted, "Note: Some movies are disabled");
-  Find<QToolButton>("BitMovie")->click();
-  auto* screen = window.movieScreen();
+  TFormMovie* screen = OpenMovieOnTheWholePlot();
   screen->scrollStart->setValue(255);
   EXPECT_EQ(screen->eStart->text(), "255");
   platform.Expect(MessageKind::Error, "The 'From' parameters must be less than the 'To' parameter.",
@@ -218,16 +223,74 @@ TEST_F(MovieScreenTest, EmptyRangeIsRefusedAtPlayAndSaveMovieWritesOneSweep) {
   EXPECT_NE(first, last);
   EXPECT_EQ(Shown(), shown);  // the screen keeps its frame
 
-  // Cancel at the first frame: that frame stays, no other is written.
+  // Cancel at the first frame: that frame stays, no other is written, and the user is told.
   screen->scrollEnd->setValue(255);
   QDir().mkpath(sweep.filePath("cut"));
   platform.AnswerSaveFile(sweep.filePath("cut/clip.png").toStdString());
   QTimer::singleShot(0, &window, [&] {
     if (auto* progress = window.findChild<QProgressDialog*>("MovieProgress")) progress->cancel();
   });
+  // 1 to 253 in steps of 3, then the frame at To where the sweep pauses: 86 frames.
+  platform.Expect(MessageKind::Information,
+                  "Saving stopped after 1 of 86 frames. The frame written so far, clip-0000.png, "
+                  "remains in " +
+                      QDir::toNativeSeparators(sweep.filePath("cut")).toStdString() + ".",
+                  "Save movie");
   screen->saveMovie->click();
   EXPECT_EQ(QDir(sweep.filePath("cut")).entryList({"*.png"}, QDir::Files),
             QStringList{"clip-0000.png"});
+  EXPECT_TRUE(platform.questions.empty());  // a short sweep is saved without asking
+  screen->stop->click();
+}
+
+TEST_F(MovieScreenTest, SaveMovieRefusesAnEmptyRangeAndAsksBeforeALongSweep) {
+  TFormMovie* screen = OpenMovieOnTheWholePlot();
+  const std::size_t dialogs = platform.dialogs.size();
+
+  // An empty range is refused before any file name is asked for.
+  screen->scrollStart->setValue(255);
+  platform.Expect(MessageKind::Error, "The 'From' parameters must be less than the 'To' parameter.",
+                  "Error: Invalid Range");
+  screen->saveMovie->click();
+  EXPECT_EQ(platform.dialogs.size(), dialogs);
+
+  // 1 to 255 one by one, then the frame where the sweep pauses: 256 frames. Declined, nothing
+  // is asked or written.
+  screen->scrollStart->setValue(0);
+  screen->trackSpeed->setValue(1);
+  platform.AnswerConfirm(false);
+  screen->saveMovie->click();
+  ASSERT_EQ(platform.questions.size(), 1u);
+  const std::string question = platform.questions[0].text;
+  EXPECT_EQ(question.rfind("The sweep from 1 to 255 has 256 frames, about ", 0), 0u) << question;
+  EXPECT_NE(question.find(" MB of PNG pictures.\n\nSave them all?"), std::string::npos) << question;
+  EXPECT_EQ(platform.questions[0].caption, "Save movie");
+  EXPECT_EQ(platform.dialogs.size(), dialogs);
+
+  // Accepted, the file name comes next.
+  platform.AnswerConfirm(true);
+  platform.AnswerSaveFile(std::nullopt);
+  screen->saveMovie->click();
+  EXPECT_EQ(platform.questions.size(), 2u);
+  EXPECT_EQ(platform.dialogs.size(), dialogs + 1);
+  screen->stop->click();
+}
+
+TEST_F(MovieScreenTest, ValueBoxesShowTheLongestCorridorValueWhole) {
+  TFormMovie* screen = OpenMovieOnTheWholePlot();
+  Find<QRadioButton>("RThresholdCorridor")->click();
+  for (QLineEdit* box : {screen->eStart, screen->eEnd, screen->eProgress}) {
+    for (const QString text : {"34.2723922729492", "0.0123456789012345"}) {
+      SCOPED_TRACE((box->objectName() + " " + text).toStdString());
+      // A text wider than its box scrolls: the cursor then travels less than the text is wide.
+      box->setText(text);
+      box->home(false);
+      const int first = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      box->end(false);
+      const int last = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      EXPECT_GE(last - first, box->fontMetrics().horizontalAdvance(text));
+    }
+  }
   screen->stop->click();
 }
 
