@@ -174,6 +174,7 @@ def test_keywords_and_refusals(series):
         tesmar.rqa(np.arange(20))
     assert str(refused.value) == (
         "The vectors of the last epoch reach past the end of the series (sample 21 of 20)."
+        " Choose a smaller dimension or delay, or a shorter epoch."
     )
     assert "radius=R" in tesmar.rqa.__doc__ and "(1.5)" in tesmar.rqa.__doc__
 
