@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -48,19 +49,25 @@ Message RqaUnscaledNote(int epochs) {
 }
 
 RqaRanges RqaRangesFor(const RqaSettings& s, int count) {
+  // The settings may not be in range yet (a batch option far outside it): the bounds are worked
+  // out in 64 bits and saturated, so no int overflows on the way.
+  const auto bound = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+  };
   RqaRanges r;
-  const int m = s.embedding.dimension;
-  const int f = (m - 1) * s.embedding.delay;
+  const long long n = count;
+  const long long m = s.embedding.dimension;
+  const long long f = (m - 1) * s.embedding.delay;
   r.dimension = {1, 100};
   r.delayEnabled = m > 1;
-  r.delay = {1, r.delayEnabled ? std::min(100, (count - 4) / (m - 1)) : 100};
-  r.firstStart = {1, count - f - 4};
-  r.firstEnd = {1, count - f};
-  r.shift = {0, count - s.firstEnd - f};
+  r.delay = {1, r.delayEnabled ? bound(std::min<long long>(100, (n - 4) / (m - 1))) : 100};
+  r.firstStart = {1, bound(n - f - 4)};
+  r.firstEnd = {1, bound(n - f)};
+  r.shift = {0, bound(n - s.firstEnd - f)};
   r.epochsEnabled = s.shift != 0;
   // The last epoch's last vector stays inside the series.
-  r.epochs = {1, s.shift > 0 ? (count - s.firstEnd - f) / s.shift + 1 : 1};
-  r.line = {2, s.firstEnd - s.firstStart};
+  r.epochs = {1, s.shift > 0 ? bound((n - s.firstEnd - f) / s.shift + 1) : 1};
+  r.line = {2, bound(static_cast<long long>(s.firstEnd) - s.firstStart)};
   return r;
 }
 
