@@ -23,14 +23,19 @@ inline const std::string& MillionNumbersFile() {
   return path;
 }
 
+// A series holding v, as a file read into the program would.
+inline tesmar::Signal SignalOf(const std::vector<float>& v) {
+  tesmar::Signal s;
+  s.Assign(v.data(), static_cast<int>(v.size()), tesmar::SignalSource::DataFile);
+  return s;
+}
+
 inline const tesmar::Signal& MillionLogistic() {
   static const tesmar::Signal s = [] {
     std::vector<float> v(1000000);
     double x = 0.4;
     for (auto& y : v) y = static_cast<float>(x = 3.9 * x * (1 - x));
-    tesmar::Signal out;
-    out.Assign(v.data(), static_cast<int>(v.size()), tesmar::SignalSource::DataFile);
-    return out;
+    return SignalOf(v);
   }();
   return s;
 }

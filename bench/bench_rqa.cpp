@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchData.h"
 #include "RatioReporter.h"
 #include "engine/plot/VectorDistance.h"
 #include "engine/rqa/PairScan.h"
@@ -20,18 +21,12 @@
 namespace tesmar::rqa {
 namespace {
 
-Signal Make(const std::vector<float>& v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
-
 const Signal& Sine() {
   static const Signal s = [] {
     std::vector<float> v(200000);
     for (std::size_t k = 0; k < v.size(); ++k)
       v[k] = static_cast<float>(std::sin(static_cast<double>(k) * 6.283185307179586 / 100.0));
-    return Make(v);
+    return SignalOf(v);
   }();
   return s;
 }
@@ -42,7 +37,7 @@ const Signal& Noise() {
     std::mt19937 gen(1);
     std::normal_distribution<float> dist(0, 10);
     for (auto& x : v) x = dist(gen);
-    return Make(v);
+    return SignalOf(v);
   }();
   return s;
 }

@@ -21,18 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchData.h"
 #include "engine/platform/ThreadPolicy.h"
 #include "engine/prediction/NoiseReduction.h"
 #include "engine/rqa/Rqa.h"
 
 namespace tesmar {
 namespace {
-
-Signal Make(std::vector<float> v) {
-  Signal s;
-  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
-  return s;
-}
 
 const Signal& Noisy30k() {
   static const Signal s = [] {
@@ -42,7 +37,7 @@ const Signal& Noisy30k() {
       x = 3.9 * x * (1 - x);
       v[k] = static_cast<float>(std::sin(0.01 * static_cast<double>(k)) + 0.3 * x);
     }
-    return Make(std::move(v));
+    return SignalOf(v);
   }();
   return s;
 }
@@ -57,7 +52,7 @@ const Signal& Henon3k() {
       x = nx;
       if (k >= 100) v[static_cast<std::size_t>(k - 100)] = static_cast<float>(x);
     }
-    return Make(std::move(v));
+    return SignalOf(v);
   }();
   return s;
 }
