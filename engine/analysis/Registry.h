@@ -22,7 +22,9 @@ enum class AnalysisId {
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.
-enum class MenuGroup { Top, RecurrencePlot, GeneralNonlinear };
+// The last two hold the literature's definitions and the complexity measures, beside the
+// program's own readings of the older methods.
+enum class MenuGroup { Top, RecurrencePlot, GeneralNonlinear, FieldDefinitions, Complexity };
 
 struct AnalysisInfo {
   AnalysisId id;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <map>
 #include <tuple>
 
 #include "engine/analysis/Registry.h"
@@ -247,6 +248,7 @@ void TFormRecurrencePlot::BuildMenus() {
   QMenu* analysis = menu("&Analysis");
   QMenu* rp = nullptr;
   QMenu* general = nullptr;
+  std::map<MenuGroup, QMenu*> later;  // groups after the first two, made when first used
   // Every analysis of the registry, in its order: the views above the submenus; a hidden item
   // is reached by its key alone.
   for (const AnalysisInfo& a : Analyses()) {
@@ -257,7 +259,17 @@ void TFormRecurrencePlot::BuildMenus() {
         rp = submenu(analysis, "&Recurrence Plot Analysis");
         general = submenu(analysis, "&General Nonlinear Analysis");
       }
-      m = a.group == MenuGroup::RecurrencePlot ? rp : general;
+      if (a.group == MenuGroup::RecurrencePlot)
+        m = rp;
+      else if (a.group == MenuGroup::GeneralNonlinear)
+        m = general;
+      else {
+        QMenu*& g = later[a.group];
+        if (!g)
+          g = submenu(analysis, a.group == MenuGroup::FieldDefinitions ? "&Field Definitions"
+                                                                       : "&Complexity");
+        m = g;
+      }
     }
     const QString window = a.window;
     if (!a.hidden) {
@@ -287,6 +299,7 @@ void TFormRecurrencePlot::BuildMenus() {
     actions_[key]->setVisible(false);
   }
   analysisMenus_ = {rp, general};
+  for (const auto& entry : later) analysisMenus_.append(entry.second);
 
   QMenu* help = menu("&Help");
   actions_["HelpTopics"] = AddAction(help, "&Help Topics", "Display program help",
