@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/Completion.h"
 #include "cli/ManyFiles.h"
 #include "cli/Mpi.h"
 #include "engine/analysis/FloatRange.h"
 
 namespace tesmar::cli {
+
+const OptionSpec kOutputDirOption{"--output-dir", "DIR",
+                                  "with several FILEs: the directory of their result files"};
 
 namespace {
 
@@ -48,10 +52,10 @@ std::string SharingCommands() {
 void PrintGeneralHelp() {
   std::printf(
       "Usage: tesmar-batch COMMAND [OPTIONS] FILE\n"
-      "       tesmar-batch COMMAND [OPTIONS] FILE... --output-dir DIR\n"
-      "       mpirun -n K tesmar-batch COMMAND [OPTIONS] FILE...\n"
-      "       tesmar-batch --help | --version\n"
-      "       tesmar-batch COMMAND --help\n\n"
+      "  or:  tesmar-batch COMMAND [OPTIONS] FILE... --output-dir DIR\n"
+      "  or:  mpirun -n K tesmar-batch COMMAND [OPTIONS] FILE...\n"
+      "  or:  tesmar-batch --help | --version\n"
+      "  or:  tesmar-batch COMMAND --help\n\n"
       "Runs an analysis of Tesmar on the time series in FILE (numbers or alphanumeric text, a\n"
       "WAV file, or column A of a spreadsheet: .xls, .xlw, .xlsx, .ods).\n\n"
       "Commands:\n");
@@ -71,12 +75,9 @@ void PrintGeneralHelp() {
       "2 bad usage.\n");
 }
 
-const OptionSpec kOutputDir{"--output-dir", "DIR",
-                            "with several FILEs: the directory of their result files"};
-
 void PrintCommandHelp(const Command& c) {
   std::vector<OptionSpec> options = c.options;
-  options.push_back(kOutputDir);
+  options.push_back(kOutputDirOption);
   std::printf(
       "Usage: tesmar-batch %s %s\n       tesmar-batch %s [OPTIONS] FILE... --output-dir "
       "DIR\n\n%s\n\nOptions:\n%s",
@@ -107,6 +108,11 @@ int RunBatch(const std::vector<std::string>& given) {
     PrintGeneralHelp();
     return kDone;
   }
+  // Hidden: the words of the shell completion, read from the command tables.
+  if (args[0] == "--completion-words") {
+    std::fputs(CompletionWords(args.size() > 1 ? args[1] : std::string()).c_str(), stdout);
+    return kDone;
+  }
   if (args[0] == "--version") {
     std::printf("tesmar-batch %s\n", TESMAR_VERSION);
     return kDone;
@@ -123,7 +129,7 @@ int RunBatch(const std::vector<std::string>& given) {
   tesmar::StderrPlatform platform;
   try {
     std::vector<OptionSpec> options = command->options;
-    options.push_back(kOutputDir);
+    options.push_back(kOutputDirOption);
     const Arguments parsed(args, options, true);
     RefuseResultOverInput(*command, parsed);
     if (const auto dir = parsed.text("--output-dir")) {

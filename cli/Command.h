@@ -30,6 +30,8 @@ struct Command {
 };
 
 const std::vector<Command>& AllCommands();
+// "--output-dir DIR", which every command takes besides its own options.
+extern const OptionSpec kOutputDirOption;
 // The command of that name, or null.
 const Command* FindCommand(const std::string& name);
 

@@ -61,8 +61,7 @@ Raster PictureOf(const Raster& raster, const PlotParameters& p, const ColorTable
 }  // namespace
 
 int LoadStartingPlot(const Arguments& args, StderrPlatform& platform, StartingPlot& out) {
-  const std::string mapsDir =
-      args.text("--maps-dir").value_or(FindShippedDirectory("maps", TESMAR_DATA_DIR));
+  const std::string mapsDir = args.text("--maps-dir").value_or(FindShippedDirectory("maps"));
   out.maps = ListColorMaps(mapsDir);
   const ColorMapList& maps = out.maps;
   // Every option is checked before the file is read, so usage errors come first.

@@ -14,6 +14,9 @@ packages=(
   python3-nbconvert python3-ipykernel python3-matplotlib  # examples/tour.ipynb, run by the tests
   python3-pandas  # to_pandas is tested where pandas is installed
   clang libclang-rt-dev llvm zlib1g-dev  # tools/check-sanitizers.sh, tools/fuzz.sh
+  # Manual pages, the Debian package and its checks (tests/package/check-package.sh).
+  help2man dpkg-dev desktop-file-utils appstream lintian bash-completion
+  librsvg2-bin  # tools/make-icons.sh: the PNG icons from the SVG
 )
 
 missing=()

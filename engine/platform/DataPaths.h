@@ -1,13 +1,15 @@
 #pragma once
-// Where the shipped data (colour maps, help pages, licence) lives at run time.
+// Where the shipped data (colour maps, help pages, samples, licence) lives at run time.
 
 #include <string>
 
 namespace tesmar {
 
 // The first existing directory `sub` (for example "maps") among: TESMAR_DATA_DIR from the
-// environment, data/ beside the executable, ../data and ../share/tesmar from it, and the
-// source tree's data/ the program was built from. Empty when none exists.
-std::string FindShippedDirectory(const std::string& sub, const std::string& builtInDataDir = {});
+// environment, then share/tesmar beside an ancestor of the binary holding this code (the program,
+// or the Python module) or of the running program. An installed tree, wherever it was unpacked,
+// finds its own copy; the build tree carries share/tesmar links to the sources' data. No path is
+// compiled in. Empty when none exists.
+std::string FindShippedDirectory(const std::string& sub);
 
 }  // namespace tesmar

@@ -2,6 +2,7 @@
 
 #include "ui/app/AnalysisWindows.h"
 #include "ui/app/HelpSystem.h"
+#include "ui/app/Session.h"
 #include "ui/app/TFormAboutBox.h"
 #include "ui/app/TFormFullScreen.h"
 #include "ui/sound/TFormSound.h"
@@ -44,5 +45,15 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
 }
 
 TesmarApplication::~TesmarApplication() = default;
+
+void TesmarApplication::RestoreSession() {
+  platform_.setLastFolders(session::LastFolders());
+  main_->RestoreSession();
+}
+
+void TesmarApplication::SaveSession() {
+  session::SetLastFolders(platform_.lastFolders());
+  main_->SaveSession();
+}
 
 }  // namespace tesmar::ui

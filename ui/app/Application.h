@@ -18,6 +18,10 @@ class TesmarApplication {
 
   TFormRecurrencePlot& mainWindow() { return *main_; }
   QtPlatform& platform() { return platform_; }
+  // What the program keeps between runs (Session.h): read back before the main window shows,
+  // saved when it has closed.
+  void RestoreSession();
+  void SaveSession();
   // Every window in the order of creation (the main window first).
   const std::vector<QWidget*>& windows() const { return order_; }
 

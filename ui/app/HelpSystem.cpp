@@ -20,8 +20,7 @@ const char* const kStartCaption = "Could not load help system";
 
 HelpSystem::HelpSystem(Platform& platform, QString helpDirectory)
     : platform_(platform), directory_(std::move(helpDirectory)) {
-  if (directory_.isEmpty())
-    directory_ = QString::fromStdString(FindShippedDirectory("help", TESMAR_DATA_DIR));
+  if (directory_.isEmpty()) directory_ = QString::fromStdString(FindShippedDirectory("help"));
 }
 
 HelpSystem::~HelpSystem() {

@@ -27,8 +27,7 @@ Links::Links(Platform& platform, QString startDirectory, QString dataDirectory, 
       dataDirectory_(std::move(dataDirectory)),
       opener_(std::move(opener)) {
   if (dataDirectory_.isEmpty())
-    dataDirectory_ =
-        QDir::cleanPath(QString::fromStdString(FindShippedDirectory(".", TESMAR_DATA_DIR)));
+    dataDirectory_ = QDir::cleanPath(QString::fromStdString(FindShippedDirectory(".")));
   if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 

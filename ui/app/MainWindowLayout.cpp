@@ -202,6 +202,7 @@ void TFormRecurrencePlot::BuildMenus() {
   QMenu* file = menu("&File");
   actions_["Open"] = AddAction(file, "&Open signal...", "Open signal (time series) file",
                                QKeySequence("Ctrl+O"), &TFormRecurrencePlot::OpenSignalClick);
+  BuildRecentMenu(file);
   actions_["Save"] =
       AddAction(file, "&Save recurrence plot as...", "Save recurrence plot as .bmp file",
                 QKeySequence("Ctrl+S"), &TFormRecurrencePlot::BitSaveClick);

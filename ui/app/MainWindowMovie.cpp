@@ -79,7 +79,7 @@ void TFormRecurrencePlot::PlayMovieClick() {
     }
   };
   for (const char* name : {"Back", "Forward", "ZoomIn", "ZoomOut", "Recenter", "Normal",
-                           "PlaySound", "PlayMovie", "Open", "Exit"})
+                           "PlaySound", "PlayMovie", "Open", "RecentFiles", "Exit"})
     hold(actions_[name]);
   for (const AnalysisInfo& a : Analyses()) {
     hold(actions_[a.action]);

@@ -49,6 +49,7 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
                                          const QString& helpDirectory, QWidget* parent)
     : QMainWindow(parent), platform_(platform) {
   setObjectName("FormRecurrencePlot");
+  setAcceptDrops(true);
   setWindowTitle(" Tesmar");
   startDirectory_ = QDir::currentPath();
 
@@ -169,9 +170,8 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
   // Colour maps: the start directory's own, else the shipped ones.
   maps_ = ListColorMaps(startDirectory_.toStdString());
   if (maps_.entries.empty()) {
-    const std::string shipped = mapsDirectory.isEmpty()
-                                    ? FindShippedDirectory("maps", TESMAR_DATA_DIR)
-                                    : mapsDirectory.toStdString();
+    const std::string shipped =
+        mapsDirectory.isEmpty() ? FindShippedDirectory("maps") : mapsDirectory.toStdString();
     if (!shipped.empty()) maps_ = ListColorMaps(shipped);
   }
   for (const auto& e : maps_.entries) comboBox3_->addItem(QString::fromStdString(e.displayName));
@@ -187,10 +187,9 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
   comboBox3_->setCurrentIndex(maps_.defaultIndex);
   SetStatus(0, " Status: No signal loaded");
 
-  const QString helpDir =
-      helpDirectory.isEmpty()
-          ? QString::fromStdString(FindShippedDirectory("help", TESMAR_DATA_DIR))
-          : helpDirectory;
+  const QString helpDir = helpDirectory.isEmpty()
+                              ? QString::fromStdString(FindShippedDirectory("help"))
+                              : helpDirectory;
   help_ = std::make_unique<HelpSystem>(platform_, helpDir);
   help_->Initialize();
   links_ = std::make_unique<Links>(platform_, startDirectory_);
@@ -248,6 +247,7 @@ void TFormRecurrencePlot::AcceptSignal(OpenOutcome outcome, Signal&& loaded, con
 
 void TFormRecurrencePlot::SwitchToWorkingState(const QString& path) {
   fileName_ = path;
+  RememberRecentFile(path);
   panelRight_->show();
   for (auto* g : groupBoxes_) g->show();
   plotPanel_->show();

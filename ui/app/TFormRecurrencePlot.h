@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -57,6 +58,14 @@ class TFormRecurrencePlot : public QMainWindow {
 
   // Opens path as if it had been chosen in the open dialog.
   void OpenSignalFile(const QString& path);
+
+  // Between runs (MainWindowSession.cpp): the recent files and the window's place are read back
+  // at start and the place kept at the end; each file opened joins the recent ones at once.
+  void RestoreSession();
+  void SaveSession() const;
+  const QStringList& recentFiles() const { return recent_; }
+  // A recent file that is gone leaves the list, with a message naming it.
+  void OpenRecentFile(const QString& path);
 
   // The print dialog; tests replace it to print to a PDF file. Returns false on cancel.
   std::function<bool(QPrinter&)> printDialog;
@@ -114,6 +123,9 @@ class TFormRecurrencePlot : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool IsApplyKey(QObject* watched, QEvent* event) const;
   void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // The saved and printed picture of the plot on view (PlotExport.cpp); title when printing.
@@ -128,6 +140,11 @@ class TFormRecurrencePlot : public QMainWindow {
   QString MovieValueShown(double value) const;
   // A modal dialog holds a playing movie, as the movie loop waited for it.
   void HoldMovie(bool hold);
+
+  // Recent files (MainWindowSession.cpp).
+  void BuildRecentMenu(QMenu* file);
+  void ShowRecentFiles();
+  void RememberRecentFile(const QString& path);
 
   // Layout (MainWindowLayout.cpp).
   void BuildToolBar(QWidget* parent);
@@ -221,6 +238,8 @@ class TFormRecurrencePlot : public QMainWindow {
   QList<QWidget*> groupBoxes_;
   QMap<QString, QAction*> actions_;
   QList<QMenu*> analysisMenus_;
+  QMenu* recentMenu_ = nullptr;
+  QStringList recent_;
   QMap<QObject*, QString> hints_;  // the Status4 text of each control
 };
 

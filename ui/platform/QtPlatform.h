@@ -34,6 +34,10 @@ class QtPlatform : public Platform {
   std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
 
+  // The folder last used by each kind of file dialog, kept between runs by the program.
+  const QMap<QString, QString>& lastFolders() const { return lastFolder_; }
+  void setLastFolders(const QMap<QString, QString>& folders) { lastFolder_ = folders; }
+
   // "Data files (*.dat *.wav);;All files (*)" from the engine's description of a dialog.
   static QString FilterString(const FileDialogSpec& spec, QString* initial = nullptr);
 
