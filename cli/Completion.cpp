@@ -17,11 +17,16 @@ std::vector<std::string> SplitChoices(const std::string& word) {
 
 const char* KindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Flag: return "flag";
-    case ValueKind::Choice: return "choice";
-    case ValueKind::File: return "file";
-    case ValueKind::Directory: return "dir";
-    case ValueKind::Number: return "value";
+    case ValueKind::Flag:
+      return "flag";
+    case ValueKind::Choice:
+      return "choice";
+    case ValueKind::File:
+      return "file";
+    case ValueKind::Directory:
+      return "dir";
+    case ValueKind::Number:
+      return "value";
   }
   return "value";
 }

@@ -3,6 +3,7 @@
 # the prefix.
 include(GNUInstallDirs)
 set(TESMAR_SHARE ${CMAKE_INSTALL_DATADIR}/tesmar)
+set(TESMAR_DOC ${CMAKE_INSTALL_DATADIR}/doc/tesmar)  # the package's name, not the project's
 
 install(TARGETS tesmar-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/maps data/help DESTINATION ${TESMAR_SHARE})
@@ -10,7 +11,7 @@ install(FILES "data/Tesmar License Agreement.txt" DESTINATION ${TESMAR_SHARE})
 install(DIRECTORY samples/ DESTINATION ${TESMAR_SHARE}/samples)
 install(FILES data/completion/tesmar-batch
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES data/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/debian/copyright DESTINATION ${TESMAR_DOC})
 
 # The changelog goes compressed, as Debian's policy asks (gzip -n: no name or time inside).
 set(TESMAR_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
@@ -18,7 +19,7 @@ add_custom_command(OUTPUT ${TESMAR_CHANGELOG}
   COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${TESMAR_CHANGELOG}
   DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog VERBATIM)
 add_custom_target(tesmar_changelog ALL DEPENDS ${TESMAR_CHANGELOG})
-install(FILES ${TESMAR_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${TESMAR_CHANGELOG} DESTINATION ${TESMAR_DOC})
 
 # Manual pages from the programs' own --help (and each command's, for tesmar-batch).
 find_program(TESMAR_HELP2MAN help2man)
@@ -61,14 +62,15 @@ set(CPACK_PACKAGE_VENDOR "${TESMAR_AUTHOR}")
 set(CPACK_PACKAGE_CONTACT "${TESMAR_AUTHOR} <${TESMAR_SUPPORT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "recurrence plots and nonlinear time series analysis")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tesmar analyses one scalar time series: it draws its recurrence plot and computes
-recurrence quantification, spatio-temporal entropy, average mutual information,
-false nearest neighbours, the correlation dimension, nonparametric prediction and
-nonlinear noise reduction, with charts of every result.
+    "Tesmar analyses one scalar time series: it draws its recurrence plot
+and computes recurrence quantification, spatio-temporal entropy, average
+mutual information, false nearest neighbours, the correlation dimension,
+nonparametric prediction and nonlinear noise reduction, with charts of
+every result.
 .
-The package holds the desktop program tesmar, the batch command line tesmar-batch
-(which runs every analysis without windows, optionally under MPI) and the Python
-module tesmar.")
+The package holds the desktop program tesmar, the batch command line
+tesmar-batch (every analysis without windows, optionally under MPI) and
+the Python module tesmar.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -76,5 +78,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESMAR_HOME_PAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module is built for one minor version of the system's Python 3.
+if(TESMAR_PYTHON)
+  set(py ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
+  math(EXPR next "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${py}), python3 (<< ${Python3_VERSION_MAJOR}.${next}), python3-numpy")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -29,9 +29,8 @@ void TFormRecurrencePlot::BuildRecentMenu(QMenu* file) {
   recentMenu_ = file->addMenu("&Recent Files");
   recentMenu_->setObjectName("RecentFiles");
   actions_["RecentFiles"] = recentMenu_->menuAction();
-  connect(recentMenu_, &QMenu::hovered, this, [this](QAction* a) {
-    SetStatus(4, " " + a->property("hint").toString());
-  });
+  connect(recentMenu_, &QMenu::hovered, this,
+          [this](QAction* a) { SetStatus(4, " " + a->property("hint").toString()); });
   ShowRecentFiles();
 }
 

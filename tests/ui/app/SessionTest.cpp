@@ -47,6 +47,7 @@ class SessionTest : public tesmar::testing::MainWindowFixture {
 };
 
 TEST_F(SessionTest, ADroppedFileOpensAsFromTheDialog) {
+  ASSERT_TRUE(window.acceptDrops());
   const std::string path = dir.Write("dropped.dat", LogisticText(1200));
   EXPECT_EQ(Drop({QUrl("https://example.org/x.dat"), Url(path)}), std::make_pair(true, true));
   EXPECT_TRUE(platform.dialogs.empty());
