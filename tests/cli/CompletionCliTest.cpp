@@ -46,13 +46,14 @@ TEST(BatchCompletion, OffersEveryCommandAndOption) {
 
 TEST(BatchCompletion, TellsHowEachValueIsCompleted) {
   const auto plot = Lines(RunBatch("--completion-words plot").out);
-  for (const char* line : {"--norm choice euclidean min max", "--mapping choice global local bounds",
-                           "--bounds choice global local", "-o file", "--output-dir dir",
-                           "--maps-dir dir", "--picture flag", "--dimension value", "--help flag"})
+  for (const char* line :
+       {"--norm choice euclidean min max", "--mapping choice global local bounds",
+        "--bounds choice global local", "-o file", "--output-dir dir", "--maps-dir dir",
+        "--picture flag", "--dimension value", "--help flag"})
     EXPECT_TRUE(plot.count(line)) << line;
   // Choices spelled as the value's name rather than first in the help.
-  EXPECT_TRUE(Lines(RunBatch("--completion-words predict").out)
-                  .count("--type choice one-step multi-step"));
+  EXPECT_TRUE(
+      Lines(RunBatch("--completion-words predict").out).count("--type choice one-step multi-step"));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void TFormRecurrencePlot::BuildRecentMenu(QMenu* file) {
   actions_["RecentFiles"] = recentMenu_->menuAction();
   connect(recentMenu_, &QMenu::hovered, this,
           [this](QAction* a) { SetStatus(4, " " + a->property("hint").toString()); });
+  connect(recentMenu_, &QMenu::aboutToHide, this, [this] { SetStatus(4, QString()); });
   ShowRecentFiles();
 }
 
