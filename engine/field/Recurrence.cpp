@@ -52,8 +52,7 @@ double RadiusOf(const PairRule& rule, const RecurrenceSettings& s, bool second) 
 }
 
 void AddLineMeasures(const LineHistograms& h, const RecurrenceSettings& s, RecurrenceMeasures& m) {
-  if (h.admissible > 0)
-    m.rr = static_cast<double>(h.recurrent) / static_cast<double>(h.admissible);
+  if (h.admissible > 0) m.rr = static_cast<double>(h.recurrent) / static_cast<double>(h.admissible);
   const LineMeasures d = MeasureLines(h.diagonal, s.minLine, h.recurrent);
   m.det = d.share;
   m.l = d.mean;
@@ -109,8 +108,7 @@ double RecurrenceRadius(const Signal& signal, const RecurrenceSettings& s, long 
 
 std::optional<RecurrenceMeasures> ComputeRecurrenceWindow(const Signal& signal,
                                                           const RecurrenceSettings& s, long long w,
-                                                          Feedback& feedback,
-                                                          double progressBase) {
+                                                          Feedback& feedback, double progressBase) {
   PairRule rule = RuleOf(signal, s, w);
   RecurrenceMeasures m;
   m.start = w * WindowsOf(signal, s).step + 1;
@@ -219,13 +217,12 @@ RecurrenceSettings RecurrenceAnalysis::Clamp(Settings s, const Signal&) {
   s.minVertical = std::max(1, s.minVertical);
   s.window = std::max(0, s.window);
   s.step = std::max(0, s.step);
-  s.theiler = std::max(-1, s.theiler);
+  if (s.theiler < 0) s.theiler = TheilerOf(s);
   return s;
 }
 
 std::optional<Message> RecurrenceAnalysis::Validate(const Signal& signal, const Settings& s) {
-  if (Paired(s) && !s.other)
-    return Refused("Cross and joint recurrence need a second series.");
+  if (Paired(s) && !s.other) return Refused("Cross and joint recurrence need a second series.");
   if (s.byRate && !(s.rate > 0 && s.rate <= 1))
     return Refused("The recurrence rate must be a fraction above 0 and at most 1.");
   if (!s.byRate && std::isnan(s.radius)) return Refused("The radius is not a number.");
@@ -237,14 +234,15 @@ std::optional<Message> RecurrenceAnalysis::Validate(const Signal& signal, const 
                    std::to_string(signal.count()) + " and " + std::to_string(OtherSamples(s)) +
                    " values.");
   if (s.network && s.kind == RecurrenceKind::Cross)
-    return Refused("Recurrence-network measures need an auto- or joint-recurrence matrix, not a "
-                   "cross-recurrence matrix.");
+    return Refused(
+        "Recurrence-network measures need an auto- or joint-recurrence matrix, not a "
+        "cross-recurrence matrix.");
   const long long length = WindowsOf(signal, s).length;
   if (s.network && length > kMaxNetworkVectors)
     return Refused("A recurrence network of " + std::to_string(length) +
                    " vectors would need a bit matrix of " +
-                   std::to_string(length * length / 8 / 1000000) +
-                   " MB; at most " + std::to_string(kMaxNetworkVectors) +
+                   std::to_string(length * length / 8 / 1000000) + " MB; at most " +
+                   std::to_string(kMaxNetworkVectors) +
                    " vectors per window are allowed. Choose a window.");
   if (std::max(WindowsOf(signal, s).rows, WindowsOf(signal, s).cols) > 2147483647LL)
     return Refused("The series is too long for a recurrence matrix.");

@@ -20,13 +20,13 @@ namespace tesmar::field {
 enum class RecurrenceKind { Auto = 0, Cross = 1, Joint = 2 };
 
 struct RecurrenceSettings {
-  Embedding embedding;        // dimension 1, delay 1, Euclidean
-  bool byRate = true;         // the radius is the distance that gives `rate`
-  double rate = 0.05;         // a fraction of the admissible pairs
-  double radius = 0;          // used when !byRate
-  int theiler = -1;           // pairs with |i - j| < theiler are left out; -1: 1, or 0 for cross
+  Embedding embedding;  // dimension 1, delay 1, Euclidean
+  bool byRate = true;   // the radius is the distance that gives `rate`
+  double rate = 0.05;   // a fraction of the admissible pairs
+  double radius = 0;    // used when !byRate
+  int theiler = -1;     // pairs with |i - j| < theiler are left out; -1: 1, or 0 for cross
   int minLine = 2, minVertical = 2;
-  int window = 0, step = 0;   // vectors per window (0: all) and between starts (0: window)
+  int window = 0, step = 0;  // vectors per window (0: all) and between starts (0: window)
   RecurrenceKind kind = RecurrenceKind::Auto;
   // The second series of cross and joint recurrence, its samples from index 0.
   std::shared_ptr<const std::vector<float>> other;

@@ -54,7 +54,8 @@ void LineCounter::Row(long long row, const int* cols, long long count) {
     if (diagLast_[d] == row - 1) {
       ++diagRun_[d];
     } else {
-      if (diagRun_[d] > 0) h_.diagonal[static_cast<std::size_t>(diagRun_[d])] += main ? 1 : 1 + symmetric_;
+      if (diagRun_[d] > 0)
+        h_.diagonal[static_cast<std::size_t>(diagRun_[d])] += main ? 1 : 1 + symmetric_;
       diagRun_[d] = 1;
     }
     diagLast_[d] = static_cast<int>(row);
@@ -85,7 +86,8 @@ LineMeasures MeasureLines(const std::vector<long long>& lengths, long long minLe
   LineMeasures m;
   double lines = 0, points = 0;
   long long longest = 0;
-  for (std::size_t l = static_cast<std::size_t>(std::max(1LL, minLength)); l < lengths.size(); ++l) {
+  for (std::size_t l = static_cast<std::size_t>(std::max(1LL, minLength)); l < lengths.size();
+       ++l) {
     if (lengths[l] == 0) continue;
     lines += static_cast<double>(lengths[l]);
     points += static_cast<double>(l) * static_cast<double>(lengths[l]);
@@ -96,7 +98,8 @@ LineMeasures MeasureLines(const std::vector<long long>& lengths, long long minLe
   m.mean = points / lines;
   m.longest = static_cast<double>(longest);
   double entropy = 0;
-  for (std::size_t l = static_cast<std::size_t>(std::max(1LL, minLength)); l < lengths.size(); ++l) {
+  for (std::size_t l = static_cast<std::size_t>(std::max(1LL, minLength)); l < lengths.size();
+       ++l) {
     if (lengths[l] == 0) continue;
     const double p = static_cast<double>(lengths[l]) / lines;
     entropy -= p * std::log(p);

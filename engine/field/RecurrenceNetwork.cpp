@@ -78,7 +78,8 @@ bool MeasureNetwork(const BitMatrix& a, NetworkMeasures& out, bool (*cancelled)(
         std::fill(next.begin(), next.end(), 0);
         for (std::size_t w = 0; w < words; ++w)
           for (std::uint64_t bits = frontier[w]; bits; bits &= bits - 1) {
-            const std::uint64_t* row = a.Row(static_cast<long long>(w * 64) + std::countr_zero(bits));
+            const std::uint64_t* row =
+                a.Row(static_cast<long long>(w * 64) + std::countr_zero(bits));
             for (std::size_t v = 0; v < words; ++v) next[v] |= row[v];
           }
         long long reached = 0;

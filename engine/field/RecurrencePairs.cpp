@@ -130,7 +130,8 @@ class BoxGrid {
     members_.resize(static_cast<std::size_t>(v.n));
     std::vector<long long> fill(start_.begin(), start_.end() - 1);
     for (long long j = 0; j < v.n; ++j)
-      members_[static_cast<std::size_t>(fill[static_cast<std::size_t>(box[static_cast<std::size_t>(j)])]++)] =
+      members_[static_cast<std::size_t>(
+          fill[static_cast<std::size_t>(box[static_cast<std::size_t>(j)])]++)] =
           static_cast<int>(j);
   }
   double Coordinate(const float* x, long long i, int c) const {
@@ -218,9 +219,10 @@ bool GridPays(const PairRule& rule) {
   return GridFor(rule).Visits() < 0.15 * all;
 }
 
-bool ForEachRowBand(const PairRule& rule, PairMethod method,
-                    const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
-                    const std::function<bool(long long)>& goOn) {
+bool ForEachRowBand(
+    const PairRule& rule, PairMethod method,
+    const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
+    const std::function<bool(long long)>& goOn) {
   const bool grid = method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule));
   std::optional<BoxGrid> boxes;
   if (grid) boxes.emplace(GridFor(rule));
@@ -231,7 +233,7 @@ bool ForEachRowBand(const PairRule& rule, PairMethod method,
   for (long long first = 0; first < rows; first += bandRows) {
     const long long count = std::min(bandRows, rows - first);
     lists.resize(static_cast<std::size_t>(count));
-#pragma omp parallel if (WorthThreads(stepsPerRow * static_cast<double>(count)))
+#pragma omp parallel if (WorthThreads(stepsPerRow * static_cast <double>(count)))
     {
       std::vector<double> d1, d2;
 #pragma omp for schedule(dynamic, 8)
@@ -249,8 +251,8 @@ bool ForEachRowBand(const PairRule& rule, PairMethod method,
   return true;
 }
 
-double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                  const Embedding& e, long long theiler, double rate) {
+double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                  long long theiler, double rate) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   // Admissible ordered pairs: symmetric ones twice, from their upper part j >= i + max(W, 1),
   // and the n pairs of a vector with itself when W = 0.
@@ -286,7 +288,7 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric,
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
   const auto eachRow = [&](auto&& visit) {
-#pragma omp parallel if (WorthThreads(static_cast<double>(pairs) * e.dimension))
+#pragma omp parallel if (WorthThreads(static_cast <double>(pairs) * e.dimension))
     {
       std::vector<double> d;
       auto local = visit.Local();
@@ -296,7 +298,8 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric,
         for (int part = 0; part < 2; ++part) {
           const long long j0 = r.from[part], j1 = r.to[part];
           if (j1 <= j0) continue;
-          if (d.size() < static_cast<std::size_t>(j1 - j0)) d.resize(static_cast<std::size_t>(j1 - j0));
+          if (d.size() < static_cast<std::size_t>(j1 - j0))
+            d.resize(static_cast<std::size_t>(j1 - j0));
           RowDistances(rows.x, i, b, j0, j1, e, d.data());
           for (long long j = 0; j < j1 - j0; ++j) local.Add(d[static_cast<std::size_t>(j)]);
         }

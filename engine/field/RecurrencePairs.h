@@ -37,9 +37,10 @@ enum class PairMethod { Auto, AllPairs, Grid };
 // Calls band(first, rowCols) for consecutive bands of rows, rowCols[r] the increasing recurrent
 // columns of row first + r, from the first row to the last. Returns false when cancelled
 // (polled between bands). progress(rowsDone) follows the bands.
-bool ForEachRowBand(const PairRule& rule, PairMethod method,
-                    const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
-                    const std::function<bool(long long)>& goOn);
+bool ForEachRowBand(
+    const PairRule& rule, PairMethod method,
+    const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
+    const std::function<bool(long long)>& goOn);
 
 // Whether the grid is the faster way for this rule (Auto picks by it).
 bool GridPays(const PairRule& rule);
@@ -48,7 +49,7 @@ bool GridPays(const PairRule& rule);
 // series; else rows against cols), k = the nearest integer to rate * their number, at least 1.
 // Found by selection: the pairs are counted in the bins of a coarse histogram and the bin that
 // holds the k-th is sorted partially. -1 when there is no admissible pair.
-double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                  const Embedding& e, long long theiler, double rate);
+double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                  long long theiler, double rate);
 
 }  // namespace tesmar::field
