@@ -28,18 +28,33 @@ constexpr int kRecordWidth = 18;
 thread_local std::optional<std::string> matrixFile;
 
 std::array<double, kRecordWidth> Pack(const RecurrenceMeasures& m) {
-  return {static_cast<double>(m.start), static_cast<double>(m.end), m.radius, m.rr, m.det, m.l,
-          m.lmax, m.div, m.entr, m.lam, m.tt, m.vmax, m.rtMean, m.rte, m.density, m.transitivity,
-          m.clustering, m.pathLength};
+  return {static_cast<double>(m.start),
+          static_cast<double>(m.end),
+          m.radius,
+          m.rr,
+          m.det,
+          m.l,
+          m.lmax,
+          m.div,
+          m.entr,
+          m.lam,
+          m.tt,
+          m.vmax,
+          m.rtMean,
+          m.rte,
+          m.density,
+          m.transitivity,
+          m.clustering,
+          m.pathLength};
 }
 
 RecurrenceMeasures Unpack(const double* v) {
   RecurrenceMeasures m;
   m.start = static_cast<long long>(v[0]);
   m.end = static_cast<long long>(v[1]);
-  double* fields[] = {&m.radius, &m.rr, &m.det, &m.l, &m.lmax, &m.div, &m.entr, &m.lam,
-                      &m.tt, &m.vmax, &m.rtMean, &m.rte, &m.density, &m.transitivity,
-                      &m.clustering, &m.pathLength};
+  double* fields[] = {&m.radius,  &m.rr,           &m.det,        &m.l,         &m.lmax,   &m.div,
+                      &m.entr,    &m.lam,          &m.tt,         &m.vmax,      &m.rtMean, &m.rte,
+                      &m.density, &m.transitivity, &m.clustering, &m.pathLength};
   for (int k = 0; k < kRecordWidth - 2; ++k) *fields[k] = v[k + 2];
   return m;
 }
@@ -54,7 +69,8 @@ Outcome<RecurrenceResult> SharedRun(const Signal& signal, const S& s, Feedback& 
     feedback.Start(work * static_cast<double>(windows));
     std::vector<RecurrenceMeasures> mine;
     for (long long w = share.part; w < windows; w += share.parts) {
-      auto m = field::ComputeRecurrenceWindow(signal, s, w, feedback, work * static_cast<double>(w));
+      auto m =
+          field::ComputeRecurrenceWindow(signal, s, w, feedback, work * static_cast<double>(w));
       if (!m) return std::nullopt;
       mine.push_back(*m);
     }
@@ -75,7 +91,8 @@ bool LoadSecond(const Arguments& args, S& s, StderrPlatform& platform) {
   if (s.kind == RecurrenceKind::Auto) return true;
   const std::string option = s.kind == RecurrenceKind::Cross ? "--cross" : "--joint";
   Signal second;
-  const bool loaded = mpi::Speaks() && LoadOptionSeries(option, *args.text(option), second, platform);
+  const bool loaded =
+      mpi::Speaks() && LoadOptionSeries(option, *args.text(option), second, platform);
   if (!mpi::ShareSeries(second, loaded)) return false;
   s.other = std::make_shared<std::vector<float>>(second.values() + 1,
                                                  second.values() + 1 + second.count());
@@ -98,13 +115,13 @@ Command RecurrenceCommand() {
   AnalysisCommandSpec<RecurrenceAnalysis> spec(AnalysisId::Recurrence);
   const auto second = [](RecurrenceKind kind, const char* other) {
     return [kind, other](const Arguments& a, S& s) {
-      if (a.has(other))
-        throw UsageError{"--cross and --joint cannot be given together"};
+      if (a.has(other)) throw UsageError{"--cross and --joint cannot be given together"};
       s.kind = kind;
     };
   };
   spec.options = {
-      IntOption("--dimension", "M", "embedding dimension (1)", &S::embedding, &Embedding::dimension),
+      IntOption("--dimension", "M", "embedding dimension (1)", &S::embedding,
+                &Embedding::dimension),
       IntOption("--delay", "T", "time delay (1)", &S::embedding, &Embedding::delay),
       {{"--norm", "NAME", "euclidean|max|min (euclidean)"},
        [](const Arguments& a, S& s) {
@@ -155,13 +172,18 @@ Command RecurrenceCommand() {
   spec.fields = [](FieldPrinter& p, const S& s, const RecurrenceResult& r) {
     if (r.windows.size() != 1) return;
     const RecurrenceMeasures& m = r.windows.front();
-    const std::pair<const char*, double> fields[] = {
-        {"radius", m.radius},         {"recurrence_rate", m.rr},
-        {"determinism", m.det},       {"mean_line", m.l},
-        {"max_line", m.lmax},         {"divergence", m.div},
-        {"entropy", m.entr},          {"laminarity", m.lam},
-        {"trapping_time", m.tt},      {"max_vertical", m.vmax},
-        {"mean_recurrence_time", m.rtMean}, {"recurrence_time_entropy", m.rte}};
+    const std::pair<const char*, double> fields[] = {{"radius", m.radius},
+                                                     {"recurrence_rate", m.rr},
+                                                     {"determinism", m.det},
+                                                     {"mean_line", m.l},
+                                                     {"max_line", m.lmax},
+                                                     {"divergence", m.div},
+                                                     {"entropy", m.entr},
+                                                     {"laminarity", m.lam},
+                                                     {"trapping_time", m.tt},
+                                                     {"max_vertical", m.vmax},
+                                                     {"mean_recurrence_time", m.rtMean},
+                                                     {"recurrence_time_entropy", m.rte}};
     for (const auto& [name, value] : fields) p.Print(name, Number(value));
     if (!s.network) return;
     p.Print("density", Number(m.density));
@@ -176,9 +198,9 @@ Command RecurrenceCommand() {
       const long long cols = s.kind == RecurrenceKind::Cross && s.window == 0 ? ws.cols : ws.length;
       const auto bytes = field::NpyBytes(field::RecurrenceMatrix(signal, s, 0), ws.length, cols);
       if (const auto failure = WriteFileAtomically(*matrixFile, bytes)) {
-        outcome.error = Message{MessageKind::Error,
-                                CouldntWriteFileText(*matrixFile, failure->reason),
-                                "File writing error"};
+        outcome.error =
+            Message{MessageKind::Error, CouldntWriteFileText(*matrixFile, failure->reason),
+                    "File writing error"};
         outcome.result.reset();
       }
     }
