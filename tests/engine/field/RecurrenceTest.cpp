@@ -1,11 +1,10 @@
-#include "engine/field/Recurrence.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <random>
 
+#include "engine/field/Recurrence.h"
 #include "engine/field/RecurrenceLines.h"
 #include "engine/field/RecurrencePairs.h"
 #include "reference/field/RecurrenceReference.h"
@@ -19,7 +18,8 @@ Signal SignalOf(const std::vector<float>& v) {
   return s;
 }
 
-RecurrenceMeasures Window(const std::vector<float>& x, const RecurrenceSettings& s, long long w = 0) {
+RecurrenceMeasures Window(const std::vector<float>& x, const RecurrenceSettings& s,
+                          long long w = 0) {
   NullFeedback quiet;
   return *ComputeRecurrenceWindow(SignalOf(x), s, w, quiet);
 }
@@ -75,10 +75,12 @@ std::vector<float> Random(int n, unsigned seed, int levels = 0) {
 
 void ExpectSame(const RecurrenceMeasures& a, const RecurrenceMeasures& b) {
   EXPECT_EQ(a.radius, b.radius);
-  const double got[] = {a.rr, a.det, a.l, a.lmax, a.div, a.entr, a.lam, a.tt, a.vmax, a.rtMean,
-                        a.rte, a.density, a.transitivity, a.clustering, a.pathLength};
-  const double want[] = {b.rr, b.det, b.l, b.lmax, b.div, b.entr, b.lam, b.tt, b.vmax, b.rtMean,
-                         b.rte, b.density, b.transitivity, b.clustering, b.pathLength};
+  const double got[] = {a.rr,           a.det,        a.l,         a.lmax,   a.div, a.entr,
+                        a.lam,          a.tt,         a.vmax,      a.rtMean, a.rte, a.density,
+                        a.transitivity, a.clustering, a.pathLength};
+  const double want[] = {b.rr,           b.det,        b.l,         b.lmax,   b.div, b.entr,
+                         b.lam,          b.tt,         b.vmax,      b.rtMean, b.rte, b.density,
+                         b.transitivity, b.clustering, b.pathLength};
   for (std::size_t k = 0; k < std::size(got); ++k)
     EXPECT_NEAR(got[k], want[k], 1e-12 * std::max(1.0, std::fabs(want[k]))) << "measure " << k;
 }
@@ -126,8 +128,8 @@ TEST(Recurrence, AgreesWithTheFullMatrix) {
     ASSERT_GE(ws.count, 1);
     for (long long w = 0; w < ws.count; ++w) {
       const long long cols = c.kind == Cross && c.window == 0 ? ws.cols : ws.length;
-      const FullMatrix f = FullRecurrenceMatrix(x, c.kind == Auto ? x : y, s, w * ws.step,
-                                                ws.length, cols);
+      const FullMatrix f =
+          FullRecurrenceMatrix(x, c.kind == Auto ? x : y, s, w * ws.step, ws.length, cols);
       RecurrenceMeasures want = RecurrenceReference(f, s);
       ExpectSame(Window(x, s, w), want);
     }
