@@ -15,13 +15,13 @@ namespace tesmar::ui {
 namespace {
 
 // The measures the chart can show, as the result file names them.
-const char* const kMeasures[] = {"RR",  "DET", "L",      "Lmax", "DIV",     "ENTR",
-                                 "LAM", "TT",  "Vmax",   "RTmean", "RTE",   "radius",
-                                 "density", "transitivity", "clustering", "path_length"};
+const char* const kMeasures[] = {
+    "RR",   "DET",    "L",   "Lmax",   "DIV",     "ENTR",         "LAM",        "TT",
+    "Vmax", "RTmean", "RTE", "radius", "density", "transitivity", "clustering", "path_length"};
 
 double MeasureOf(const field::RecurrenceMeasures& m, int k) {
-  const double v[] = {m.rr,  m.det, m.l,    m.lmax,   m.div,     m.entr,
-                      m.lam, m.tt,  m.vmax, m.rtMean, m.rte,     m.radius,
+  const double v[] = {m.rr,      m.det,          m.l,          m.lmax,      m.div, m.entr,
+                      m.lam,     m.tt,           m.vmax,       m.rtMean,    m.rte, m.radius,
                       m.density, m.transitivity, m.clustering, m.pathLength};
   return v[k];
 }
