@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "engine/platform/ThreadPolicy.h"
 
@@ -251,6 +253,117 @@ bool ForEachRowBand(
   return true;
 }
 
+namespace {
+
+// The k-th smallest (1-based, each distance standing for `weight` ordered pairs) of the
+// distances at most `top` that eachDistance(visit) hands to visit, when at least k of them are;
+// else nullopt. Two passes: counts in kBins equal bins of [0, top], then the one bin holding the
+// k-th, partially sorted. The bin of a distance grows with it, so the bins split the order.
+template <class EachDistance>
+std::optional<double> SelectKth(long long k, long long weight, double top,
+                                EachDistance&& eachDistance) {
+  constexpr long long kBins = 1 << 14;
+  const double scale = top > 0 ? static_cast<double>(kBins) / top : 0;
+  const auto binOf = [&](double d) {
+    return std::min(kBins - 1, static_cast<long long>(d * scale));
+  };
+  struct Histogram {
+    std::vector<long long> counts;
+    Histogram Local() const { return {std::vector<long long>(counts.size(), 0)}; }
+    void Merge(const Histogram& o) {
+      for (std::size_t b = 0; b < counts.size(); ++b) counts[b] += o.counts[b];
+    }
+  } histogram{std::vector<long long>(static_cast<std::size_t>(kBins), 0)};
+  eachDistance(histogram, [&](Histogram& h, double d) {
+    if (d <= top) ++h.counts[static_cast<std::size_t>(binOf(d))];
+  });
+  long long below = 0, target = 0;
+  for (; target < kBins; ++target) {
+    const long long here = weight * histogram.counts[static_cast<std::size_t>(target)];
+    if (below + here >= k) break;
+    below += here;
+  }
+  if (target == kBins) return std::nullopt;
+  struct Collect {
+    std::vector<double> values;
+    Collect Local() const { return {}; }
+    void Merge(const Collect& o) { values.insert(values.end(), o.values.begin(), o.values.end()); }
+  } collect;
+  eachDistance(collect, [&](Collect& c, double d) {
+    if (d <= top && binOf(d) == target) c.values.push_back(d);
+  });
+  const long long rank = (k - below + weight - 1) / weight - 1;
+  const auto nth = collect.values.begin() + rank;
+  std::nth_element(collect.values.begin(), nth, collect.values.end());
+  return *nth;
+}
+
+// Calls add(local, d) for the distance of every admissible pair (symmetric: i < j only), each
+// thread with its own local copy of acc, merged at the end. With a grid only the pairs in
+// neighbouring boxes come: all those closer than its box side, and some more.
+template <class Acc, class Add>
+void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                      const Embedding& e, long long theiler, const BoxGrid* grid, Acc& acc,
+                      Add&& add) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
+  const float* b = symmetric ? rows.x : cols.x;
+  const double steps = static_cast<double>(n) * static_cast<double>(m) * e.dimension;
+#pragma omp parallel if (WorthThreads(grid ? steps / 10 : steps))
+  {
+    std::vector<double> d;
+    Acc local = acc.Local();
+#pragma omp for schedule(dynamic, 16)
+    for (long long i = 0; i < n; ++i) {
+      if (grid) {
+        grid->Near(rows.x, i, [&](int j) {
+          if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) return;
+          add(local, Distance(rows.x, i, b, j, e));
+        });
+        continue;
+      }
+      const Ranges r = RowRanges(i, m, rowTheiler, symmetric);
+      for (int part = 0; part < 2; ++part) {
+        const long long j0 = r.from[part], j1 = r.to[part];
+        if (j1 <= j0) continue;
+        if (d.size() < static_cast<std::size_t>(j1 - j0))
+          d.resize(static_cast<std::size_t>(j1 - j0));
+        RowDistances(rows.x, i, b, j0, j1, e, d.data());
+        for (long long j = 0; j < j1 - j0; ++j) add(local, d[static_cast<std::size_t>(j)]);
+      }
+    }
+#pragma omp critical
+    acc.Merge(local);
+  }
+}
+
+// A distance below which about `share` of the admissible pairs lie, from a fixed sample of
+// pairs: only a guess for the bracket, which the exact count then checks.
+double SampledQuantile(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                       const Embedding& e, long long theiler, double share) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  const float* b = symmetric ? rows.x : cols.x;
+  std::vector<double> d;
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&state](long long range) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<long long>((state >> 33) % static_cast<std::uint64_t>(range));
+  };
+  const long long minGap = symmetric ? std::max(1LL, theiler) : theiler;
+  for (int tries = 0; tries < 400000 && d.size() < 100000; ++tries) {
+    const long long i = next(n), j = next(m);
+    if (std::llabs(i - j) < minGap) continue;
+    d.push_back(Distance(rows.x, i, b, j, e));
+  }
+  if (d.empty()) return std::numeric_limits<double>::infinity();
+  const auto at =
+      static_cast<std::size_t>(std::min(1.0, share) * static_cast<double>(d.size() - 1));
+  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
+  return d[at];
+}
+
+}  // namespace
+
 double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
                   long long theiler, double rate) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
@@ -262,13 +375,30 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
     pairs += (r.to[0] - r.from[0]) + std::max(0LL, r.to[1] - r.from[1]);
   }
   const long long weight = symmetric ? 2 : 1;
-  long long selfPairs = symmetric && theiler == 0 ? n : 0;
+  const long long selfPairs = symmetric && theiler == 0 ? n : 0;
   const long long total = weight * pairs + selfPairs;
   if (total == 0) return -1;
   long long k = std::llround(rate * static_cast<double>(total));
   k = std::clamp(k, 1LL, total);
   if (k <= selfPairs) return 0;
   k -= selfPairs;
+
+  // A sparse plot: bracket the radius from a sample of pairs and select among the pairs a box
+  // grid finds within the bracket, never visiting the rest. The count is exact, so a bracket
+  // that proves too narrow only costs the all-pairs selection below.
+  const VectorSet& gridded = symmetric ? rows : cols;
+  if (e.norm != Norm::Minimum && rate <= 0.1 && static_cast<double>(pairs) > 4e6) {
+    const double top = SampledQuantile(rows, cols, symmetric, e, theiler, 1.5 * rate + 0.002);
+    if (std::isfinite(top) && top > 0) {
+      const BoxGrid grid(gridded, e, top);
+      if (grid.Visits() < 0.3 * static_cast<double>(n) * static_cast<double>(m)) {
+        const auto inBracket = [&](auto& acc, auto&& add) {
+          EachPairDistance(rows, cols, symmetric, e, theiler, &grid, acc, add);
+        };
+        if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
+      }
+    }
+  }
 
   // The largest distance the samples allow bounds the histogram.
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -280,68 +410,11 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
     }
   const double top = (hi - lo) * (e.norm == Norm::Euclidean ? std::sqrt(e.dimension) : 1.0);
   if (!(top > 0)) return 0;
-  constexpr long long kBins = 1 << 14;
-  const double scale = static_cast<double>(kBins) / top;
-  const auto binOf = [&](double d) {
-    return std::min(kBins - 1, static_cast<long long>(d * scale));
+  const auto all = [&](auto& acc, auto&& add) {
+    EachPairDistance(rows, cols, symmetric, e, theiler, nullptr, acc, add);
   };
-  const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
-  const float* b = symmetric ? rows.x : cols.x;
-  const auto eachRow = [&](auto&& visit) {
-#pragma omp parallel if (WorthThreads(static_cast <double>(pairs) * e.dimension))
-    {
-      std::vector<double> d;
-      auto local = visit.Local();
-#pragma omp for schedule(dynamic, 16)
-      for (long long i = 0; i < n; ++i) {
-        const Ranges r = RowRanges(i, m, rowTheiler, symmetric);
-        for (int part = 0; part < 2; ++part) {
-          const long long j0 = r.from[part], j1 = r.to[part];
-          if (j1 <= j0) continue;
-          if (d.size() < static_cast<std::size_t>(j1 - j0))
-            d.resize(static_cast<std::size_t>(j1 - j0));
-          RowDistances(rows.x, i, b, j0, j1, e, d.data());
-          for (long long j = 0; j < j1 - j0; ++j) local.Add(d[static_cast<std::size_t>(j)]);
-        }
-      }
-#pragma omp critical
-      visit.Merge(local);
-    }
-  };
-
-  struct Histogram {
-    std::vector<long long> counts;
-    const decltype(binOf)* bin;
-    Histogram Local() const { return {std::vector<long long>(counts.size(), 0), bin}; }
-    void Add(double d) { ++counts[static_cast<std::size_t>((*bin)(d))]; }
-    void Merge(const Histogram& o) {
-      for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += o.counts[i];
-    }
-  } histogram{std::vector<long long>(static_cast<std::size_t>(kBins), 0), &binOf};
-  eachRow(histogram);
-
-  long long below = 0, target = 0;
-  for (; target < kBins; ++target) {
-    const long long here = weight * histogram.counts[static_cast<std::size_t>(target)];
-    if (below + here >= k) break;
-    below += here;
-  }
-  struct Collect {
-    std::vector<double> values;
-    const decltype(binOf)* bin;
-    long long target;
-    Collect Local() const { return {{}, bin, target}; }
-    void Add(double d) {
-      if ((*bin)(d) == target) values.push_back(d);
-    }
-    void Merge(const Collect& o) { values.insert(values.end(), o.values.begin(), o.values.end()); }
-  } collect{{}, &binOf, target};
-  eachRow(collect);
-  // The rank inside the bin, each symmetric distance standing for two ordered pairs.
-  const long long rank = (k - below + weight - 1) / weight - 1;
-  auto nth = collect.values.begin() + rank;
-  std::nth_element(collect.values.begin(), nth, collect.values.end());
-  return *nth;
+  // Rounding may put a distance a hair above the bound: widen it so every distance is counted.
+  return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
 }
 
 }  // namespace tesmar::field

@@ -12,7 +12,8 @@ double Dist(const std::vector<float>& a, long long i, const std::vector<float>& 
             const Embedding& e) {
   double sum = 0, most = 0, least = INFINITY;
   for (int c = 0; c < e.dimension; ++c) {
-    const double d = static_cast<double>(b[j + c * e.delay]) - static_cast<double>(a[i + c * e.delay]);
+    const double d =
+        static_cast<double>(b[j + c * e.delay]) - static_cast<double>(a[i + c * e.delay]);
     sum = sum + d * d;
     most = std::max(most, std::fabs(d));
     least = std::min(least, std::fabs(d));

@@ -22,8 +22,8 @@ TEST(BatchRecurrence, MatrixFileHoldsTheFirstWindowsRecurrentPairs) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string bytes = ReadBytes(npy);
   ASSERT_EQ(bytes.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
-  const std::size_t data = 10 + static_cast<unsigned char>(bytes[8]) +
-                           256 * static_cast<unsigned char>(bytes[9]);
+  const std::size_t data =
+      10 + static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
   EXPECT_EQ(data % 64, 0u);
   EXPECT_NE(bytes.find("'shape': (300, 300)"), std::string::npos);
   ASSERT_EQ(bytes.size(), data + 300 * 300);

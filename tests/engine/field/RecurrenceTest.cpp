@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -149,6 +150,37 @@ TEST(Recurrence, RateRadiusCountsTiedDistancesInOrder) {
   // Theiler 0 adds the four distances of a vector to itself: 8 zeros of 16.
   EXPECT_EQ(RateRadius(v, v, true, e, 0, 0.5), 0);
   EXPECT_EQ(RateRadius(v, v, true, e, 0, 0.57), 1);
+}
+
+TEST(Recurrence, RateRadiusOfASparsePlotIsTheKthOfAllPairs) {
+  // Long enough for the bracket found by the box grid; the k-th by selection over every pair.
+  const std::vector<float> x = Random(3004, 3, 20), y = Random(3004, 4);
+  const struct {
+    bool symmetric;
+    Norm norm;
+    double rate;
+  } cases[] = {{true, Norm::Euclidean, 0.01}, {false, Norm::Maximum, 0.05}};
+  for (const auto [symmetric, norm, rate] : cases) {
+    const Embedding e{3, 2, norm};
+    const VectorSet a{x.data(), 3000}, b{symmetric ? x.data() : y.data(), 3000};
+    std::vector<double> all;
+    all.reserve(3000 * 3000);
+    for (long long i = 0; i < 3000; ++i)
+      for (long long j = 0; j < 3000; ++j)
+        if (std::llabs(i - j) >= 1) {
+          double d = 0, sum = 0;
+          for (int c = 0; c < 3; ++c) {
+            const double diff = static_cast<double>(b.x[j + 2 * c]) - a.x[i + 2 * c];
+            sum = sum + diff * diff;
+            d = std::max(d, std::fabs(diff));
+          }
+          all.push_back(norm == Norm::Euclidean ? std::sqrt(sum) : d);
+        }
+    const auto k = std::llround(rate * static_cast<double>(all.size()));
+    std::nth_element(all.begin(), all.begin() + (k - 1), all.end());
+    EXPECT_EQ(RateRadius(a, b, symmetric, e, 1, rate), all[static_cast<std::size_t>(k - 1)])
+        << symmetric << " " << static_cast<int>(norm) << " " << rate;
+  }
 }
 
 TEST(Recurrence, NetworkOfHandCountedTriangles) {
