@@ -91,10 +91,12 @@ const bool kRegistered = [] {
   };
   add("(a) n=10000 m=3 RR 5%/fast", [](benchmark::State& s) { Measures(s, 10000, 0.05); });
   add("(a) n=10000 m=3 RR 5%/reference", [](benchmark::State& s) { PairSum(s, 10000); });
-  add("(b) n=100000 m=3 RR 1%/fast", [](benchmark::State& s) { Measures(s, 100000, 0.01); })
-      ->Iterations(1);
-  add("(b) n=100000 m=3 RR 1%/reference", [](benchmark::State& s) { PairCount(s, 100000); })
-      ->Iterations(1);
+  add("(b) n=100000 m=3 RR 1%/fast", [](benchmark::State& s) {
+    Measures(s, 100000, 0.01);
+  })->Iterations(1);
+  add("(b) n=100000 m=3 RR 1%/reference", [](benchmark::State& s) {
+    PairCount(s, 100000);
+  })->Iterations(1);
   return true;
 }();
 

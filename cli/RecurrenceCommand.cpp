@@ -103,12 +103,6 @@ double Real(const Arguments& a, const std::string& name) {
   return ParseReal(a, name);
 }
 
-std::string Number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
-}
-
 }  // namespace
 
 Command RecurrenceCommand() {
@@ -184,12 +178,12 @@ Command RecurrenceCommand() {
                                                      {"max_vertical", m.vmax},
                                                      {"mean_recurrence_time", m.rtMean},
                                                      {"recurrence_time_entropy", m.rte}};
-    for (const auto& [name, value] : fields) p.Print(name, Number(value));
+    for (const auto& [name, value] : fields) p.Print(name, field::RecurrenceNumber(value));
     if (!s.network) return;
-    p.Print("density", Number(m.density));
-    p.Print("transitivity", Number(m.transitivity));
-    p.Print("clustering", Number(m.clustering));
-    p.Print("path_length", Number(m.pathLength));
+    p.Print("density", field::RecurrenceNumber(m.density));
+    p.Print("transitivity", field::RecurrenceNumber(m.transitivity));
+    p.Print("clustering", field::RecurrenceNumber(m.clustering));
+    p.Print("path_length", field::RecurrenceNumber(m.pathLength));
   };
   spec.run = [](const Signal& signal, const S& s, Feedback& feedback) {
     auto outcome = SharedRun(signal, s, feedback);

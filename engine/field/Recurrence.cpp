@@ -68,13 +68,13 @@ void AddLineMeasures(const LineHistograms& h, const RecurrenceSettings& s, Recur
   m.rte = t.entropy;
 }
 
-void Append(std::string& out, double v) {
+}  // namespace
+
+std::string RecurrenceNumber(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.9g", v);
-  out += text;
+  return text;
 }
-
-}  // namespace
 
 int TheilerOf(const RecurrenceSettings& s) {
   if (s.theiler >= 0) return s.theiler;
@@ -198,12 +198,12 @@ std::string RecurrenceResultFile(const RecurrenceSettings& s, const RecurrenceRe
     for (double v : {m.radius, m.rr, m.det, m.l, m.lmax, m.div, m.entr, m.lam, m.tt, m.vmax,
                      m.rtMean, m.rte}) {
       out += ',';
-      Append(out, v);
+      out += RecurrenceNumber(v);
     }
     if (s.network)
       for (double v : {m.density, m.transitivity, m.clustering, m.pathLength}) {
         out += ',';
-        Append(out, v);
+        out += RecurrenceNumber(v);
       }
     out += "\r\n";
   }

@@ -83,6 +83,9 @@ std::string NpyBytes(const std::vector<unsigned char>& matrix, long long rows, l
 double RecurrenceRadius(const Signal& signal, const RecurrenceSettings& s, long long w,
                         bool second = false);
 
+// A measure as the result file and the fields write it: up to 9 significant digits.
+std::string RecurrenceNumber(double v);
+
 // The result file: a header line and one line per window, CR LF line ends.
 std::string RecurrenceResultFile(const RecurrenceSettings& s, const RecurrenceResult& r);
 
