@@ -138,6 +138,9 @@ struct AnalysisCommandSpec {
   std::function<void(FieldPrinter&, const Settings&, const Result&)> fields;
   // What the command settles beyond the window's ranges, after Clamp (the batch rqa's epochs).
   std::function<void(const Arguments&, const Signal&, Settings&)> settle;
+  // Reads what the options name besides FILE (a second series) into the settings, on every
+  // process of a shared run; false, after its message, when it could not.
+  std::function<bool(const Arguments&, Settings&, StderrPlatform&)> load;
   // The run when the command shares it among the processes of an MPI job (Module::Run without).
   std::function<Outcome<Result>(const Signal&, const Settings&, Feedback&)> run;
   std::string mpiNote;  // see Command
@@ -163,6 +166,7 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
   if (!mpi::ShareSeries(signal, loaded)) return kRefused;
   Settings s = Module::Defaults(signal);
   applyGiven(s);
+  if (spec.load && !spec.load(args, s, platform)) return kRefused;
   s = Module::Clamp(s, signal);  // the values used are the ones the result file names
   if (spec.settle) spec.settle(args, signal, s);
   WarnAdjusted<Module>(spec.options, args, signal, s, platform);

@@ -36,6 +36,8 @@ Command CommandFor(AnalysisId id) {
       return PredictCommand();
     case AnalysisId::NoiseReduction:
       return DenoiseCommand();
+    case AnalysisId::Recurrence:
+      return RecurrenceCommand();
     case AnalysisId::TimeSeries:
     case AnalysisId::PhaseSpace:
       break;  // views of the window only
@@ -121,11 +123,9 @@ std::optional<std::string> NegativeText(const std::string& option, const std::st
   return option + " " + text + " is negative: no distance is that small, so nothing is counted";
 }
 
-bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
-  if (const MemoryRun* run = CurrentMemoryRun()) {
-    signal.Borrow(run->values, run->count, SignalSource::DataFile);
-    return true;
-  }
+namespace {
+
+bool ReadSeriesFile(const std::string& path, Signal& signal, StderrPlatform& platform) {
   const int errorsBefore = platform.errorCount();
   const OpenOutcome outcome = OpenSignalFile(path, signal, platform, {});
   if (outcome == OpenOutcome::Loaded) return true;
@@ -135,6 +135,28 @@ bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platfor
     platform.ShowMessage(MessageKind::Error, "No values could be read from " + path + ".",
                          "Tesmar");
   return false;
+}
+
+}  // namespace
+
+bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
+  if (const MemoryRun* run = CurrentMemoryRun()) {
+    signal.Borrow(run->values, run->count, SignalSource::DataFile);
+    return true;
+  }
+  return ReadSeriesFile(path, signal, platform);
+}
+
+bool LoadOptionSeries(const std::string& option, const std::string& path, Signal& signal,
+                      StderrPlatform& platform) {
+  if (const MemoryRun* run = CurrentMemoryRun()) {
+    const auto given = run->files.find(option);
+    if (given != run->files.end()) {
+      signal.Borrow(given->second.first, given->second.second, SignalSource::DataFile);
+      return true;
+    }
+  }
+  return ReadSeriesFile(path, signal, platform);
 }
 
 int EmitResult(const std::optional<std::string>& out, const std::string& text,

@@ -46,10 +46,15 @@ Command DenoiseCommand();
 Command HistogramCommand();
 Command RqaCommand();
 Command StatsCommand();
+Command RecurrenceCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.
 bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform);
+// The series an option names (--cross FILE2): the array a run in memory was given for the option,
+// else the file at path, read as FILE is.
+bool LoadOptionSeries(const std::string& option, const std::string& path, Signal& signal,
+                      StderrPlatform& platform);
 
 // Throws UsageError when a result file would replace an input: -o naming FILE, or a result
 // that --output-dir DIR names being one of the FILEs. Files are compared by device and inode, so

@@ -36,9 +36,10 @@ MemoryRun* CurrentMemoryRun() {
 }
 
 RunProducts RunInMemory(const Command& command, const std::vector<std::string>& words,
-                        const float* values, int count, MemoryPlatform& platform) {
+                        const float* values, int count, MemoryPlatform& platform,
+                        std::map<std::string, std::pair<const float*, int>> files) {
   RunProducts products;
-  MemoryRun run{values, count, &products};
+  MemoryRun run{values, count, &products, std::move(files)};
   const MemoryRunScope scope(run);
   try {
     std::vector<std::string> args = words;

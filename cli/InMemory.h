@@ -4,6 +4,7 @@
 // same to the byte and a message the same to the letter.
 
 #include <atomic>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,11 +46,15 @@ struct MemoryRun {
   const float* values = nullptr;
   int count = 0;
   RunProducts* products = nullptr;
+  // Arrays given for options that name a series file (--cross), by option name.
+  std::map<std::string, std::pair<const float*, int>> files;
 };
 MemoryRun* CurrentMemoryRun();
 
 // Runs command with the option words given (no FILE, no -o) on the count values.
+// files: arrays that stand for the series files options name.
 RunProducts RunInMemory(const Command& command, const std::vector<std::string>& words,
-                        const float* values, int count, MemoryPlatform& platform);
+                        const float* values, int count, MemoryPlatform& platform,
+                        std::map<std::string, std::pair<const float*, int>> files = {});
 
 }  // namespace tesmar::cli

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -148,16 +149,23 @@ void RunWatched(Work work, MemoryPlatform& platform, const py::object& progress,
 }
 
 py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> series,
-             const std::vector<std::string>& words, const py::object& progress, int threads) {
+             const std::vector<std::string>& words, const py::object& progress, int threads,
+             const std::map<std::string, py::array_t<float, py::array::c_style>>& files) {
   const Command* command = FindCommand(name);
   if (!command) throw py::value_error("no command named '" + name + "'");
   if (series.ndim() != 1) throw py::value_error("the series must be one-dimensional");
   const float* values = series.data();
   const int count = static_cast<int>(series.shape(0));
+  // Arrays given for options that name a series file stand for the files.
+  std::map<std::string, std::pair<const float*, int>> arrays;
+  for (const auto& [option, array] : files) {
+    if (array.ndim() != 1) throw py::value_error(option + " must be one-dimensional");
+    arrays[option] = {array.data(), static_cast<int>(array.shape(0))};
+  }
   MemoryPlatform platform;
   RunProducts products;
-  RunWatched([&] { products = RunInMemory(*command, words, values, count, platform); }, platform,
-             progress, threads);
+  RunWatched([&] { products = RunInMemory(*command, words, values, count, platform, arrays); },
+             platform, progress, threads);
   py::dict out;
   out["status"] = products.status;
   out["usage_error"] = products.usageError;
@@ -191,7 +199,8 @@ PYBIND11_MODULE(_tesmar, m) {
   m.doc() = "The engine of Tesmar; use the package tesmar, which wraps it.";
   m.def("commands", &CommandTable, "The batch commands and their options.");
   m.def("run", &Run, py::arg("name"), py::arg("series"), py::arg("words"), py::arg("progress"),
-        py::arg("threads"), "Runs a batch command on a float32 series.");
+        py::arg("threads"), py::arg("files") = std::map<std::string, py::array_t<float>>{},
+        "Runs a batch command on a float32 series; files holds arrays for options naming series.");
   m.def("load", &Load, py::arg("path"), "Reads a series file as the program reads it.");
   m.attr("version") = TESMAR_VERSION;
 }

@@ -11,6 +11,7 @@ grep -v '^#' "$golden/cases.txt" | while read -r name args; do
   [ -n "$name" ] || continue
   args=${args//@BMP@/$tmp/plot.bmp}
   args=${args//@DIR@/$tmp/frames}
+  args=${args//@SAMPLES@/.}
   set +e
   (cd samples && "$batch" $args >"../$golden/$name.out" 2>"../$golden/$name.err")
   echo "$?" >"$golden/$name.status"

@@ -43,6 +43,12 @@ const std::vector<AnalysisInfo>& Analyses() {
        "nonlinear noise reduction by locally linear one-step forecasts", "TFormNoiseReduction",
        "NoiseReduction", "&Noise Reduction...", "Nonlinear noise reduction", "", GeneralNonlinear,
        false},
+      {AnalysisId::Recurrence, "recurrence",
+       "recurrence quantification as the literature defines it: auto, cross and joint recurrence, "
+       "networks",
+       "TFormRecurrenceMeasures", "RecurrenceMeasures", "&Recurrence Measures...",
+       "Recurrence measures on the full matrix, with a Theiler window and a fixed recurrence rate",
+       "", FieldDefinitions, false},
   };
   return list;
 }

@@ -179,8 +179,9 @@ def _keyword(option):
     return key + "_" if keyword.iskeyword(key) else key
 
 
-def _words(command, specs, negatable, options):
-    """The option words of the keyword arguments given; negatable holds the --no-NAME options."""
+def _words(command, specs, negatable, options, files=None):
+    """The option words of the keyword arguments given; negatable holds the --no-NAME options.
+    An option that names a series file (FILE2) takes a path or an array; arrays go to files."""
     words = []
     for key, value in options.items():
         if value is None:
@@ -204,6 +205,9 @@ def _words(command, specs, negatable, options):
             raise TypeError(f"{command}(): {key} takes {value_name}, not {value!r}")
         if isinstance(value, os.PathLike):
             value = os.fspath(value)
+        if value_name.startswith("FILE") and files is not None and not isinstance(value, str):
+            files[name] = _series(value)
+            value = "-"
         words += [name, str(value)]
     return words
 
@@ -226,10 +230,11 @@ def _function(table):
     returns_image = command == "plot"
 
     def run(series, *, progress=None, threads=None, **options):
-        words = _words(command, specs, negatable, options)
+        files = {}
+        words = _words(command, specs, negatable, options, files)
         if threads is not None and (not isinstance(threads, int) or threads < 1):
             raise ValueError(f"threads must be a whole number of at least 1, not {threads!r}")
-        out = _tesmar.run(command, _series(series), words, progress, threads or 0)
+        out = _tesmar.run(command, _series(series), words, progress, threads or 0, files)
         if out["status"] == 2:
             raise ValueError(f"{command}(): {out['usage_error']}")
         refusal = _report(out["messages"], out["status"] != 0)

@@ -30,6 +30,7 @@ CASES = {
     "fnn": {"max_dimension": 5, "delay": 1},
     "predict": {"predictor": "locally-linear", "neighbors": 6, "single_orbit": False},
     "denoise": {"dimension": 2, "delay": 1, "threads": 1},
+    "recurrence": {"dimension": 2, "window": 500, "theiler": 2},
 }
 # Commands whose product is a picture or a folder of them, compared on their own.
 PICTURES = {"plot", "movie"}
@@ -81,6 +82,14 @@ def test_command_matches_batch(command, series, tmp_path):
     assert r.result_file() == data
     assert r.fields == {k: tesmar._value(v) for k, v in fields.items()}
     assert [" ".join(str(w.message).splitlines()) for w in caught] == messages
+
+
+def test_an_option_naming_a_series_file_takes_an_array_or_a_path(series):
+    other = SOURCE / "samples/henon_x.dat"
+    by_path = tesmar.recurrence(series, cross=other, window=400)
+    by_array = tesmar.recurrence(series, cross=tesmar.load(other).tolist(), window=400)
+    assert by_array.result_file() == by_path.result_file()
+    assert tesmar.recurrence(series, cross=series, window=400).result_file() != by_path.result_file()
 
 
 def test_runs_on_several_threads_at_once_keep_their_own_results(series):

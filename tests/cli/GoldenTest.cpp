@@ -55,6 +55,9 @@ std::string CommandLine(const GoldenCase& c, const std::string& bmp,
   if (const auto at = args.find("@BMP@"); at != std::string::npos) args.replace(at, 5, Quote(bmp));
   if (const auto at = args.find("@DIR@"); at != std::string::npos)
     args.replace(at, 5, Quote(frames));
+  // A second sample an option names.
+  for (auto at = args.find("@SAMPLES@"); at != std::string::npos; at = args.find("@SAMPLES@"))
+    args.replace(at, 9, SourceFile("samples"));
   const auto last = args.rfind(' ');
   return args.substr(0, last + 1) + Quote(SourceFile("samples/" + args.substr(last + 1)));
 }

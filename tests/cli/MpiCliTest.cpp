@@ -39,6 +39,8 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       // The first point with too few neighbours ends the run, wherever its process.
       "denoise --single-orbit --neighbors 50 --kernel gaussian " + logistic,
       "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
+      // Each window finds its own radius; the second series reaches every process.
+      "recurrence --window 400 --step 150 --cross " + henon + " " + logistic,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();

@@ -6,6 +6,7 @@
 #include "ui/diagnostics/TFormEntropy.h"
 #include "ui/diagnostics/TFormFNN.h"
 #include "ui/diagnostics/TFormMI.h"
+#include "ui/field/TFormRecurrenceMeasures.h"
 #include "ui/prediction/TFormNoiseReduction.h"
 #include "ui/prediction/TFormPrediction.h"
 #include "ui/rqa/TFormRecurrenceHistogram.h"
@@ -50,6 +51,8 @@ QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& pla
       return Make<TFormPrediction>(signal, platform, help, parent);
     case AnalysisId::NoiseReduction:
       return Make<TFormNoiseReduction>(signal, platform, help, parent);
+    case AnalysisId::Recurrence:
+      return Make<TFormRecurrenceMeasures>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }

@@ -42,6 +42,7 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::NoiseReduction);
   analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
+  analysis(AnalysisId::Recurrence);
 }
 
 TesmarApplication::~TesmarApplication() = default;

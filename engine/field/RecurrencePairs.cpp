@@ -1,0 +1,420 @@
+#include "engine/field/RecurrencePairs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "engine/platform/ThreadPolicy.h"
+
+namespace tesmar::field {
+
+namespace {
+
+// out[j - j0] = d(a_i, b_j) for j0 <= j < j1. The loop runs across j so that it vectorises; each
+// distance still adds its components in their order, so it equals Distance() to the bit.
+void RowDistances(const float* a, long long i, const float* b, long long j0, long long j1,
+                  const Embedding& e, double* out) {
+  const long long len = j1 - j0;
+  const long long tau = e.delay;
+  switch (e.norm) {
+    case Norm::Euclidean:
+      for (long long j = 0; j < len; ++j) out[j] = 0;
+      for (int c = 0; c < e.dimension; ++c) {
+        const double ai = a[i + c * tau];
+        const float* bj = b + j0 + c * tau;
+        for (long long j = 0; j < len; ++j) {
+          const double d = static_cast<double>(bj[j]) - ai;
+          out[j] = out[j] + d * d;
+        }
+      }
+      for (long long j = 0; j < len; ++j) out[j] = std::sqrt(out[j]);
+      return;
+    case Norm::Maximum:
+      for (long long j = 0; j < len; ++j) out[j] = 0;
+      for (int c = 0; c < e.dimension; ++c) {
+        const double ai = a[i + c * tau];
+        const float* bj = b + j0 + c * tau;
+        for (long long j = 0; j < len; ++j)
+          out[j] = std::max(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
+      }
+      return;
+    case Norm::Minimum:
+      for (long long j = 0; j < len; ++j) out[j] = std::numeric_limits<double>::infinity();
+      for (int c = 0; c < e.dimension; ++c) {
+        const double ai = a[i + c * tau];
+        const float* bj = b + j0 + c * tau;
+        for (long long j = 0; j < len; ++j)
+          out[j] = std::min(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
+      }
+      return;
+  }
+}
+
+double Distance(const float* a, long long i, const float* b, long long j, const Embedding& e) {
+  double out = 0;
+  RowDistances(a, i, b, j, j + 1, e, &out);
+  return out;
+}
+
+// The admissible column ranges of row i: symmetric [i + W, n); else [0, i - W] and [i + W, cols).
+struct Ranges {
+  long long from[2], to[2];
+};
+Ranges RowRanges(long long i, long long cols, long long theiler, bool symmetric) {
+  Ranges r{{0, 0}, {0, 0}};
+  const long long right = std::min(cols, i + theiler);
+  r.from[1] = right;
+  r.to[1] = cols;
+  if (!symmetric && theiler > 0) r.to[0] = std::max(0LL, std::min(cols, i - theiler + 1));
+  if (!symmetric && theiler == 0) {  // one range, with j = i
+    r.from[1] = 0;
+  }
+  return r;
+}
+
+void AllPairsRow(const PairRule& rule, long long i, std::vector<double>& d1,
+                 std::vector<double>& d2, std::vector<int>& out) {
+  out.clear();
+  const Ranges r = RowRanges(i, rule.Cols(), rule.theiler, rule.Symmetric());
+  const float* b = rule.kind == RecurrenceKind::Cross ? rule.cols.x : rule.rows.x;
+  for (int part = 0; part < 2; ++part) {
+    const long long j0 = r.from[part], j1 = r.to[part];
+    if (j1 <= j0) continue;
+    const auto len = static_cast<std::size_t>(j1 - j0);
+    if (d1.size() < len) d1.resize(len);
+    RowDistances(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
+    if (rule.kind == RecurrenceKind::Joint) {
+      if (d2.size() < len) d2.resize(len);
+      RowDistances(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
+      for (std::size_t j = 0; j < len; ++j)
+        if (d1[j] <= rule.radius && d2[j] <= rule.otherRadius)
+          out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
+    } else {
+      for (std::size_t j = 0; j < len; ++j)
+        if (d1[j] <= rule.radius) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
+    }
+  }
+}
+
+// Boxes of side at least `side` over the first two delay coordinates of the column vectors
+// (one for dimension 1), the vectors of each box in increasing order.
+class BoxGrid {
+ public:
+  BoxGrid(const VectorSet& v, const Embedding& e, double side) : e_(e) {
+    dims_ = e.dimension >= 2 ? 2 : 1;
+    lo_[0] = lo_[1] = std::numeric_limits<double>::infinity();
+    double hi[2] = {-lo_[0], -lo_[0]};
+    for (long long j = 0; j < v.n; ++j)
+      for (int c = 0; c < dims_; ++c) {
+        lo_[c] = std::min(lo_[c], Coordinate(v.x, j, c));
+        hi[c] = std::max(hi[c], Coordinate(v.x, j, c));
+      }
+    for (int c = 0; c < 2; ++c) {
+      if (c >= dims_) {
+        size_[c] = 1;
+        lo_[c] = 0;
+        continue;
+      }
+      // At most 2048 boxes a side, and never narrower than the radius.
+      side_[c] = std::max(side, (hi[c] - lo_[c]) / 2048);
+      size_[c] = side_[c] > 0 ? static_cast<long long>((hi[c] - lo_[c]) / side_[c]) + 1 : 1;
+      if (!(side_[c] > 0)) side_[c] = 1;
+    }
+    start_.assign(static_cast<std::size_t>(size_[0] * size_[1] + 1), 0);
+    std::vector<long long> box(static_cast<std::size_t>(v.n));
+    for (long long j = 0; j < v.n; ++j) {
+      box[static_cast<std::size_t>(j)] = Box(Cell(v.x, j, 0), Cell(v.x, j, 1));
+      ++start_[static_cast<std::size_t>(box[static_cast<std::size_t>(j)] + 1)];
+    }
+    for (std::size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+    members_.resize(static_cast<std::size_t>(v.n));
+    std::vector<long long> fill(start_.begin(), start_.end() - 1);
+    for (long long j = 0; j < v.n; ++j)
+      members_[static_cast<std::size_t>(
+          fill[static_cast<std::size_t>(box[static_cast<std::size_t>(j)])]++)] =
+          static_cast<int>(j);
+  }
+  double Coordinate(const float* x, long long i, int c) const {
+    return static_cast<double>(x[i + static_cast<long long>(c) * e_.delay]);
+  }
+  long long Cell(const float* x, long long i, int c) const {
+    if (c >= dims_) return 0;
+    return static_cast<long long>(std::floor((Coordinate(x, i, c) - lo_[c]) / side_[c]));
+  }
+  long long Box(long long c0, long long c1) const { return c0 * size_[1] + c1; }
+  // Calls f(j) for every vector in the boxes next to the one vector i of x falls into.
+  template <class F>
+  void Near(const float* x, long long i, F&& f) const {
+    const long long c0 = Cell(x, i, 0), c1 = Cell(x, i, 1);
+    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
+      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b) {
+        const long long box = Box(a, b);
+        for (long long k = start_[static_cast<std::size_t>(box)];
+             k < start_[static_cast<std::size_t>(box + 1)]; ++k)
+          f(members_[static_cast<std::size_t>(k)]);
+      }
+  }
+  // The pairs Near() visits over all vectors of v (the grid's cost).
+  double Visits() const {
+    double visits = 0;
+    for (long long a = 0; a < size_[0]; ++a)
+      for (long long b = 0; b < size_[1]; ++b) {
+        const double own = Count(a, b);
+        if (own == 0) continue;
+        double near = 0;
+        for (long long p = std::max(0LL, a - 1); p <= std::min(size_[0] - 1, a + 1); ++p)
+          for (long long q = std::max(0LL, b - 1); q <= std::min(size_[1] - 1, b + 1); ++q)
+            near += Count(p, q);
+        visits += own * near;
+      }
+    return visits;
+  }
+
+ private:
+  double Count(long long a, long long b) const {
+    const auto box = static_cast<std::size_t>(Box(a, b));
+    return static_cast<double>(start_[box + 1] - start_[box]);
+  }
+  Embedding e_;
+  int dims_ = 1;
+  double lo_[2] = {0, 0}, side_[2] = {1, 1};
+  long long size_[2] = {1, 1};
+  std::vector<long long> start_;
+  std::vector<int> members_;
+};
+
+bool GridAllowed(const PairRule& rule) {
+  return rule.embedding.norm != Norm::Minimum && rule.radius >= 0 && std::isfinite(rule.radius);
+}
+
+BoxGrid GridFor(const PairRule& rule) {
+  const VectorSet& v = rule.kind == RecurrenceKind::Cross ? rule.cols : rule.rows;
+  return BoxGrid(v, rule.embedding, rule.radius);
+}
+
+void GridRow(const PairRule& rule, const BoxGrid& grid, long long i, std::vector<int>& out) {
+  out.clear();
+  const bool cross = rule.kind == RecurrenceKind::Cross;
+  const float* b = cross ? rule.cols.x : rule.rows.x;
+  const long long w = rule.theiler;
+  grid.Near(rule.rows.x, i, [&](int j) {
+    if (cross ? (j - i < w && i - j < w) : j < i + w) return;
+    if (Distance(rule.rows.x, i, b, j, rule.embedding) > rule.radius) return;
+    if (rule.kind == RecurrenceKind::Joint &&
+        Distance(rule.cols.x, i, rule.cols.x, j, rule.embedding) > rule.otherRadius)
+      return;
+    out.push_back(j);
+  });
+  std::sort(out.begin(), out.end());
+}
+
+}  // namespace
+
+bool GridPays(const PairRule& rule) {
+  if (!GridAllowed(rule)) return false;
+  const double all = static_cast<double>(rule.Rows()) * static_cast<double>(rule.Cols());
+  if (all < 1e6) return false;
+  // Counting the visits is cheap next to either pass; the grid pays when it visits far fewer
+  // pairs, as each visit costs more than a vectorised pair of a whole row.
+  return GridFor(rule).Visits() < 0.15 * all;
+}
+
+bool ForEachRowBand(
+    const PairRule& rule, PairMethod method,
+    const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
+    const std::function<bool(long long)>& goOn) {
+  const bool grid = method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule));
+  std::optional<BoxGrid> boxes;
+  if (grid) boxes.emplace(GridFor(rule));
+  const long long rows = rule.Rows();
+  const long long bandRows = 512;
+  std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::min(rows, bandRows)));
+  const double stepsPerRow = static_cast<double>(rule.Cols()) * rule.embedding.dimension;
+  for (long long first = 0; first < rows; first += bandRows) {
+    const long long count = std::min(bandRows, rows - first);
+    lists.resize(static_cast<std::size_t>(count));
+#pragma omp parallel if (WorthThreads(stepsPerRow * static_cast <double>(count)))
+    {
+      std::vector<double> d1, d2;
+#pragma omp for schedule(dynamic, 8)
+      for (long long r = 0; r < count; ++r) {
+        auto& out = lists[static_cast<std::size_t>(r)];
+        if (boxes)
+          GridRow(rule, *boxes, first + r, out);
+        else
+          AllPairsRow(rule, first + r, d1, d2, out);
+      }
+    }
+    band(first, lists);
+    if (!goOn(first + count)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The k-th smallest (1-based, each distance standing for `weight` ordered pairs) of the
+// distances at most `top` that eachDistance(visit) hands to visit, when at least k of them are;
+// else nullopt. Two passes: counts in kBins equal bins of [0, top], then the one bin holding the
+// k-th, partially sorted. The bin of a distance grows with it, so the bins split the order.
+template <class EachDistance>
+std::optional<double> SelectKth(long long k, long long weight, double top,
+                                EachDistance&& eachDistance) {
+  constexpr long long kBins = 1 << 14;
+  const double scale = top > 0 ? static_cast<double>(kBins) / top : 0;
+  const auto binOf = [&](double d) {
+    return std::min(kBins - 1, static_cast<long long>(d * scale));
+  };
+  struct Histogram {
+    std::vector<long long> counts;
+    Histogram Local() const { return {std::vector<long long>(counts.size(), 0)}; }
+    void Merge(const Histogram& o) {
+      for (std::size_t b = 0; b < counts.size(); ++b) counts[b] += o.counts[b];
+    }
+  } histogram{std::vector<long long>(static_cast<std::size_t>(kBins), 0)};
+  eachDistance(histogram, [&](Histogram& h, double d) {
+    if (d <= top) ++h.counts[static_cast<std::size_t>(binOf(d))];
+  });
+  long long below = 0, target = 0;
+  for (; target < kBins; ++target) {
+    const long long here = weight * histogram.counts[static_cast<std::size_t>(target)];
+    if (below + here >= k) break;
+    below += here;
+  }
+  if (target == kBins) return std::nullopt;
+  struct Collect {
+    std::vector<double> values;
+    Collect Local() const { return {}; }
+    void Merge(const Collect& o) { values.insert(values.end(), o.values.begin(), o.values.end()); }
+  } collect;
+  eachDistance(collect, [&](Collect& c, double d) {
+    if (d <= top && binOf(d) == target) c.values.push_back(d);
+  });
+  const long long rank = (k - below + weight - 1) / weight - 1;
+  const auto nth = collect.values.begin() + rank;
+  std::nth_element(collect.values.begin(), nth, collect.values.end());
+  return *nth;
+}
+
+// Calls add(local, d) for the distance of every admissible pair (symmetric: i < j only), each
+// thread with its own local copy of acc, merged at the end. With a grid only the pairs in
+// neighbouring boxes come: all those closer than its box side, and some more.
+template <class Acc, class Add>
+void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                      const Embedding& e, long long theiler, const BoxGrid* grid, Acc& acc,
+                      Add&& add) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
+  const float* b = symmetric ? rows.x : cols.x;
+  const double steps = static_cast<double>(n) * static_cast<double>(m) * e.dimension;
+#pragma omp parallel if (WorthThreads(grid ? steps / 10 : steps))
+  {
+    std::vector<double> d;
+    Acc local = acc.Local();
+#pragma omp for schedule(dynamic, 16)
+    for (long long i = 0; i < n; ++i) {
+      if (grid) {
+        grid->Near(rows.x, i, [&](int j) {
+          if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) return;
+          add(local, Distance(rows.x, i, b, j, e));
+        });
+        continue;
+      }
+      const Ranges r = RowRanges(i, m, rowTheiler, symmetric);
+      for (int part = 0; part < 2; ++part) {
+        const long long j0 = r.from[part], j1 = r.to[part];
+        if (j1 <= j0) continue;
+        if (d.size() < static_cast<std::size_t>(j1 - j0))
+          d.resize(static_cast<std::size_t>(j1 - j0));
+        RowDistances(rows.x, i, b, j0, j1, e, d.data());
+        for (long long j = 0; j < j1 - j0; ++j) add(local, d[static_cast<std::size_t>(j)]);
+      }
+    }
+#pragma omp critical
+    acc.Merge(local);
+  }
+}
+
+// A distance below which about `share` of the admissible pairs lie, from a fixed sample of
+// pairs: only a guess for the bracket, which the exact count then checks.
+double SampledQuantile(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                       const Embedding& e, long long theiler, double share) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  const float* b = symmetric ? rows.x : cols.x;
+  std::vector<double> d;
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&state](long long range) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<long long>((state >> 33) % static_cast<std::uint64_t>(range));
+  };
+  const long long minGap = symmetric ? std::max(1LL, theiler) : theiler;
+  for (int tries = 0; tries < 400000 && d.size() < 100000; ++tries) {
+    const long long i = next(n), j = next(m);
+    if (std::llabs(i - j) < minGap) continue;
+    d.push_back(Distance(rows.x, i, b, j, e));
+  }
+  if (d.empty()) return std::numeric_limits<double>::infinity();
+  const auto at =
+      static_cast<std::size_t>(std::min(1.0, share) * static_cast<double>(d.size() - 1));
+  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
+  return d[at];
+}
+
+}  // namespace
+
+double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                  long long theiler, double rate) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  // Admissible ordered pairs: symmetric ones twice, from their upper part j >= i + max(W, 1),
+  // and the n pairs of a vector with itself when W = 0.
+  long long pairs = 0;
+  for (long long i = 0; i < n; ++i) {
+    const Ranges r = RowRanges(i, m, symmetric ? std::max(1LL, theiler) : theiler, symmetric);
+    pairs += (r.to[0] - r.from[0]) + std::max(0LL, r.to[1] - r.from[1]);
+  }
+  const long long weight = symmetric ? 2 : 1;
+  const long long selfPairs = symmetric && theiler == 0 ? n : 0;
+  const long long total = weight * pairs + selfPairs;
+  if (total == 0) return -1;
+  long long k = std::llround(rate * static_cast<double>(total));
+  k = std::clamp(k, 1LL, total);
+  if (k <= selfPairs) return 0;
+  k -= selfPairs;
+
+  // A sparse plot: bracket the radius from a sample of pairs and select among the pairs a box
+  // grid finds within the bracket, never visiting the rest. The count is exact, so a bracket
+  // that proves too narrow only costs the all-pairs selection below.
+  const VectorSet& gridded = symmetric ? rows : cols;
+  if (e.norm != Norm::Minimum && rate <= 0.1 && static_cast<double>(pairs) > 4e6) {
+    const double top = SampledQuantile(rows, cols, symmetric, e, theiler, 1.5 * rate + 0.002);
+    if (std::isfinite(top) && top > 0) {
+      const BoxGrid grid(gridded, e, top);
+      if (grid.Visits() < 0.3 * static_cast<double>(n) * static_cast<double>(m)) {
+        const auto inBracket = [&](auto& acc, auto&& add) {
+          EachPairDistance(rows, cols, symmetric, e, theiler, &grid, acc, add);
+        };
+        if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
+      }
+    }
+  }
+
+  // The largest distance the samples allow bounds the histogram.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  const long long span = EmbeddingSpan(e);
+  for (const VectorSet* v : {&rows, &cols})
+    for (long long s = 0; s < v->n + span; ++s) {
+      lo = std::min(lo, static_cast<double>(v->x[s]));
+      hi = std::max(hi, static_cast<double>(v->x[s]));
+    }
+  const double top = (hi - lo) * (e.norm == Norm::Euclidean ? std::sqrt(e.dimension) : 1.0);
+  if (!(top > 0)) return 0;
+  const auto all = [&](auto& acc, auto&& add) {
+    EachPairDistance(rows, cols, symmetric, e, theiler, nullptr, acc, add);
+  };
+  // Rounding may put a distance a hair above the bound: widen it so every distance is counted.
+  return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
+}
+
+}  // namespace tesmar::field

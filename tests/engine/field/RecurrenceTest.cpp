@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "engine/field/Recurrence.h"
+#include "engine/field/RecurrenceLines.h"
+#include "engine/field/RecurrencePairs.h"
+#include "reference/field/RecurrenceReference.h"
+
+namespace tesmar::field {
+namespace {
+
+Signal SignalOf(const std::vector<float>& v) {
+  Signal s;
+  s.Assign(v.data(), static_cast<int>(v.size()), SignalSource::DataFile);
+  return s;
+}
+
+RecurrenceMeasures Window(const std::vector<float>& x, const RecurrenceSettings& s,
+                          long long w = 0) {
+  NullFeedback quiet;
+  return *ComputeRecurrenceWindow(SignalOf(x), s, w, quiet);
+}
+
+TEST(Recurrence, FiveEqualSamplesAreAllRecurrent) {
+  RecurrenceSettings s;
+  s.byRate = false;
+  s.radius = 0;
+  const RecurrenceMeasures m = Window({2, 2, 2, 2, 2}, s);
+  EXPECT_EQ(m.rr, 1);
+  // Diagonals of lengths 4, 3, 2, 1 on each side: 18 of the 20 points lie on lines of two or more.
+  EXPECT_DOUBLE_EQ(m.det, 0.9);
+  EXPECT_EQ(m.l, 3);
+  EXPECT_EQ(m.lmax, 4);
+  EXPECT_EQ(m.rtMean, -1);  // no column has a gap
+}
+
+TEST(Recurrence, TheilerWindowOfTwoRemovesTheFirstOffDiagonals) {
+  RecurrenceSettings s;
+  s.byRate = false;
+  s.radius = 0;
+  s.theiler = 2;
+  const RecurrenceMeasures m = Window({2, 2, 2, 2, 2}, s);
+  // Left: diagonals +-2..+-4 with 3, 2, 1 points, 12 cells, all recurrent.
+  EXPECT_EQ(m.rr, 1);
+  EXPECT_DOUBLE_EQ(m.det, 10.0 / 12.0);
+  EXPECT_EQ(m.lmax, 3);
+  // Column 2 keeps rows 0 and 4: the band between them is no white line.
+  EXPECT_EQ(m.rtMean, -1);
+}
+
+TEST(Recurrence, UndefinedMeasuresAreMinusOne) {
+  RecurrenceSettings s;
+  s.byRate = false;
+  s.radius = 0.5;
+  const RecurrenceMeasures m = Window({0, 1, 2, 3, 4, 5}, s);
+  EXPECT_EQ(m.rr, 0);
+  for (double v : {m.det, m.l, m.lmax, m.div, m.entr, m.lam, m.tt, m.vmax, m.rtMean, m.rte})
+    EXPECT_EQ(v, -1);
+}
+
+std::vector<float> Random(int n, unsigned seed, int levels = 0) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<float> normal;
+  std::vector<float> v(static_cast<std::size_t>(n));
+  float a = 0;
+  for (auto& x : v) {
+    a = 0.7f * a + normal(gen);  // correlated, so lines of several points occur
+    x = levels ? std::round(a * levels) / levels : a;
+  }
+  return v;
+}
+
+void ExpectSame(const RecurrenceMeasures& a, const RecurrenceMeasures& b) {
+  EXPECT_EQ(a.radius, b.radius);
+  const double got[] = {a.rr,           a.det,        a.l,         a.lmax,   a.div, a.entr,
+                        a.lam,          a.tt,         a.vmax,      a.rtMean, a.rte, a.density,
+                        a.transitivity, a.clustering, a.pathLength};
+  const double want[] = {b.rr,           b.det,        b.l,         b.lmax,   b.div, b.entr,
+                         b.lam,          b.tt,         b.vmax,      b.rtMean, b.rte, b.density,
+                         b.transitivity, b.clustering, b.pathLength};
+  for (std::size_t k = 0; k < std::size(got); ++k)
+    EXPECT_NEAR(got[k], want[k], 1e-12 * std::max(1.0, std::fabs(want[k]))) << "measure " << k;
+}
+
+struct Case {
+  const char* name;
+  RecurrenceKind kind;
+  Norm norm;
+  int dimension, delay, theiler, window, step;
+  bool byRate;
+  double value;  // rate or radius
+  int minLine = 2;
+  bool network = false;
+};
+
+TEST(Recurrence, AgreesWithTheFullMatrix) {
+  using enum RecurrenceKind;
+  const Case cases[] = {
+      {"auto, rate", Auto, Norm::Euclidean, 3, 2, -1, 0, 0, true, 0.1},
+      {"auto, max norm, theiler 3", Auto, Norm::Maximum, 2, 1, 3, 0, 0, true, 0.2, 3},
+      {"auto, min norm, radius", Auto, Norm::Minimum, 3, 1, 0, 0, 0, false, 0.3},
+      {"auto, windows", Auto, Norm::Euclidean, 2, 1, 1, 40, 25, true, 0.15},
+      {"auto, network", Auto, Norm::Euclidean, 2, 1, 1, 50, 0, true, 0.2, 2, true},
+      {"cross", Cross, Norm::Euclidean, 2, 1, -1, 0, 0, true, 0.1},
+      {"cross, theiler, windows", Cross, Norm::Maximum, 3, 2, 2, 30, 20, true, 0.1},
+      {"joint", Joint, Norm::Euclidean, 2, 1, -1, 0, 0, true, 0.2},
+      {"joint, radius, network", Joint, Norm::Maximum, 1, 1, 2, 45, 30, false, 0.8, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> x = Random(90, 1, 4), y = Random(c.kind == Cross ? 75 : 90, 2);
+    RecurrenceSettings s;
+    s.kind = c.kind;
+    s.embedding = {c.dimension, c.delay, c.norm};
+    s.theiler = c.theiler;
+    s.window = c.window;
+    s.step = c.step;
+    s.byRate = c.byRate;
+    (c.byRate ? s.rate : s.radius) = c.value;
+    s.minLine = c.minLine;
+    s.network = c.network;
+    if (c.kind != Auto) s.other = std::make_shared<std::vector<float>>(y);
+    const Signal signal = SignalOf(x);
+    const RecurrenceWindows ws = WindowsOf(signal, s);
+    ASSERT_GE(ws.count, 1);
+    for (long long w = 0; w < ws.count; ++w) {
+      const long long cols = c.kind == Cross && c.window == 0 ? ws.cols : ws.length;
+      const FullMatrix f =
+          FullRecurrenceMatrix(x, c.kind == Auto ? x : y, s, w * ws.step, ws.length, cols);
+      RecurrenceMeasures want = RecurrenceReference(f, s);
+      ExpectSame(Window(x, s, w), want);
+    }
+  }
+}
+
+TEST(Recurrence, RateRadiusCountsTiedDistancesInOrder) {
+  // Samples 0 0 1 1: ordered distances (Theiler 1) are 0 x4, 1 x8; 5 % of 12 rounds to 1,
+  // 0.34 of 12 to 4 and 0.375 to 5.
+  const std::vector<float> x = {0, 0, 1, 1};
+  const VectorSet v{x.data(), 4};
+  const Embedding e{1, 1, Norm::Euclidean};
+  EXPECT_EQ(RateRadius(v, v, true, e, 1, 0.05), 0);
+  EXPECT_EQ(RateRadius(v, v, true, e, 1, 0.34), 0);
+  EXPECT_EQ(RateRadius(v, v, true, e, 1, 0.375), 1);
+  EXPECT_EQ(RateRadius(v, v, true, e, 1, 1.0), 1);
+  // Theiler 0 adds the four distances of a vector to itself: 8 zeros of 16.
+  EXPECT_EQ(RateRadius(v, v, true, e, 0, 0.5), 0);
+  EXPECT_EQ(RateRadius(v, v, true, e, 0, 0.57), 1);
+}
+
+TEST(Recurrence, RateRadiusOfASparsePlotIsTheKthOfAllPairs) {
+  // Long enough for the bracket found by the box grid; the k-th by selection over every pair.
+  const std::vector<float> x = Random(3004, 3, 20), y = Random(3004, 4);
+  const struct {
+    bool symmetric;
+    Norm norm;
+    double rate;
+  } cases[] = {{true, Norm::Euclidean, 0.01}, {false, Norm::Maximum, 0.05}};
+  for (const auto [symmetric, norm, rate] : cases) {
+    const Embedding e{3, 2, norm};
+    const VectorSet a{x.data(), 3000}, b{symmetric ? x.data() : y.data(), 3000};
+    std::vector<double> all;
+    all.reserve(3000 * 3000);
+    for (long long i = 0; i < 3000; ++i)
+      for (long long j = 0; j < 3000; ++j)
+        if (std::llabs(i - j) >= 1) {
+          double d = 0, sum = 0;
+          for (int c = 0; c < 3; ++c) {
+            const double diff = static_cast<double>(b.x[j + 2 * c]) - a.x[i + 2 * c];
+            sum = sum + diff * diff;
+            d = std::max(d, std::fabs(diff));
+          }
+          all.push_back(norm == Norm::Euclidean ? std::sqrt(sum) : d);
+        }
+    const auto k = std::llround(rate * static_cast<double>(all.size()));
+    std::nth_element(all.begin(), all.begin() + (k - 1), all.end());
+    EXPECT_EQ(RateRadius(a, b, symmetric, e, 1, rate), all[static_cast<std::size_t>(k - 1)])
+        << symmetric << " " << static_cast<int>(norm) << " " << rate;
+  }
+}
+
+TEST(Recurrence, NetworkOfHandCountedTriangles) {
+  // Samples 0 0.1 0.2 5, radius 0.15: edges 0-1, 1-2 (0-2 is 0.2 apart) and node 3 alone.
+  RecurrenceSettings s;
+  s.byRate = false;
+  s.radius = 0.15;
+  s.network = true;
+  RecurrenceMeasures m = Window({0, 0.1f, 0.2f, 5}, s);
+  EXPECT_DOUBLE_EQ(m.density, 4.0 / 12.0);
+  EXPECT_EQ(m.transitivity, 0);  // one open wedge at node 1, no triangle
+  EXPECT_EQ(m.clustering, 0);
+  EXPECT_DOUBLE_EQ(m.pathLength, (2 + 2 + 2 * 2) / 6.0);  // 0-1, 1-2 once, 0-2 twice, each way
+  // A radius of 0.25 closes the triangle 0-1-2.
+  s.radius = 0.25;
+  m = Window({0, 0.1f, 0.2f, 5}, s);
+  EXPECT_EQ(m.transitivity, 1);
+  EXPECT_DOUBLE_EQ(m.clustering, 3.0 / 4.0);
+  EXPECT_EQ(m.pathLength, 1);
+}
+
+TEST(Recurrence, GridFindsThePairsOfEveryPair) {
+  const std::vector<float> x = Random(1200, 5), y = Random(1200, 6);
+  for (RecurrenceKind kind : {RecurrenceKind::Auto, RecurrenceKind::Cross, RecurrenceKind::Joint})
+    for (Norm norm : {Norm::Euclidean, Norm::Maximum}) {
+      PairRule rule;
+      rule.kind = kind;
+      rule.embedding = {3, 2, norm};
+      rule.rows = {x.data(), 1190};
+      rule.cols = kind == RecurrenceKind::Auto ? rule.rows : VectorSet{y.data(), 1190};
+      rule.theiler = 2;
+      rule.radius = rule.otherRadius = 0.4;
+      std::vector<std::vector<int>> a, b;
+      const auto keep = [](std::vector<std::vector<int>>& to) {
+        return [&to](long long, const std::vector<std::vector<int>>& band) {
+          to.insert(to.end(), band.begin(), band.end());
+        };
+      };
+      const auto on = [](long long) { return true; };
+      ForEachRowBand(rule, PairMethod::AllPairs, keep(a), on);
+      ForEachRowBand(rule, PairMethod::Grid, keep(b), on);
+      EXPECT_EQ(a, b);
+    }
+}
+
+}  // namespace
+}  // namespace tesmar::field

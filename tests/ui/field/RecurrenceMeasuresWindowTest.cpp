@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cmath>
+
+#include "RecordingPlatform.h"
+#include "ShownWindow.h"
+#include "TempDir.h"
+#include "engine/field/Recurrence.h"
+#include "engine/views/ResultsFile.h"
+#include "ui/common/ChartView.h"
+#include "ui/field/TFormRecurrenceMeasures.h"
+
+namespace tesmar::ui {
+namespace {
+
+using tesmar::testing::TempDir;
+
+std::vector<float> Wave(int n, double phase) {
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k)
+    v[static_cast<std::size_t>(k)] =
+        static_cast<float>(std::sin(2 * M_PI * k / 37 + phase) + 0.2 * std::sin(k * 0.71));
+  return v;
+}
+
+class RecurrenceMeasuresWindow : public tesmar::testing::ShownWindow<TFormRecurrenceMeasures> {};
+
+TEST_F(RecurrenceMeasuresWindow, CrossRecurrenceOfAnOpenedSeriesOverWindowsIsShownAndSaved) {
+  const std::vector<float> x = Wave(600, 0);
+  Signal s;
+  s.Assign(x.data(), 600, SignalSource::DataFile);
+  TFormRecurrenceMeasures& w = Show(std::move(s));
+  TempDir dir;
+  std::string second;
+  for (float v : Wave(500, 1)) second += std::to_string(v) + "\n";
+  const std::string secondPath = dir.Write("second.dat", second);
+
+  platform.AnswerOpenFile(secondPath);
+  w.findChild<QPushButton*>("BtnOpenSecond")->click();
+  EXPECT_TRUE(w.findChild<QLabel*>("LabelSecond")->text().startsWith("second.dat"));
+  // Opening a second series turns to cross recurrence, whose Theiler window is 0.
+  EXPECT_EQ(w.findChild<QComboBox*>("ComboKind")->currentIndex(), 1);
+  EXPECT_EQ(w.findChild<QSpinBox*>("SpinTheiler")->value(), 0);
+  w.findChild<QSpinBox*>("SpinDimension")->setValue(2);
+  w.findChild<QSpinBox*>("SpinWindow")->setValue(200);
+  w.findChild<QSpinBox*>("SpinStep")->setValue(100);
+  w.findChild<QPushButton*>("BtnCalculate")->click();
+
+  const field::RecurrenceSettings settings = w.Settings();
+  NullFeedback quiet;
+  const auto want = field::RecurrenceAnalysis::Run(signal, settings, quiet);
+  ASSERT_TRUE(want.result);
+  ASSERT_EQ(want.result->windows.size(), 3u);  // 499 vectors of the shorter series
+  EXPECT_EQ(w.picture().width(), w.picture().height());
+  EXPECT_FALSE(w.picture().isNull());
+
+  // The chart follows the measure chosen.
+  w.findChild<QComboBox*>("ComboMeasure")->setCurrentText("DET");
+  ASSERT_EQ(w.chart()->pointCount(0), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(w.chart()->point(0, k).x, want.result->windows[static_cast<std::size_t>(k)].start);
+    EXPECT_EQ(w.chart()->point(0, k).y, want.result->windows[static_cast<std::size_t>(k)].det);
+  }
+
+  const std::string out = (dir.path() / "measures.csv").string();
+  platform.AnswerSaveFile(out);
+  platform.Expect(MessageKind::Information, ResultsSavedText("Recurrence Measures"),
+                  "Recurrence Measures results saved");
+  w.saveDataButton()->click();
+  QFile file(QString::fromStdString(out));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), field::RecurrenceResultFile(settings, *want.result));
+}
+
+TEST_F(RecurrenceMeasuresWindow, JointRecurrenceWithoutASecondSeriesAsksForIt) {
+  const std::vector<float> x = Wave(100, 0);
+  Signal s;
+  s.Assign(x.data(), 100, SignalSource::DataFile);
+  TFormRecurrenceMeasures& w = Show(std::move(s));
+  w.findChild<QComboBox*>("ComboKind")->setCurrentIndex(2);
+  platform.Expect(MessageKind::Error, "Open the second series first (the Open button beside it).",
+                  "Recurrence Measures");
+  w.findChild<QPushButton*>("BtnCalculate")->click();
+  EXPECT_FALSE(w.saveDataButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace tesmar::ui
