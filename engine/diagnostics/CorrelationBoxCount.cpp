@@ -24,7 +24,10 @@ namespace {
 // cells a hair wider still keep the pairs within it in neighbouring cells despite rounding.
 constexpr double kSlack = 1 + 1e-9;
 constexpr int kMaxCellsPerAxis = 1024;  // a far outlier widens the cells, never the grid
-constexpr int kBlock = 256;             // points between two progress reports
+// Points between two progress reports: at least kBlock, and few enough reports that a team of
+// threads seldom waits at their barriers on a busy machine.
+constexpr int kBlock = 256;
+constexpr int kReports = 64;
 // Cost of one candidate pair of the grid, in the units of one pair and dimension of the pass
 // over all pairs (its scattered histogram update): a fixed part and one per bin counted, as
 // measured by bench_cd.
@@ -38,12 +41,12 @@ int Bin(double d, double width) {
 }
 
 struct Grid {
-  int points = 0;            // starts 1..points
-  int dims = 0;              // components stored per vector
-  int nx = 0, ny = 0;        // cells per axis
-  std::vector<int> first;    // first position of each cell (nx * ny + 1)
-  std::vector<int> start;    // the start of the vector at each position
-  std::vector<int> cell;     // the cell of each position
+  int points = 0;          // starts 1..points
+  int dims = 0;            // components stored per vector
+  int nx = 0, ny = 0;      // cells per axis
+  std::vector<int> first;  // first position of each cell (nx * ny + 1)
+  std::vector<int> start;  // the start of the vector at each position
+  std::vector<int> cell;   // the cell of each position
   // Component c of the vector at position q is coord[c * points + q]; 0 past the series' end.
   std::vector<float> coord;
 };
@@ -136,9 +139,9 @@ Line MakeLine(const CdFrame& f, int bins) {
   // Distances grow along the sorted values: each value's partners within the radius follow it.
   for (std::size_t p = 0; p < order.size(); ++p) {
     const double v = line.value[p];
-    const auto end = std::partition_point(line.value.begin() + static_cast<long>(p) + 1,
-                                          line.value.end(),
-                                          [&](float u) { return Bin(u - v, w) < bins; });
+    const auto end =
+        std::partition_point(line.value.begin() + static_cast<long>(p) + 1, line.value.end(),
+                             [&](float u) { return Bin(u - v, w) < bins; });
     line.scanned += static_cast<double>(end - line.value.begin()) - static_cast<double>(p) - 1;
   }
   return line;
@@ -184,8 +187,8 @@ struct Pairing {
   const CdFrame& f;
   const Grid& g;
   const std::vector<int>& bins;
-  int lowest;    // the lowest dimension of 2 and up that is counted
-  double reach;  // no dimension counts a pair this far apart
+  int lowest;                  // the lowest dimension of 2 and up that is counted
+  double reach;                // no dimension counts a pair this far apart
   std::vector<double> floors;  // BinFloor(b + 1) of dimension m at m * kCdBins + b
 };
 
@@ -308,10 +311,11 @@ CdRoundEnd BoxCountRound(const CdFrame& f, const std::vector<int>& asked, WorkSh
   double done = 0;
   // Items of a share are positions in the sorted values or in the grid.
   if (line) {
-    for (int p0 = 0; p0 < f.n; p0 += kBlock) {
-      const int p1 = std::min(f.n, p0 + kBlock);
-#pragma omp parallel for schedule(dynamic, 16) num_threads(threads) \
-    if (WorthThreads(sorted.scanned * (p1 - p0) / f.n))
+    const int block = std::max(kBlock, f.n / kReports);
+    for (int p0 = 0; p0 < f.n; p0 += block) {
+      const int p1 = std::min(f.n, p0 + block);
+#pragma omp parallel for schedule(dynamic, 16) \
+    num_threads(threads) if (WorthThreads(sorted.scanned * (p1 - p0) / f.n))
       for (int p = p0; p < p1; ++p)
         if (share.Has(p))
           CountLine(f, sorted, p, bins[1],
@@ -325,10 +329,11 @@ CdRoundEnd BoxCountRound(const CdFrame& f, const std::vector<int>& asked, WorkSh
     for (int m = lowest; m <= s.maxDimension; ++m)
       for (int b = 0; b < bins[m]; ++b) pr.floors[m * kCdBins + b] = BinFloor(b + 1, f.widths[m]);
     const double perPoint = Candidates(grid) / grid.points;
-    for (int p0 = 0; p0 < grid.points; p0 += kBlock) {
-      const int p1 = std::min(grid.points, p0 + kBlock);
-#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) \
-    if (WorthThreads(perPoint * (p1 - p0) * 3))
+    const int block = std::max(kBlock, grid.points / kReports);
+    for (int p0 = 0; p0 < grid.points; p0 += block) {
+      const int p1 = std::min(grid.points, p0 + block);
+#pragma omp parallel for schedule(dynamic, 8) \
+    num_threads(threads) if (WorthThreads(perPoint * (p1 - p0) * 3))
       for (int p = p0; p < p1; ++p)
         if (share.Has(p)) CountCell(pr, p, hist.data() + slot * omp_get_thread_num());
       done += p1 - p0;
