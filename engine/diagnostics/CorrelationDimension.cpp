@@ -16,6 +16,9 @@
 // scan takes it (same double distance, same division by the same width). Rows of first members
 // are shared among the cores; each core counts into its own histograms, and the integer counts
 // are summed at the end, so the result does not depend on the number of threads.
+// The slopes need only the bins up to the fit's largest radius, so a run first counts those on
+// the box grid (CorrelationBoxCount.cpp) and takes this pass only where the grid would look at
+// nearly as many pairs.
 
 namespace tesmar::diagnostics {
 
