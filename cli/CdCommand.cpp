@@ -14,22 +14,28 @@ using diagnostics::CdCounts;
 using diagnostics::CdResult;
 using diagnostics::CdSettings;
 
-// The first members shared among the processes of an MPI job. The bin counts are whole numbers,
-// so their sum over the processes is that of one process whatever the order; the slopes are then
-// computed once, on rank 0, from the same counts.
+// The pairs shared among the processes of an MPI job. The bin counts are whole numbers, so their
+// sum over the processes is that of one process whatever the order. Each round of counting is
+// added up on every process, which then all take the same next round; the slopes are computed
+// once, on rank 0, from the same counts.
 Outcome<CdResult> SharedRun(const Signal& signal, const CdSettings& s, Feedback& feedback) {
+  const diagnostics::CdJoin join = [](std::vector<CdCounts>& counts, bool canceled) {
+    if (mpi::Max(canceled ? 1 : 0) != 0) return false;
+    std::vector<long long> bins;
+    for (const CdCounts& c : counts) bins.insert(bins.end(), c.bins.begin(), c.bins.end());
+    bins = mpi::SumOnAll(bins);
+    std::size_t at = 0;
+    for (CdCounts& c : counts)
+      for (long long& b : c.bins) b = bins[at++];
+    return true;
+  };
   return SharedJob<CdAnalysis>(
       signal, s, feedback, messages::InvalidOptions,
-      [&] { return diagnostics::CorrelationBinCounts(signal, s, feedback, MyShare()); },
-      [](std::vector<CdCounts> counts) {
-        std::vector<long long> bins;
-        for (const CdCounts& c : counts) bins.insert(bins.end(), c.bins.begin(), c.bins.end());
-        bins = mpi::SumOnRoot(bins);
-        std::size_t at = 0;
-        for (CdCounts& c : counts)
-          for (long long& b : c.bins) b = bins[at++];
-        return counts;
+      [&] {
+        return diagnostics::CorrelationFitCounts(signal, s, feedback, diagnostics::CdPath::Auto,
+                                                 MyShare(), join);
       },
+      [](std::vector<CdCounts> counts) { return counts; },
       [&](const std::vector<CdCounts>& counts) {
         return CdAnalysis::Finish(diagnostics::CorrelationSlopes(counts, s));
       });

@@ -72,7 +72,10 @@ Command HistogramCommand() {
       "Values outside the ranges are brought into them. The last start of a vector is\n"
       "e = last - (dimension - 1) * delay; at least 101 starts first..e are needed.\n"
       "Result file: the parameters, then 'Time Lag,Percent Recurrence' and one line per lag\n"
-      "with two decimals; CR LF line ends.";
+      "with two decimals; CR LF line ends.\n"
+      "The radius comes from a pass over every pair of vectors, so the time grows with the\n"
+      "square of the points: 1 000 000 points are about 5e11 pairs, about 5 minutes on 2 cores\n"
+      "(at about 2.5e9 distance components per core and second; the window estimates each run).";
   spec.mpiNote = "the rows of its scale pass, then its lags";
   spec.run = SharedRun;
   return MakeAnalysisCommand(std::move(spec));

@@ -184,6 +184,14 @@ std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
   return sums;
 }
 
+std::vector<long long> SumOnAll(const std::vector<long long>& mine) {
+  if (size == 1) return mine;
+  std::vector<long long> sums(mine.size());
+  MPI_Allreduce(mine.data(), sums.data(), static_cast<int>(mine.size()), MPI_LONG_LONG, MPI_SUM,
+                MPI_COMM_WORLD);
+  return sums;
+}
+
 int Finish(int status) {
   if (stopped) return stoppedStatus;
   if (size == 1) return status;
@@ -316,6 +324,9 @@ std::vector<double> GatherItems(const std::vector<double>& mine, long, int, bool
   return mine;
 }
 std::vector<long long> SumOnRoot(const std::vector<long long>& mine) {
+  return mine;
+}
+std::vector<long long> SumOnAll(const std::vector<long long>& mine) {
   return mine;
 }
 int Finish(int status) {

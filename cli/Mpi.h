@@ -54,6 +54,8 @@ std::vector<double> GatherItems(const std::vector<double>& mine, long items, int
                                 bool everywhere = false);
 // The sums over all processes of each of the counts, on rank 0 (the own counts elsewhere).
 std::vector<long long> SumOnRoot(const std::vector<long long>& mine);
+// The sums over all processes of each of the counts, on every process.
+std::vector<long long> SumOnAll(const std::vector<long long>& mine);
 
 // The exit status every process ends with: the worst one, so mpirun ends as one process would.
 // Every process calls it once, last.

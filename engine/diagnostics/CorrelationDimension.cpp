@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/diagnostics/CorrelationBoxCount.h"
 #include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
@@ -15,6 +16,9 @@
 // scan takes it (same double distance, same division by the same width). Rows of first members
 // are shared among the cores; each core counts into its own histograms, and the integer counts
 // are summed at the end, so the result does not depend on the number of threads.
+// The slopes need only the bins up to the fit's largest radius, so a run first counts those on
+// the box grid (CorrelationBoxCount.cpp) and takes this pass only where the grid would look at
+// nearly as many pairs.
 
 namespace tesmar::diagnostics {
 
@@ -97,40 +101,56 @@ std::string ValidateCd(const CdSettings& s, int count) {
   return {};
 }
 
-std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, const CdSettings& s,
-                                                          Feedback& feedback, WorkShare share) {
+CdFrame MakeCdFrame(const Signal& signal, const CdSettings& s) {
   if (const std::string error = ValidateCd(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
-  const int n = signal.count();
-  const int dims = s.maxDimension - s.minDimension + 1;
-  std::vector<int> starts(static_cast<std::size_t>(s.maxDimension + 1));
-  std::vector<double> widths(starts.size());
-  std::vector<CdCounts> result(static_cast<std::size_t>(dims));
-  const float* x = signal.values();
+  CdFrame f{signal.values(), signal.count(), s, {}, {}};
+  f.starts.resize(static_cast<std::size_t>(s.maxDimension + 1));
+  f.widths.resize(f.starts.size());
   for (int m = s.minDimension; m <= s.maxDimension; ++m) {
-    const int c = n - (m - 1) * s.delay;
-    starts[m] = c;
+    const int c = f.n - (m - 1) * s.delay;
+    f.starts[m] = c;
     // The span is that of x_1..x_{C-1}: the last start value is not part of it.
-    double mx = x[1], mn = x[1];
+    double mx = f.x[1], mn = f.x[1];
     for (int k = 1; k <= c - 1; ++k) {
-      if (x[k] > mx) mx = x[k];
-      if (x[k] < mn) mn = x[k];
+      if (f.x[k] > mx) mx = f.x[k];
+      if (f.x[k] < mn) mn = f.x[k];
     }
-    widths[m] = (mx - mn) / kCdBins;
-    CdCounts& out = result[static_cast<std::size_t>(m - s.minDimension)];
-    out.width = widths[m];
-    long long pairs = 0;
-    for (int i = 1; i <= c - 1; ++i) pairs += (c - i - 1) / s.speed + 1;
-    out.pairs = static_cast<double>(pairs);
+    f.widths[m] = (mx - mn) / kCdBins;
   }
+  return f;
+}
 
-  const Pass pass{
-      x, s.delay, s.speed, s.minDimension, s.maxDimension, starts.data(), widths.data()};
+namespace {
+
+// Counts of every dimension with their pairs and widths, nothing counted yet.
+std::vector<CdCounts> EmptyCounts(const CdFrame& f) {
+  std::vector<CdCounts> result;
+  for (int m = f.s.minDimension; m <= f.s.maxDimension; ++m) {
+    CdCounts out;
+    out.counted = 0;
+    out.width = f.widths[m];
+    long long pairs = 0;
+    for (int i = 1; i <= f.starts[m] - 1; ++i) pairs += (f.starts[m] - i - 1) / f.s.speed + 1;
+    out.pairs = static_cast<double>(pairs);
+    result.push_back(out);
+  }
+  return result;
+}
+
+// Every bin of dimensions lo..hi from all pairs, added into out. Progress is reported in first
+// members finished, as the window counts them, out of those of lo..hi.
+bool AllPairsRound(const CdFrame& f, int lo, int hi, WorkShare share,
+                   const CdRoundProgress& progress, std::vector<CdCounts>& out) {
+  const CdSettings& s = f.s;
+  const int dims = hi - lo + 1;
+  const Pass pass{f.x, s.delay, s.speed, lo, hi, f.starts.data(), f.widths.data()};
   const int threads = std::max(1, omp_get_max_threads());
   const std::size_t slot = static_cast<std::size_t>(dims) * kLanes * kBinSlots;
   std::vector<long long> hist(slot * static_cast<std::size_t>(threads), 0);
-  const int rows = starts[s.minDimension] - 1;
-  feedback.Start(static_cast<double>(dims) * n);
+  const int rows = f.starts[lo] - 1;
+  double all = 0;
+  for (int m = lo; m <= hi; ++m) all += f.starts[m] - 1;
   for (int r0 = 1; r0 <= rows; r0 += kBlockRows) {
     const int r1 = std::min(rows, r0 + kBlockRows - 1);
 #pragma omp parallel for schedule(dynamic, 1) \
@@ -139,16 +159,113 @@ std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, 
       if (share.Has(i - 1))
         ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
     double done = 0;
-    for (int m = s.minDimension; m <= s.maxDimension; ++m) done += std::min(r1, starts[m] - 1);
-    feedback.SetProgress(done);
-    if (feedback.Canceled()) return std::nullopt;
+    for (int m = lo; m <= hi; ++m) done += std::min(r1, f.starts[m] - 1);
+    if (!progress(done / all)) return false;
   }
-  for (int t = 0; t < threads; ++t)
-    for (int d = 0; d < dims; ++d)
+  for (int m = lo; m <= hi; ++m) {
+    CdCounts& c = out[static_cast<std::size_t>(m - s.minDimension)];
+    c.bins = {};
+    for (int t = 0; t < threads; ++t)
       for (int k = 0; k < kLanes; ++k)
         for (int b = 0; b < kCdBins; ++b)
-          result[static_cast<std::size_t>(d)].bins[static_cast<std::size_t>(b)] +=
-              hist[slot * t + (static_cast<std::size_t>(d) * kLanes + k) * kBinSlots + b];
+          c.bins[static_cast<std::size_t>(b)] +=
+              hist[slot * t + (static_cast<std::size_t>(m - lo) * kLanes + k) * kBinSlots + b];
+    c.counted = kCdBins;
+  }
+  return true;
+}
+
+// The first members of the whole run, the unit of its progress.
+double FirstMembers(const CdFrame& f) {
+  double all = 0;
+  for (int m = f.s.minDimension; m <= f.s.maxDimension; ++m) all += f.starts[m] - 1;
+  return all;
+}
+
+}  // namespace
+
+std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& signal, const CdSettings& s,
+                                                          Feedback& feedback, WorkShare share) {
+  const CdFrame f = MakeCdFrame(signal, s);
+  std::vector<CdCounts> result = EmptyCounts(f);
+  const double all = FirstMembers(f);
+  feedback.Start(static_cast<double>(s.maxDimension - s.minDimension + 1) * f.n);
+  const bool done = AllPairsRound(
+      f, s.minDimension, s.maxDimension, share,
+      [&](double fraction) {
+        feedback.SetProgress(fraction * all);
+        return !feedback.Canceled();
+      },
+      result);
+  if (!done) return std::nullopt;
+  return result;
+}
+
+int CdBinsNeeded(const CdCounts& c, int radius) {
+  if (c.width == 0 || c.counted >= kCdBins) return 0;
+  int first = 0;
+  while (first < c.counted && c.bins[static_cast<std::size_t>(first)] == 0) ++first;
+  // No pair below `counted`: the fit cannot start before it, nor end before bin 49 past it.
+  if (first == c.counted)
+    return c.counted + radius >= kCdBins - 1 ? 0 : std::min(kCdBins - 1, 2 * c.counted + radius);
+  const int last = first + radius;
+  return last >= kCdBins - 1 || last < c.counted ? 0 : last + 1;
+}
+
+std::optional<std::vector<CdCounts>> CorrelationFitCounts(const Signal& signal, const CdSettings& s,
+                                                          Feedback& feedback, CdPath path,
+                                                          WorkShare share, const CdJoin& join) {
+  const CdFrame f = MakeCdFrame(signal, s);
+  std::vector<CdCounts> result = EmptyCounts(f);
+  const double all = FirstMembers(f);
+  feedback.Start(static_cast<double>(s.maxDimension - s.minDimension + 1) * f.n);
+  if (share.parts > 1 && !join) path = CdPath::AllPairs;  // parts add up only when whole
+  // Every bin, or a first guess of the fit's reach (bin 49, which holds every distance past the
+  // span, is never needed from the box grid: a fit reaching it is too short), or none where the
+  // width is 0.
+  std::vector<int> bins(static_cast<std::size_t>(s.maxDimension + 1), 0);
+  for (int m = s.minDimension; m <= s.maxDimension; ++m)
+    if (f.widths[m] > 0)
+      bins[m] = path == CdPath::AllPairs ? kCdBins : std::min(kCdBins - 1, s.radius + 1);
+  for (;;) {
+    // A round after the first (rare: the closest pairs lie beyond the first bins) keeps the bar
+    // near its end; the round over all pairs, always the last, fills the rest.
+    const double from = feedback.done();
+    const auto report = [&](double share_) {
+      return [&, share_](double fraction) {
+        feedback.SetProgress(from + (all - from) * share_ * fraction);
+        return !feedback.Canceled();
+      };
+    };
+    const int lo = static_cast<int>(
+        std::find_if(bins.begin(), bins.end(), [](int b) { return b > 0; }) - bins.begin());
+    if (lo > s.maxDimension) break;
+    const int hi = static_cast<int>(bins.rend() - std::find_if(bins.rbegin(), bins.rend(),
+                                                               [](int b) { return b > 0; })) -
+                   1;
+    std::vector<CdCounts> round = EmptyCounts(f);
+    CdRoundEnd end = CdRoundEnd::TooDense;
+    if (path != CdPath::AllPairs)
+      end = BoxCountRound(f, bins, share, path == CdPath::Box, report(0.9), round);
+    if (end == CdRoundEnd::TooDense)
+      end = AllPairsRound(f, lo, hi, share, report(1), round) ? CdRoundEnd::Counted
+                                                              : CdRoundEnd::Canceled;
+    const bool canceled = end == CdRoundEnd::Canceled;
+    if (join ? !join(round, canceled) : canceled) return std::nullopt;
+    for (int m = lo; m <= hi; ++m) {
+      const std::size_t d = static_cast<std::size_t>(m - s.minDimension);
+      if (round[d].counted > 0) result[d] = round[d];
+    }
+    // Dimensions after the first that cannot be fitted need nothing: the estimates end there.
+    bool stopped = false;
+    for (int m = s.minDimension; m <= s.maxDimension; ++m) {
+      const CdCounts& c = result[static_cast<std::size_t>(m - s.minDimension)];
+      bins[m] = stopped ? 0 : CdBinsNeeded(c, s.radius);
+      if (bins[m] == 0 && !stopped && CorrelationSlope(c, s.radius).fit != CdFit::Slope)
+        stopped = true;
+    }
+  }
+  feedback.SetProgress(all);
   return result;
 }
 
@@ -184,7 +301,7 @@ CdEstimate CorrelationSlope(const CdCounts& counts, int radius) {
 std::optional<CdResult> ComputeCorrelationDimension(const Signal& signal, const CdSettings& s,
                                                     Feedback& feedback,
                                                     const OnStep<CdStep>& onStep) {
-  const auto counts = CorrelationBinCounts(signal, s, feedback);
+  const auto counts = CorrelationFitCounts(signal, s, feedback);
   if (!counts) return std::nullopt;
   return CorrelationSlopes(*counts, s, onStep);
 }

@@ -6,6 +6,7 @@
 // attractor.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct CdCounts {
   std::array<long long, kCdBins> bins{};  // 64-bit: a long series has more pairs than int holds
   double pairs = 0;                       // pairs tested
   double width = 0;                       // bin width; 0 when x_1..x_{C-1} are all equal
+  int counted = kCdBins;                  // bins from here on were not counted and hold 0
 };
 
 inline constexpr const char* kCdOrderText =
@@ -78,6 +80,30 @@ inline std::optional<std::vector<CdCounts>> CorrelationBinCounts(const Signal& s
   NullFeedback quiet;
   return CorrelationBinCounts(signal, settings, quiet);
 }
+
+// How CorrelationFitCounts finds the pairs: Auto picks the box grid when the fit's radii are
+// small beside the span, else the pass over all pairs.
+enum class CdPath { Auto, Box, AllPairs };
+
+// Adds up one round of counts over the processes of a job, into every process; false (nothing
+// added) when any process was cancelled. Every process calls it the same number of times.
+using CdJoin = std::function<bool(std::vector<CdCounts>& counts, bool canceled)>;
+
+// The bin counts the slopes need, and no more: for each dimension the bins up to the fit's largest
+// radius, or those that show it cannot be fitted (`counted` says how far each was counted). The
+// box grid looks only at the pairs closer than that radius, in rounds: the first assumes the
+// smallest occupied bin is bin 0, and a dimension whose fit reaches further is counted again
+// further out. Progress as for CorrelationBinCounts. A share needs a join, which adds up each
+// round so that every process takes the same next step.
+std::optional<std::vector<CdCounts>> CorrelationFitCounts(const Signal& signal,
+                                                          const CdSettings& settings,
+                                                          Feedback& feedback, CdPath path = {},
+                                                          WorkShare share = {},
+                                                          const CdJoin& join = {});
+
+// The bins below which a dimension's counts must be exact for its slope, or 0 when those counted
+// settle its estimate or its stop.
+int CdBinsNeeded(const CdCounts& counts, int radius);
 
 // Crowded: the first occupied bin holds nine pairs in ten or more and no pair falls between the
 // smallest and the largest fitted radius, so ln S(r) is flat and its slope of 0 would read as an

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -72,6 +73,26 @@ HistogramSettings DefaultHistogramSettings(int count) {
 double HistogramWork(const HistogramSettings& s) {
   const int e = static_cast<int>(LastStart(s));
   return static_cast<double>(PairCount(s.first, e)) + LagPairs(s.first, e, 1, s.maxLag);
+}
+
+double HistogramSeconds(const HistogramSettings& s, int cores) {
+  return HistogramWork(s) * s.embedding.dimension /
+         (kHistogramComponentsPerCoreSecond * std::max(1, cores));
+}
+
+std::string HistogramEstimateText(const HistogramSettings& s, int cores) {
+  const double seconds = HistogramSeconds(s, cores);
+  if (!(seconds >= 2)) return {};
+  char pairs[32];
+  std::snprintf(pairs, sizeof pairs, "%.1e", HistogramWork(s));
+  const long long minutes = std::llround(seconds / 60);
+  const std::string time =
+      seconds < 59.5 ? std::to_string(std::llround(seconds)) + " s"
+      : minutes < 60 ? std::to_string(minutes) + " min"
+                     : std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+  return "About " + std::string(pairs) +
+         " pairs of vectors (the time grows with the square of the points): about " + time +
+         " on " + std::to_string(std::max(1, cores)) + (cores > 1 ? " cores." : " core.");
 }
 
 std::optional<std::vector<double>> HistogramScaleBlocks(const Signal& signal,

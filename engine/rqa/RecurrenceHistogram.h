@@ -83,6 +83,16 @@ std::optional<std::vector<long long>> HistogramLagCounts(const Signal& signal,
 HistogramResult HistogramFromCounts(const HistogramSettings& settings, const HistogramScale& scale,
                                     const std::vector<long long>& counts);
 
+// The scale pass compares every pair of vectors, so a run's time grows with the square of its
+// points (1 000 000 points: about 5 * 10^11 pairs). The estimate is the distance components of
+// the run divided by a rate per core calibrated once on the development machine (see
+// docs/performance.md), so it is rough: another machine, or one busy with other work, differs.
+inline constexpr double kHistogramComponentsPerCoreSecond = 2.5e9;
+double HistogramSeconds(const HistogramSettings& settings, int cores);
+// "About 5.0e+11 pairs of vectors (the time grows with the square of the points): about 5 min on
+// 2 cores." for a run of two seconds or more, else an empty string.
+std::string HistogramEstimateText(const HistogramSettings& settings, int cores);
+
 // What the window shows when opened on a series of `count` points: points 1..count, dimension 3,
 // delay 10, Euclidean, Absolute, radius step 5, maximum lag count div 2 but at most 500.
 HistogramSettings DefaultHistogramSettings(int count);

@@ -1,8 +1,11 @@
 #include "ui/rqa/TFormRecurrenceHistogram.h"
 
+#include <omp.h>
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/rqa/RecurrenceHistogram.h"
 #include "engine/views/NiceAxis.h"
@@ -97,6 +100,11 @@ TFormRecurrenceHistogram::TFormRecurrenceHistogram(const Signal& signal, Platfor
   chart->setDesiredIncrement(ChartAxis::Bottom, 1);
   chart->setDesiredIncrement(ChartAxis::Left, 0.5);
   rl->addWidget(chart);
+  estimate_ = new QLabel(results);
+  estimate_->setObjectName("HistogramEstimate");
+  estimate_->setWordWrap(true);
+  estimate_->hide();
+  rl->addWidget(estimate_);
   row->addWidget(results, 1);
   setChart(chart);
 
@@ -167,6 +175,14 @@ void TFormRecurrenceHistogram::BitCalculateRecurrenceHistogramClick() {
     c->setAxisAutomatic(ChartAxis::Left);
     c->undoZoom();
   };
+  // Said before the run, while the user can still cancel it.
+  const rqa::HistogramSettings clamped = rqa::HistogramAnalysis::Clamp(s, signal_);
+  const std::string estimate =
+      rqa::ValidateHistogram(clamped, signal_.count()).empty()
+          ? rqa::HistogramEstimateText(clamped, std::max(1, omp_get_max_threads()))
+          : std::string();
+  estimate_->setText(QString::fromStdString(estimate));
+  estimate_->setVisible(!estimate.empty());
   const auto result = Execute<rqa::HistogramAnalysis>(signal_, s, started);
   if (!result) return;
   ChartView* c = chart();

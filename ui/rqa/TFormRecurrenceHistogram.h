@@ -3,6 +3,7 @@
 // pairs that far apart in time and closer than a radius, charted against the lag.
 
 #include <QButtonGroup>
+#include <QLabel>
 #include <QSlider>
 
 #include "engine/input/Signal.h"
@@ -31,6 +32,7 @@ class TFormRecurrenceHistogram : public AnalysisWindow {
   QRadioButton *rescaleAbsolute_, *rescaleMean_, *rescaleMax_;
   QSlider* trackRadius_;
   QPushButton* calculate_;
+  QLabel* estimate_;  // the time a long run will take, shown as it starts
 };
 
 }  // namespace tesmar::ui

@@ -67,6 +67,55 @@ TEST(CorrelationDimension, FastPassCountsExactlyAsThePlainScan) {
   omp_set_num_threads(omp_get_num_procs());
 }
 
+TEST(CorrelationDimension, BoxGridAndAllPairsGiveTheSameResultFile) {
+  // Integers spanning 0..50 (width 1): every distance lies on a bin edge.
+  std::vector<float> edges(1500);
+  for (std::size_t k = 0; k < edges.size(); ++k) edges[k] = static_cast<float>(k * 7 % 51);
+  // Few values far apart: the closest pairs lie several bins out, so the grid counts again.
+  std::vector<float> ramp(24);
+  for (std::size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<float>(k * k % 37);
+  std::vector<float> flatLater(400, 0.0f);
+  for (std::size_t k = 300; k < flatLater.size(); ++k) flatLater[k] = static_cast<float>(k % 7);
+  const auto withOutlier = [] {
+    Signal s = HenonX(1500);
+    s.mutableValues()[700] = 9.96921e36f;
+    return s;
+  };
+  const struct {
+    Signal signal;
+    CdSettings settings;
+  } cases[] = {
+      {HenonX(3000), {1, 10, 1, 1, 1}},
+      {Noise(2500, 8), {1, 10, 17, 1, 1}},
+      {Noise(2000, 9), {2, 8, 5, 4, 3}},     // speed 4
+      {HenonX(2000), {1, 6, 1, 7, 30}},      // the fit reaches most of the range
+      {Make(edges), {1, 5, 3, 3, 2}},        // ties on bin edges
+      {Make(ramp), {1, 3, 1, 1, 2}},         // first occupied bin far from 0
+      {Noise(400, 10), {1, 12, 2, 1, 1}},    // sparse high dimensions: first bin not 0
+      {Make(flatLater), {1, 3, 100, 1, 1}},  // a flat dimension stops the run
+      {withOutlier(), {1, 10, 17, 1, 1}},    // crowded first bin
+      {Make({0, 1, 2, 3, 100}), {1, 1, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    NullFeedback quiet;
+    const auto box = CorrelationFitCounts(c.signal, c.settings, quiet, CdPath::Box);
+    const auto auto_ = CorrelationFitCounts(c.signal, c.settings, quiet);
+    const auto all = CorrelationFitCounts(c.signal, c.settings, quiet, CdPath::AllPairs);
+    ASSERT_TRUE(box && auto_ && all);
+    const auto plain = CorrelationBinCountsReference(c.signal, c.settings);
+    for (std::size_t d = 0; d < box->size(); ++d)
+      for (int b = 0; b < (*box)[d].counted; ++b)
+        ASSERT_EQ((*box)[d].bins[b], plain[d].bins[b]) << "dimension index " << d << " bin " << b;
+    const auto file = [&](const std::vector<CdCounts>& counts) {
+      const CdResult r = CorrelationSlopes(counts, c.settings);
+      return CdAnalysis::ResultFile(c.settings, r) + std::to_string(static_cast<int>(r.stop));
+    };
+    EXPECT_EQ(file(*box), file(*all)) << c.settings.minDimension << ".." << c.settings.maxDimension;
+    EXPECT_EQ(file(*auto_), file(*all));
+    EXPECT_EQ(file(*all), file(plain));
+  }
+}
+
 TEST(CorrelationDimension, BinsOfASmallSeriesByHand) {
   // x = 0 1 2 3 100, m = 1: the span is that of 0..3 (width 0.06); distance 3 gives 50 and
   // every pair with 100 lies past the span: both count in bin 49.

@@ -41,6 +41,19 @@ TEST(RecurrenceHistogram, Defaults) {
   EXPECT_EQ(DefaultHistogramSettings(301).maxLag, 150);
 }
 
+TEST(RecurrenceHistogram, TimeEstimateOfLongRuns) {
+  // 10^6 values: the scale pass's 5 * 10^11 pairs at 2.5 * 10^9 components per core-second.
+  const HistogramSettings million = DefaultHistogramSettings(1000000);
+  EXPECT_NEAR(HistogramSeconds(million, 2), 5e11 * 3 / 5e9, 1.0);
+  EXPECT_EQ(HistogramEstimateText(million, 2),
+            "About 5.0e+11 pairs of vectors (the time grows with the square of the points): "
+            "about 5 min on 2 cores.");
+  EXPECT_EQ(HistogramEstimateText(DefaultHistogramSettings(4000000), 1),
+            "About 8.0e+12 pairs of vectors (the time grows with the square of the points): "
+            "about 2 h 40 min on 1 core.");
+  EXPECT_EQ(HistogramEstimateText(DefaultHistogramSettings(20000), 2), "");  // under 2 s
+}
+
 // N = 1000, all samples 0 but the last. With m = 3, tau = 10 only the last start, e = 980, has a
 // vector that reaches sample 1000, so of the 980 - k pairs of lag k exactly one, (980 - k, 980),
 // is not recurrent.

@@ -183,6 +183,8 @@ TEST_F(CorrelationDimensionWindow, RefusalsAndAShortSignal) {
 
 TEST_F(CorrelationDimensionWindow, CancelStopsTheRunAndClosesTheWindow) {
   TFormCorrelationDimension& window = Show(Noise(40000));
+  // A fit over most of the range takes the pass over all pairs: seconds, not a blink.
+  Controls(window).radius->setValue(30);
   QTimer::singleShot(300, &window, [&] { window.cancelButton()->click(); });
   window.findChild<QPushButton*>("BitCalculateCD")->click();
   EXPECT_FALSE(window.isVisible());
