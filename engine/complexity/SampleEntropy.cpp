@@ -1,0 +1,152 @@
+#include "engine/complexity/SampleEntropy.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/complexity/Complexity.h"
+#include "engine/platform/ThreadPolicy.h"
+
+namespace tesmar::complexity {
+
+namespace {
+
+// The templates sorted by their box: (box of the first point, box of the second point), boxes a
+// little wider than r so that rounding in the box number never puts two points within r more
+// than one box apart.
+class Boxes {
+ public:
+  Boxes(const float* x, int templates, int dimension, double r) : twoD_(dimension > 1) {
+    double lo = x[1], hi = x[1];
+    for (int i = 1; i <= templates + 1; ++i) {
+      lo = std::min(lo, static_cast<double>(x[i]));
+      hi = std::max(hi, static_cast<double>(x[i]));
+    }
+    // Wider boxes only cost time; a floor keeps the box numbers within range for any r.
+    double side = std::max(r * (1 + 1e-6), (hi - lo) * 1e-9);
+    if (!(side > 0)) side = 1;
+    box_.resize(static_cast<std::size_t>(templates) + 2);
+    for (int i = 1; i <= templates + 1; ++i)
+      box_[i] = static_cast<std::int64_t>(std::floor((x[i] - lo) / side));
+    order_.resize(static_cast<std::size_t>(templates));
+    for (int i = 0; i < templates; ++i) order_[i] = i + 1;
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+      return Key(a) < Key(b) || (Key(a) == Key(b) && a < b);
+    });
+  }
+
+  // Calls visit(j) for every template j in the boxes next to i's (its own included).
+  template <class Visit>
+  void Near(int i, Visit&& visit) const {
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = twoD_ ? -1 : 0; dy <= (twoD_ ? 1 : 0); ++dy) {
+        const auto key = std::pair{box_[i] + dx, twoD_ ? box_[i + 1] + dy : 0};
+        auto at = std::lower_bound(order_.begin(), order_.end(), key,
+                                   [&](int j, const auto& k) { return Key(j) < k; });
+        for (; at != order_.end() && Key(*at) == key; ++at) visit(*at);
+      }
+    }
+  }
+
+ private:
+  std::pair<std::int64_t, std::int64_t> Key(int i) const {
+    return {box_[i], twoD_ ? box_[i + 1] : 0};
+  }
+  bool twoD_;
+  std::vector<std::int64_t> box_;
+  std::vector<int> order_;
+};
+
+}  // namespace
+
+std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimension, double r,
+                                                Feedback& feedback) {
+  const float* x = signal.values();
+  const int templates = signal.count() - dimension;
+  const Boxes boxes(x, templates, dimension, r);
+  feedback.Start(templates);
+  long long b = 0, a = 0;
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0};
+  constexpr int kChunk = 256;
+  const int chunks = (templates + kChunk - 1) / kChunk;
+#pragma omp parallel for schedule(dynamic, 1) reduction(+ : a, b) \
+    if (WorthThreads(100.0 * templates * dimension))
+  for (int c = 0; c < chunks; ++c) {
+    if (stop.load(std::memory_order_relaxed)) continue;
+    const int last = std::min(templates, (c + 1) * kChunk);
+    for (int i = c * kChunk + 1; i <= last; ++i) {
+      boxes.Near(i, [&](int j) {
+        if (j <= i) return;
+        for (int k = 0; k < dimension; ++k)
+          if (std::fabs(static_cast<double>(x[i + k]) - x[j + k]) > r) return;
+        ++b;
+        if (std::fabs(static_cast<double>(x[i + dimension]) - x[j + dimension]) <= r) ++a;
+      });
+    }
+    const int now = done.fetch_add(last - c * kChunk) + last - c * kChunk;
+    if (omp_get_thread_num() == 0) {
+      if (feedback.Canceled()) stop = true;
+      feedback.SetProgress(std::max(feedback.done(), static_cast<double>(now)));
+    }
+  }
+  if (stop) return std::nullopt;
+  feedback.SetProgress(templates);
+  return SampEnMatches{b, a};
+}
+
+SampEnSettings SampEnAnalysis::Clamp(Settings s, const Signal&) {
+  s.dimension = IntRange{1, kMaxDimension}.Clamp(s.dimension);
+  return s;
+}
+
+double SampEnAnalysis::Radius(const Signal& signal, const Settings& s) {
+  return s.radius ? *s.radius : s.tolerance * StandardDeviation(signal);
+}
+
+std::optional<Message> SampEnAnalysis::Validate(const Signal& signal, const Settings& s) {
+  if (signal.count() - s.dimension < 2)
+    return Refusal("The series is too short for templates of " + std::to_string(s.dimension + 1) +
+                   " points: at least two are needed.");
+  if (auto constant = RefuseConstant(signal, "sample entropy")) return constant;
+  const double r = Radius(signal, s);
+  if (!(r > 0) || !std::isfinite(r))
+    return Refusal(s.radius ? "The radius must be a positive number."
+                            : "The tolerance must be a positive number.");
+  return std::nullopt;
+}
+
+Outcome<SampEnResult> SampEnAnalysis::Run(const Signal& signal, const Settings& s,
+                                          Feedback& feedback, const OnStep<Step>&) {
+  return GuardedRun<SampEnAnalysis>(signal, s, [&]() -> Outcome<Result> {
+    const double r = Radius(signal, s);
+    const auto counts = CountSampEnMatches(signal, s.dimension, r, feedback);
+    if (!counts) return Outcome<Result>::Canceled();
+    if (counts->m == 0 || counts->m1 == 0)
+      return Outcome<Result>::Failed(Refusal(
+          "No two templates of " +
+          std::to_string(counts->m == 0 ? s.dimension : s.dimension + 1) +
+          " points lie within the radius " + Number(r) +
+          ", so sample entropy is undefined. Choose a larger tolerance or a smaller dimension."));
+    Result out;
+    out.radius = r;
+    out.matchesM = counts->m;
+    out.matchesM1 = counts->m1;
+    out.sampleEntropy =
+        -std::log(static_cast<double>(counts->m1) / static_cast<double>(counts->m));
+    return Outcome<Result>::Done(out);
+  });
+}
+
+std::string SampEnAnalysis::ResultFile(const Settings& s, const Result& r) {
+  return CsvText("dimension,radius,matches_m,matches_m1,sample_entropy",
+                 {std::to_string(s.dimension) + "," + Number(r.radius) + "," +
+                  std::to_string(r.matchesM) + "," + std::to_string(r.matchesM1) + "," +
+                  Number(r.sampleEntropy)});
+}
+
+}  // namespace tesmar::complexity
