@@ -44,6 +44,10 @@ Command DenoiseCommand();
 Command HistogramCommand();
 Command RqaCommand();
 Command StatsCommand();
+Command SampEnCommand();
+Command PermEnCommand();
+Command DfaCommand();
+Command LyapunovCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

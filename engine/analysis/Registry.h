@@ -19,6 +19,10 @@ enum class AnalysisId {
   Fnn,
   Prediction,
   NoiseReduction,
+  SampleEntropy,
+  PermutationEntropy,
+  Dfa,
+  Lyapunov,
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.

@@ -96,8 +96,7 @@ DfaSettings DfaAnalysis::Clamp(Settings s, const Signal& signal) {
 
 std::optional<Message> DfaAnalysis::Validate(const Signal& signal, const Settings& s) {
   if (s.maxBox > signal.count())
-    return Refusal("The series is too short for a box of " + std::to_string(s.maxBox) +
-                   " points.");
+    return Refusal("The series is too short for a box of " + std::to_string(s.maxBox) + " points.");
   if (s.maxBox < s.minBox)
     return Refusal("The largest box size must not be smaller than the smallest.");
   if (DfaBoxSizes(s.minBox, s.maxBox, s.boxes).size() < 2)
@@ -120,8 +119,8 @@ Outcome<DfaResult> DfaAnalysis::Run(const Signal& signal, const Settings& s, Fee
     feedback.Start(count);
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
-#pragma omp parallel for schedule(dynamic, 1) \
-    if (WorthThreads(4.0 * signal.count() * (s.order + 1) * count))
+#pragma omp parallel for schedule( \
+    dynamic, 1) if (WorthThreads(4.0 * signal.count() * (s.order + 1) * count))
     for (int k = 0; k < count; ++k) {
       if (stop.load(std::memory_order_relaxed)) continue;
       r.fluctuation[k] = Fluctuation(profile, signal.count(), s.order, r.sizes[k]);

@@ -14,14 +14,14 @@
 namespace tesmar::complexity {
 
 struct DfaSettings {
-  int order = 1;    // Q, 1..3
-  int minBox = 4;   // A, at least Q + 2
-  int maxBox = 0;   // B, N div 4 by default
-  int boxes = 20;   // K, box sizes asked for
+  int order = 1;   // Q, 1..3
+  int minBox = 4;  // A, at least Q + 2
+  int maxBox = 0;  // B, N div 4 by default
+  int boxes = 20;  // K, box sizes asked for
 };
 
 struct DfaResult {
-  std::vector<int> sizes;  // s, repeats dropped
+  std::vector<int> sizes;           // s, repeats dropped
   std::vector<double> fluctuation;  // F(s)
   double alpha = 0;
   double intercept = 0;  // of the fitted line ln F = intercept + alpha ln s

@@ -268,8 +268,8 @@ Outcome<LyapunovResult> LyapunovAnalysis::Run(const Signal& signal, const Settin
 std::string LyapunovAnalysis::ResultFile(const Settings&, const Result& r) {
   std::vector<std::string> rows;
   for (std::size_t k = 0; k < r.divergence.size(); ++k)
-    rows.push_back(std::to_string(k) + "," + Number(r.pairs[k] > 0 ? r.divergence[k] : -1.0) +
-                   "," + std::to_string(r.pairs[k]));
+    rows.push_back(std::to_string(k) + "," + Number(r.pairs[k] > 0 ? r.divergence[k] : -1.0) + "," +
+                   std::to_string(r.pairs[k]));
   return CsvText("k,mean_log_divergence,pairs", rows);
 }
 

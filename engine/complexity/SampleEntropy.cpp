@@ -34,9 +34,8 @@ class Boxes {
       box_[i] = static_cast<std::int64_t>(std::floor((x[i] - lo) / side));
     order_.resize(static_cast<std::size_t>(templates));
     for (int i = 0; i < templates; ++i) order_[i] = i + 1;
-    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
-      return Key(a) < Key(b) || (Key(a) == Key(b) && a < b);
-    });
+    std::sort(order_.begin(), order_.end(),
+              [&](int a, int b) { return Key(a) < Key(b) || (Key(a) == Key(b) && a < b); });
   }
 
   // Calls visit(j) for every template j in the boxes next to i's (its own included).
@@ -64,26 +63,28 @@ class Boxes {
 }  // namespace
 
 std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimension, double r,
-                                                Feedback& feedback) {
+                                                Feedback& feedback, WorkShare share) {
   const float* x = signal.values();
   const int templates = signal.count() - dimension;
   const Boxes boxes(x, templates, dimension, r);
-  feedback.Start(templates);
+  const int mine = static_cast<int>(share.Count(templates));
+  feedback.Start(mine);
   long long b = 0, a = 0;
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
   constexpr int kChunk = 256;
-  const int chunks = (templates + kChunk - 1) / kChunk;
+  const int chunks = (mine + kChunk - 1) / kChunk;
 #pragma omp parallel for schedule(dynamic, 1) reduction(+ : a, b) \
-    if (WorthThreads(100.0 * templates * dimension))
+    if (WorthThreads(100.0 * mine * dimension))
   for (int c = 0; c < chunks; ++c) {
     if (stop.load(std::memory_order_relaxed)) continue;
-    const int last = std::min(templates, (c + 1) * kChunk);
-    for (int i = c * kChunk + 1; i <= last; ++i) {
+    const int last = std::min(mine, (c + 1) * kChunk);
+    for (int k = c * kChunk; k < last; ++k) {
+      const int i = 1 + share.part + k * share.parts;
       boxes.Near(i, [&](int j) {
         if (j <= i) return;
-        for (int k = 0; k < dimension; ++k)
-          if (std::fabs(static_cast<double>(x[i + k]) - x[j + k]) > r) return;
+        for (int p = 0; p < dimension; ++p)
+          if (std::fabs(static_cast<double>(x[i + p]) - x[j + p]) > r) return;
         ++b;
         if (std::fabs(static_cast<double>(x[i + dimension]) - x[j + dimension]) <= r) ++a;
       });
@@ -95,7 +96,7 @@ std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimens
     }
   }
   if (stop) return std::nullopt;
-  feedback.SetProgress(templates);
+  feedback.SetProgress(mine);
   return SampEnMatches{b, a};
 }
 
@@ -123,30 +124,33 @@ std::optional<Message> SampEnAnalysis::Validate(const Signal& signal, const Sett
 Outcome<SampEnResult> SampEnAnalysis::Run(const Signal& signal, const Settings& s,
                                           Feedback& feedback, const OnStep<Step>&) {
   return GuardedRun<SampEnAnalysis>(signal, s, [&]() -> Outcome<Result> {
-    const double r = Radius(signal, s);
-    const auto counts = CountSampEnMatches(signal, s.dimension, r, feedback);
+    const auto counts = CountSampEnMatches(signal, s.dimension, Radius(signal, s), feedback);
     if (!counts) return Outcome<Result>::Canceled();
-    if (counts->m == 0 || counts->m1 == 0)
-      return Outcome<Result>::Failed(Refusal(
-          "No two templates of " +
-          std::to_string(counts->m == 0 ? s.dimension : s.dimension + 1) +
-          " points lie within the radius " + Number(r) +
-          ", so sample entropy is undefined. Choose a larger tolerance or a smaller dimension."));
-    Result out;
-    out.radius = r;
-    out.matchesM = counts->m;
-    out.matchesM1 = counts->m1;
-    out.sampleEntropy =
-        -std::log(static_cast<double>(counts->m1) / static_cast<double>(counts->m));
-    return Outcome<Result>::Done(out);
+    return FromMatches(signal, s, *counts);
   });
 }
 
+Outcome<SampEnResult> SampEnAnalysis::FromMatches(const Signal& signal, const Settings& s,
+                                                  SampEnMatches counts) {
+  const double r = Radius(signal, s);
+  if (counts.m == 0 || counts.m1 == 0)
+    return Outcome<Result>::Failed(Refusal(
+        "No two templates of " + std::to_string(counts.m == 0 ? s.dimension : s.dimension + 1) +
+        " points lie within the radius " + Number(r) +
+        ", so sample entropy is undefined. Choose a larger tolerance or a smaller dimension."));
+  Result out;
+  out.radius = r;
+  out.matchesM = counts.m;
+  out.matchesM1 = counts.m1;
+  out.sampleEntropy = -std::log(static_cast<double>(counts.m1) / static_cast<double>(counts.m));
+  return Outcome<Result>::Done(out);
+}
+
 std::string SampEnAnalysis::ResultFile(const Settings& s, const Result& r) {
-  return CsvText("dimension,radius,matches_m,matches_m1,sample_entropy",
-                 {std::to_string(s.dimension) + "," + Number(r.radius) + "," +
-                  std::to_string(r.matchesM) + "," + std::to_string(r.matchesM1) + "," +
-                  Number(r.sampleEntropy)});
+  return CsvText(
+      "dimension,radius,matches_m,matches_m1,sample_entropy",
+      {std::to_string(s.dimension) + "," + Number(r.radius) + "," + std::to_string(r.matchesM) +
+       "," + std::to_string(r.matchesM1) + "," + Number(r.sampleEntropy)});
 }
 
 }  // namespace tesmar::complexity

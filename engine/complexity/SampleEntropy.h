@@ -8,14 +8,15 @@
 #include <string>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/analysis/WorkShare.h"
 #include "engine/input/Signal.h"
 
 namespace tesmar::complexity {
 
 struct SampEnSettings {
-  int dimension = 2;                 // M
-  double tolerance = 0.2;            // r = tolerance * standard deviation (N - 1 denominator)
-  std::optional<double> radius;      // r itself, when given
+  int dimension = 2;             // M
+  double tolerance = 0.2;        // r = tolerance * standard deviation (N - 1 denominator)
+  std::optional<double> radius;  // r itself, when given
 };
 
 struct SampEnResult {
@@ -27,12 +28,13 @@ struct SampEnResult {
 
 // B and A of the templates of the series within radius r: a box-assisted search (boxes of side
 // r over the first two points of the template), which counts exactly the pairs of the
-// definition. Stops with std::nullopt when the feedback is cancelled.
+// definition. With a share, only the pairs whose first template i is one of the share's items
+// (i - 1 among 0 .. N - M - 1). Stops with std::nullopt when the feedback is cancelled.
 struct SampEnMatches {
   long long m = 0, m1 = 0;
 };
 std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimension, double r,
-                                                Feedback& feedback);
+                                                Feedback& feedback, WorkShare share = {});
 
 struct SampEnAnalysis {
   using Settings = SampEnSettings;
@@ -46,6 +48,8 @@ struct SampEnAnalysis {
                              const OnStep<Step>& onStep = {});
   // "dimension,radius,matches_m,matches_m1,sample_entropy" and its row.
   static std::string ResultFile(const Settings& s, const Result& r);
+  // The result of the counts of the whole series, or the error when one of them is 0.
+  static Outcome<Result> FromMatches(const Signal& signal, const Settings& s, SampEnMatches counts);
   // The radius the settings give on the series.
   static double Radius(const Signal& signal, const Settings& s);
 };

@@ -39,6 +39,9 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       // The first point with too few neighbours ends the run, wherever its process.
       "denoise --single-orbit --neighbors 50 --kernel gaussian " + logistic,
       "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
+      // Pair counts added over the processes; neighbours gathered in reference order.
+      "sampen --dimension 3 " + lorenz,
+      "lyapunov --dimension 2 --theiler 3 " + henon,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();

@@ -94,8 +94,8 @@ TEST(SampleEntropy, BoxSearchCountsThePairsOfTheDefinition) {
   };
   // Radii on the noise's scale (sd 3), an exact multiple of the level step (ties at r), and
   // dimension 1 (boxes on one axis).
-  const Case cases[] = {{Noise(1500, 1), 2, 0.6},  {Noise(1500, 2), 1, 0.3},
-                        {Noise(1200, 3), 3, 2.0},  {Quantized(1500, 4, 7), 2, 1.0},
+  const Case cases[] = {{Noise(1500, 1), 2, 0.6},       {Noise(1500, 2), 1, 0.3},
+                        {Noise(1200, 3), 3, 2.0},       {Quantized(1500, 4, 7), 2, 1.0},
                         {Quantized(900, 5, 3), 4, 0.0}, {Henon(1500), 2, 0.05}};
   for (const auto& c : cases) {
     NullFeedback quiet;
@@ -138,8 +138,7 @@ TEST(Dfa, WhiteNoiseHasAlphaOneHalfAndTheFitsMatchTheNormalEquations) {
     s.boxes = 5;
     const auto q = RunOk<DfaAnalysis>(shorter, s);
     for (std::size_t k = 0; k < q.sizes.size(); ++k)
-      EXPECT_NEAR(q.fluctuation[k],
-                  reference::DfaFluctuationReference(shorter, order, q.sizes[k]),
+      EXPECT_NEAR(q.fluctuation[k], reference::DfaFluctuationReference(shorter, order, q.sizes[k]),
                   1e-9 * q.fluctuation[k])
           << "order " << order << " s " << q.sizes[k];
   }
@@ -206,8 +205,7 @@ TEST(Complexity, UndefinedResultsAreErrorsNeverNumbers) {
       {SampEnAnalysis::Run(constant, {}, quiet).error, "are equal"},
       {PermEnAnalysis::Run(constant, {}, quiet).error, "are equal"},
       {DfaAnalysis::Run(noise, narrow, quiet).error, "fewer than two box sizes"},
-      {DfaAnalysis::Run(constant, DfaAnalysis::Defaults(constant), quiet).error,
-       "are equal"},
+      {DfaAnalysis::Run(constant, DfaAnalysis::Defaults(constant), quiet).error, "are equal"},
       {LyapunovAnalysis::Run(noise, outside, quiet).error, "does not lie within"},
       {LyapunovAnalysis::Run(noise, reversed, quiet).error, "does not lie within"},
       {LyapunovAnalysis::Run(constant, {}, quiet).error, "are equal"},
