@@ -41,6 +41,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::NoiseReduction);
   analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
+  analysis(AnalysisId::SampleEntropy);  // the window of the entropies and DFA
+  analysis(AnalysisId::Lyapunov);
 }
 
 TesmarApplication::~TesmarApplication() = default;
