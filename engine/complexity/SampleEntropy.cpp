@@ -17,10 +17,12 @@ namespace {
 
 // The templates sorted by their box: (box of the first point, box of the second point), boxes a
 // little wider than r so that rounding in the box number never puts two points within r more
-// than one box apart.
+// than one box apart. Each template's m + 1 values are copied in that order, so that the
+// comparisons within a box read memory in sequence.
 class Boxes {
  public:
-  Boxes(const float* x, int templates, int dimension, double r) : twoD_(dimension > 1) {
+  Boxes(const float* x, int templates, int dimension, double r)
+      : width_(dimension + 1), twoD_(dimension > 1) {
     double lo = x[1], hi = x[1];
     for (int i = 1; i <= templates + 1; ++i) {
       lo = std::min(lo, static_cast<double>(x[i]));
@@ -29,44 +31,60 @@ class Boxes {
     // Wider boxes only cost time; a floor keeps the box numbers within range for any r.
     double side = std::max(r * (1 + 1e-6), (hi - lo) * 1e-9);
     if (!(side > 0)) side = 1;
-    box_.resize(static_cast<std::size_t>(templates) + 2);
-    for (int i = 1; i <= templates + 1; ++i)
-      box_[i] = static_cast<std::int64_t>(std::floor((x[i] - lo) / side));
-    order_.resize(static_cast<std::size_t>(templates));
-    for (int i = 0; i < templates; ++i) order_[i] = i + 1;
-    std::sort(order_.begin(), order_.end(),
-              [&](int a, int b) { return Key(a) < Key(b) || (Key(a) == Key(b) && a < b); });
+    const auto box = [&](int i) {
+      return static_cast<std::int64_t>(std::floor((x[i] - lo) / side));
+    };
+    std::vector<int> order(static_cast<std::size_t>(templates));
+    std::vector<Key> keyOf(static_cast<std::size_t>(templates) + 1);
+    for (int i = 1; i <= templates; ++i) {
+      order[i - 1] = i;
+      keyOf[i] = {box(i), twoD_ ? box(i + 1) : 0};
+    }
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keyOf[a] < keyOf[b] || (keyOf[a] == keyOf[b] && a < b); });
+    values_.resize(static_cast<std::size_t>(templates) * width_);
+    keys_.resize(static_cast<std::size_t>(templates));
+    for (int p = 0; p < templates; ++p) {
+      keys_[p] = keyOf[order[p]];
+      for (int c = 0; c < width_; ++c)
+        values_[static_cast<std::size_t>(p) * width_ + c] = x[order[p] + c];
+    }
   }
 
-  // Calls visit(j) for every template j in the boxes next to i's (its own included).
+  int count() const { return static_cast<int>(keys_.size()); }
+  const float* values(int p) const { return &values_[static_cast<std::size_t>(p) * width_]; }
+
+  // Calls visit(q) for every position q that may pair with p and whose pair is p's to count:
+  // the later positions of p's own box, and four of the eight boxes around it (the other four
+  // count their pairs with p themselves). Every pair of neighbouring templates comes once.
   template <class Visit>
-  void Near(int i, Visit&& visit) const {
-    for (int dx = -1; dx <= 1; ++dx) {
-      for (int dy = twoD_ ? -1 : 0; dy <= (twoD_ ? 1 : 0); ++dy) {
-        const auto key = std::pair{box_[i] + dx, twoD_ ? box_[i + 1] + dy : 0};
-        auto at = std::lower_bound(order_.begin(), order_.end(), key,
-                                   [&](int j, const auto& k) { return Key(j) < k; });
-        for (; at != order_.end() && Key(*at) == key; ++at) visit(*at);
-      }
+  void Near(int p, Visit&& visit) const {
+    const int n = count();
+    for (int q = p + 1; q < n && keys_[q] == keys_[p]; ++q) visit(q);
+    static constexpr std::int64_t kHalf[4][2] = {{1, -1}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& d : kHalf) {
+      if (!twoD_ && d[1] != 0) continue;
+      const Key key{keys_[p].first + d[0], keys_[p].second + d[1]};
+      for (auto q = std::lower_bound(keys_.begin(), keys_.end(), key) - keys_.begin();
+           q < n && keys_[q] == key; ++q)
+        visit(static_cast<int>(q));
     }
   }
 
  private:
-  std::pair<std::int64_t, std::int64_t> Key(int i) const {
-    return {box_[i], twoD_ ? box_[i + 1] : 0};
-  }
+  using Key = std::pair<std::int64_t, std::int64_t>;
+  int width_;
   bool twoD_;
-  std::vector<std::int64_t> box_;
-  std::vector<int> order_;
+  std::vector<Key> keys_;      // by position in box order
+  std::vector<float> values_;  // the m + 1 values of each position's template
 };
 
 }  // namespace
 
 std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimension, double r,
                                                 Feedback& feedback, WorkShare share) {
-  const float* x = signal.values();
   const int templates = signal.count() - dimension;
-  const Boxes boxes(x, templates, dimension, r);
+  const Boxes boxes(signal.values(), templates, dimension, r);
   const int mine = static_cast<int>(share.Count(templates));
   feedback.Start(mine);
   long long b = 0, a = 0;
@@ -80,13 +98,14 @@ std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimens
     if (stop.load(std::memory_order_relaxed)) continue;
     const int last = std::min(mine, (c + 1) * kChunk);
     for (int k = c * kChunk; k < last; ++k) {
-      const int i = 1 + share.part + k * share.parts;
-      boxes.Near(i, [&](int j) {
-        if (j <= i) return;
-        for (int p = 0; p < dimension; ++p)
-          if (std::fabs(static_cast<double>(x[i + p]) - x[j + p]) > r) return;
+      const int p = share.part + k * share.parts;
+      const float* u = boxes.values(p);
+      boxes.Near(p, [&](int q) {
+        const float* v = boxes.values(q);
+        for (int e = 0; e < dimension; ++e)
+          if (std::fabs(static_cast<double>(u[e]) - v[e]) > r) return;
         ++b;
-        if (std::fabs(static_cast<double>(x[i + dimension]) - x[j + dimension]) <= r) ++a;
+        if (std::fabs(static_cast<double>(u[dimension]) - v[dimension]) <= r) ++a;
       });
     }
     const int now = done.fetch_add(last - c * kChunk) + last - c * kChunk;

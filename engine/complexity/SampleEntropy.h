@@ -28,8 +28,10 @@ struct SampEnResult {
 
 // B and A of the templates of the series within radius r: a box-assisted search (boxes of side
 // r over the first two points of the template), which counts exactly the pairs of the
-// definition. With a share, only the pairs whose first template i is one of the share's items
-// (i - 1 among 0 .. N - M - 1). Stops with std::nullopt when the feedback is cancelled.
+// definition. With a share, only the pairs counted at the share's items: the templates' positions
+// 0 .. N - M - 1 in the order of their boxes, each counting its pairs with the later templates of
+// its box and those of four neighbouring boxes. Stops with std::nullopt when the feedback is
+// cancelled.
 struct SampEnMatches {
   long long m = 0, m1 = 0;
 };
