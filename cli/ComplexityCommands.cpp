@@ -45,8 +45,8 @@ Outcome<SampEnResult> SharedSampEn(const Signal& signal, const SampEnSettings& s
   return SharedJob<SampEnAnalysis>(
       signal, s, feedback, Refusal,
       [&] {
-        return CountSampEnMatches(signal, s.dimension, SampEnAnalysis::Radius(signal, s),
-                                  feedback, MyShare());
+        return CountSampEnMatches(signal, s.dimension, SampEnAnalysis::Radius(signal, s), feedback,
+                                  MyShare());
       },
       [](SampEnMatches mine) {
         const auto sums = mpi::SumOnRoot({mine.m, mine.m1});

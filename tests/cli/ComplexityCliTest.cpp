@@ -53,14 +53,15 @@ TEST(ComplexityCli, UndefinedResultsAndBadOptions) {
 
 TEST(ComplexityCli, ManyFilesWriteOneResultEachAsAlone) {
   TempDir dir;
-  const std::string files = Quote(SourceFile("samples/henon_x.dat")) + " " +
-                            Quote(SourceFile("samples/logistic.dat"));
+  const std::string files =
+      Quote(SourceFile("samples/henon_x.dat")) + " " + Quote(SourceFile("samples/logistic.dat"));
   for (const std::string command : {"sampen", "permen", "dfa", "lyapunov"}) {
     const BatchOutcome many =
         RunBatch(command + " " + files + " --output-dir " + Quote(dir.path().string()));
     ASSERT_EQ(many.status, 0) << many.err;
     for (const std::string name : {"henon_x", "logistic"}) {
-      const BatchOutcome alone = RunBatch(command + " " + Quote(SourceFile("samples/" + name + ".dat")));
+      const BatchOutcome alone =
+          RunBatch(command + " " + Quote(SourceFile("samples/" + name + ".dat")));
       EXPECT_EQ(ReadBytes((dir.path() / (name + "." + command + ".csv")).string()), alone.out)
           << command << " " << name;
     }

@@ -105,10 +105,8 @@ TFormEntropyFluctuation::TFormEntropyFluctuation(const Signal& signal, Platform&
   row->addWidget(dfa, 1);
   setChart(chart);
 
-  connect(sampEnGo, &QPushButton::clicked, this,
-          &TFormEntropyFluctuation::BitCalculateSampEnClick);
-  connect(permEnGo, &QPushButton::clicked, this,
-          &TFormEntropyFluctuation::BitCalculatePermEnClick);
+  connect(sampEnGo, &QPushButton::clicked, this, &TFormEntropyFluctuation::BitCalculateSampEnClick);
+  connect(permEnGo, &QPushButton::clicked, this, &TFormEntropyFluctuation::BitCalculatePermEnClick);
   connect(dfaGo, &QPushButton::clicked, this, &TFormEntropyFluctuation::BitCalculateDfaClick);
   connect(dfaOrder_, &QSpinBox::valueChanged, this, [this](int q) {
     dfaMinBox_->setMinimum(q + 2);

@@ -39,7 +39,7 @@ class TFormEntropyFluctuation : public AnalysisWindow {
   QLineEdit *tolerance_, *radius_;
   QLineEdit *sampleEntropy_, *radiusUsed_, *matchesM_, *matchesM1_;
   QLineEdit *permutationEntropy_, *normalized_, *patterns_;
-  QLineEdit *alpha_;
+  QLineEdit* alpha_;
 };
 
 }  // namespace tesmar::ui

@@ -25,9 +25,9 @@ TFormLyapunovExponent::TFormLyapunovExponent(const Signal& signal, Platform& pla
   setObjectName("TFormLyapunovExponent");
   setWindowTitle("Lyapunov Exponent");
   setChartFileDialog("Save Chart", "LyapunovChart");
-  setDataFile({"Save Divergence Curve", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "Lyapunov",
-               "csv"},
-              "Lyapunov Exponent");
+  setDataFile(
+      {"Save Divergence Curve", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "Lyapunov", "csv"},
+      "Lyapunov Exponent");
   helpButton()->setToolTip("Help on the Lyapunov exponent");
 
   auto* row = new QHBoxLayout(contentArea());
@@ -151,8 +151,8 @@ void TFormLyapunovExponent::BitCalculateClick() {
   std::vector<ChartPoint> points;
   for (std::size_t k = 0; k < r->divergence.size(); ++k)
     if (r->pairs[k] > 0)
-      points.push_back({static_cast<double>(k), r->divergence[k], QString::number(k),
-                        ChartView::kNavy});
+      points.push_back(
+          {static_cast<double>(k), r->divergence[k], QString::number(k), ChartView::kNavy});
   chart()->addPoints(0, points);
   pairs_->setText(QString::number(r->neighbors));
   Refit();

@@ -48,8 +48,7 @@ void SaveDataTo(W& window, tesmar::testing::RecordingPlatform& platform, const s
   window.saveDataButton()->click();
 }
 
-class EntropyFluctuationWindow
-    : public tesmar::testing::ShownWindow<TFormEntropyFluctuation> {};
+class EntropyFluctuationWindow : public tesmar::testing::ShownWindow<TFormEntropyFluctuation> {};
 
 TEST_F(EntropyFluctuationWindow, EachMeasureShowsItsValuesAndSaveDataWritesTheLastOne) {
   TFormEntropyFluctuation& w = Show(tesmar::testing::Henon(3000));
