@@ -114,7 +114,7 @@ Outcome<LyapunovResult> LyapunovFromNeighbors(const Signal& signal, const Lyapun
 
 LyapunovSettings LyapunovAnalysis::Clamp(Settings s, const Signal& signal) {
   const int n = std::max(1, signal.count());
-  s.dimension = IntRange{1, 100}.Clamp(s.dimension);
+  s.dimension = kDimension.Clamp(s.dimension);
   s.delay = IntRange{1, n}.Clamp(s.delay);
   s.theiler = IntRange{1, n}.Clamp(s.theiler);
   s.steps = IntRange{1, n}.Clamp(s.steps);

@@ -53,6 +53,7 @@ struct LyapunovAnalysis {
   using Settings = LyapunovSettings;
   using Result = LyapunovResult;
   struct Step {};
+  static constexpr IntRange kDimension{1, 100};
   static Settings Defaults(const Signal&) { return {}; }
   static Settings Clamp(Settings s, const Signal& signal);
   static std::optional<Message> Validate(const Signal& signal, const Settings& s);

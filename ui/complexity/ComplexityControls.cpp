@@ -45,6 +45,10 @@ std::optional<double> EditNumber(const QLineEdit* edit) {
   return v;
 }
 
+FileDialogSpec CsvDialog(const char* title, const char* defaultName) {
+  return {title, {{"CSV (Comma delimited)", {"*.csv"}}}, 0, defaultName, "csv"};
+}
+
 QString NumberText(double value) {
   return QString::fromStdString(complexity::Number(value));
 }

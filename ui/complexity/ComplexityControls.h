@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/analysis/Analysis.h"
+#include "engine/platform/Platform.h"
 
 namespace tesmar::ui {
 
@@ -20,6 +21,8 @@ QLineEdit* AddEdit(QGridLayout* grid, int row, const QString& label, const QStri
 // The finite number an edit holds (a decimal point or the locale's), nullopt when it is empty
 // or holds no number.
 std::optional<double> EditNumber(const QLineEdit* edit);
+// Save Data's dialog for a comma-separated result file.
+FileDialogSpec CsvDialog(const char* title, const char* defaultName);
 // A value as the result files write it (up to 9 significant digits).
 QString NumberText(double value);
 

@@ -117,7 +117,7 @@ TFormEntropyFluctuation::TFormEntropyFluctuation(const Signal& signal, Platform&
 
 void TFormEntropyFluctuation::DataFileFor(const char* title, const char* name,
                                           const char* analysis) {
-  setDataFile({title, {{"CSV (Comma delimited)", {"*.csv"}}}, 0, name, "csv"}, analysis);
+  setDataFile(CsvDialog(title, name), analysis);
 }
 
 void TFormEntropyFluctuation::showEvent(QShowEvent* event) {

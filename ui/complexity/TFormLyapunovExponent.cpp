@@ -25,17 +25,15 @@ TFormLyapunovExponent::TFormLyapunovExponent(const Signal& signal, Platform& pla
   setObjectName("TFormLyapunovExponent");
   setWindowTitle("Lyapunov Exponent");
   setChartFileDialog("Save Chart", "LyapunovChart");
-  setDataFile(
-      {"Save Divergence Curve", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "Lyapunov", "csv"},
-      "Lyapunov Exponent");
+  setDataFile(CsvDialog("Save Divergence Curve", "Lyapunov"), "Lyapunov Exponent");
   helpButton()->setToolTip("Help on the Lyapunov exponent");
 
   auto* row = new QHBoxLayout(contentArea());
   auto* options = new QGroupBox("Options", contentArea());
   auto* og = new QGridLayout(options);
   const LyapunovSettings d;
-  dimension_ = AddSpin(og, 0, "Embedding dimension", "SpinDimension", {1, 100}, d.dimension,
-                       "Embedding dimension m");
+  dimension_ = AddSpin(og, 0, "Embedding dimension", "SpinDimension", LyapunovAnalysis::kDimension,
+                       d.dimension, "Embedding dimension m");
   delay_ = AddSpin(og, 1, "Time delay", "SpinDelay", {1, 1}, d.delay, "Time delay");
   theiler_ = AddSpin(og, 2, "Theiler window", "SpinTheiler", {1, 1}, d.theiler,
                      "A neighbour is at least this many samples away in time");
