@@ -38,6 +38,14 @@ Command CommandFor(AnalysisId id) {
       return DenoiseCommand();
     case AnalysisId::Recurrence:
       return RecurrenceCommand();
+    case AnalysisId::SampleEntropy:
+      return SampEnCommand();
+    case AnalysisId::PermutationEntropy:
+      return PermEnCommand();
+    case AnalysisId::Dfa:
+      return DfaCommand();
+    case AnalysisId::Lyapunov:
+      return LyapunovCommand();
     case AnalysisId::TimeSeries:
     case AnalysisId::PhaseSpace:
       break;  // views of the window only

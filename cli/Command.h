@@ -47,6 +47,10 @@ Command HistogramCommand();
 Command RqaCommand();
 Command StatsCommand();
 Command RecurrenceCommand();
+Command SampEnCommand();
+Command PermEnCommand();
+Command DfaCommand();
+Command LyapunovCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

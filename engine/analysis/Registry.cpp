@@ -49,6 +49,22 @@ const std::vector<AnalysisInfo>& Analyses() {
        "TFormRecurrenceMeasures", "RecurrenceMeasures", "&Recurrence Measures...",
        "Recurrence measures on the full matrix, with a Theiler window and a fixed recurrence rate",
        "", FieldDefinitions, false},
+      // One window holds the two entropies and DFA: the menu shows its first item only.
+      {AnalysisId::SampleEntropy, "sampen", "sample entropy (Richman and Moorman 2000)",
+       "TFormEntropyFluctuation", "EntropyFluctuation", "&Entropy and Fluctuation...",
+       "Sample entropy, permutation entropy and detrended fluctuation analysis", "", Complexity,
+       false},
+      {AnalysisId::PermutationEntropy, "permen", "permutation entropy (Bandt and Pompe 2002)",
+       "TFormEntropyFluctuation", "PermutationEntropy", "&Permutation Entropy...",
+       "Permutation entropy", "", Complexity, true},
+      {AnalysisId::Dfa, "dfa", "detrended fluctuation analysis (Peng et al. 1994)",
+       "TFormEntropyFluctuation", "DetrendedFluctuation", "&Detrended Fluctuation...",
+       "Detrended fluctuation analysis", "", Complexity, true},
+      {AnalysisId::Lyapunov, "lyapunov",
+       "largest Lyapunov exponent from nearest-neighbour divergence (Rosenstein et al. 1993)",
+       "TFormLyapunovExponent", "LyapunovExponent", "&Lyapunov Exponent...",
+       "Largest Lyapunov exponent from the divergence of nearest neighbours", "", Complexity,
+       false},
   };
   return list;
 }

@@ -20,6 +20,10 @@ enum class AnalysisId {
   Prediction,
   NoiseReduction,
   Recurrence,
+  SampleEntropy,
+  PermutationEntropy,
+  Dfa,
+  Lyapunov,
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.

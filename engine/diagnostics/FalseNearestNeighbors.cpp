@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/analysis/NeighborTree.h"
 #include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
@@ -21,151 +22,6 @@ std::string ValidateFnn(const FnnSettings& s, int count) {
   return {};
 }
 
-namespace {
-
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// A k-d tree over the vector starts 1..n of one dimension. A query gives exactly what the plain
-// scan over all candidates gives: the smallest single-precision squared distance, and among
-// equal distances the lowest start.
-class KdTree {
- public:
-  KdTree(const float* x, int n, int dimension, int delay)
-      : x_(x), m_(dimension), tau_(delay), leafSize_(std::max(8, dimension)) {
-    starts_.resize(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) starts_[j] = j + 1;
-    nodes_.reserve(static_cast<std::size_t>(2 * (n / leafSize_ + 1)));
-    Build(0, n);
-  }
-
-  // The nearest candidate to the vector starting at i, i itself left out.
-  void Nearest(int i, float& nearest, int& nearestJ) const {
-    Query q{i, {}, kInfinity, std::numeric_limits<int>::max()};
-    q.point.resize(static_cast<std::size_t>(m_));
-    for (int c = 0; c < m_; ++c) q.point[c] = x_[i + c * tau_];
-    Visit(0, q);
-    nearest = q.best;
-    nearestJ = q.bestJ;
-  }
-
- private:
-  struct Node {
-    int begin, end;  // range of starts_
-    int left = -1, right = -1;
-    int minJ;         // lowest start inside
-    std::size_t box;  // lo at box, hi at box + m in boxes_
-  };
-  struct Query {
-    int i;
-    std::vector<float> point;
-    float best;
-    int bestJ;
-  };
-
-  float Coord(int j, int c) const { return x_[j + c * tau_]; }
-
-  int Build(int begin, int end) {
-    const int id = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{begin, end, -1, -1, 0, boxes_.size()});
-    boxes_.resize(boxes_.size() + 2 * static_cast<std::size_t>(m_));
-    float* lo = &boxes_[nodes_[id].box];
-    float* hi = lo + m_;
-    int minJ = std::numeric_limits<int>::max();
-    for (int c = 0; c < m_; ++c) {
-      lo[c] = kInfinity;
-      hi[c] = -kInfinity;
-    }
-    for (int k = begin; k < end; ++k) {
-      const int j = starts_[k];
-      minJ = std::min(minJ, j);
-      for (int c = 0; c < m_; ++c) {
-        const float v = Coord(j, c);
-        lo[c] = std::min(lo[c], v);
-        hi[c] = std::max(hi[c], v);
-      }
-    }
-    nodes_[id].minJ = minJ;
-    if (end - begin <= leafSize_) return id;
-    int axis = 0;
-    float widest = -1;
-    for (int c = 0; c < m_; ++c)
-      if (hi[c] - lo[c] > widest) widest = hi[c] - lo[c], axis = c;
-    if (!(widest > 0)) return id;  // all points equal: a leaf (ties resolved by the scan in it)
-    const int mid = begin + (end - begin) / 2;
-    std::nth_element(starts_.begin() + begin, starts_.begin() + mid, starts_.begin() + end,
-                     [&](int a, int b) { return Coord(a, axis) < Coord(b, axis); });
-    const int left = Build(begin, mid);
-    const int right = Build(mid, end);
-    nodes_[id].left = left;
-    nodes_[id].right = right;
-    return id;
-  }
-
-  // A lower bound of the single-precision distance of any point of the node: the exact box
-  // distance, lowered by more than the rounding of m + 1 float operations can take away.
-  double LowerBound(const Node& node, const Query& q) const {
-    const float* lo = &boxes_[node.box];
-    const float* hi = lo + m_;
-    double sum = 0;
-    for (int c = 0; c < m_; ++c) {
-      const double v = q.point[c];
-      const double d = v < lo[c] ? lo[c] - v : v > hi[c] ? v - hi[c] : 0.0;
-      sum += d * d;
-    }
-    return std::max(0.0, sum * (1 - 1e-4) - 1e-40);
-  }
-
-  // True when no point of the node can beat the best so far: all farther, or none nearer and
-  // all with a higher start.
-  static bool Beaten(double bound, const Node& node, const Query& q) {
-    return bound > q.best || (bound >= q.best && node.minJ > q.bestJ);
-  }
-
-  void Visit(int id, Query& q) const {
-    const Node& node = nodes_[id];
-    if (node.left < 0) {
-      for (int k = node.begin; k < node.end; ++k) {
-        const int j = starts_[k];
-        if (j == q.i) continue;
-        float sum = 0;
-        bool out = false;
-        for (int c = 0; c < m_; ++c) {
-          const float d = Coord(j, c) - q.point[c];
-          sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
-          if (sum > q.best) {  // partial sums never decrease
-            out = true;
-            break;
-          }
-        }
-        if (out) continue;
-        if (sum < q.best || (sum == q.best && j < q.bestJ)) {
-          q.best = sum;
-          q.bestJ = j;
-        }
-      }
-      return;
-    }
-    const Node& a = nodes_[node.left];
-    const Node& b = nodes_[node.right];
-    double boundA = LowerBound(a, q), boundB = LowerBound(b, q);
-    int first = node.left, second = node.right;
-    if (boundB < boundA || (boundB == boundA && b.minJ < a.minJ)) {
-      std::swap(first, second);
-      std::swap(boundA, boundB);
-    }
-    if (!Beaten(boundA, nodes_[first], q)) Visit(first, q);
-    if (!Beaten(boundB, nodes_[second], q)) Visit(second, q);
-  }
-
-  const float* x_;
-  int m_, tau_, leafSize_;
-  std::vector<int> starts_;
-  std::vector<Node> nodes_;
-  std::vector<float> boxes_;
-};
-
-}  // namespace
-
 int FnnReferences(const FnnSettings& s, int count, int m) {
   const int candidates = count - (m - 1) * s.delay - 1;  // C_m - 1: starts with a successor
   return (candidates - 1) / s.speed + 1;
@@ -179,7 +35,7 @@ std::optional<FnnNeighbors> Nearest(const Signal& signal, const FnnSettings& s, 
                                     Feedback& feedback, WorkShare share) {
   const int candidates = signal.count() - (m - 1) * s.delay - 1;
   const int mine = static_cast<int>(share.Count(FnnReferences(s, signal.count(), m)));
-  const KdTree tree(signal.values(), candidates, m, s.delay);
+  const NeighborTree<float> tree(signal.values(), candidates, m, s.delay);
   FnnNeighbors out;
   out.distance.assign(static_cast<std::size_t>(mine), 0);
   out.start.assign(static_cast<std::size_t>(mine), 0);
@@ -190,7 +46,7 @@ std::optional<FnnNeighbors> Nearest(const Signal& signal, const FnnSettings& s, 
     if (stop.load(std::memory_order_relaxed)) continue;
     if (omp_get_thread_num() == 0 && k % 64 == 0 && feedback.Canceled()) stop = true;
     const int r = share.part + k * share.parts;
-    tree.Nearest(1 + r * s.speed, out.distance[k], out.start[k]);
+    tree.Nearest(1 + r * s.speed, 1, out.distance[k], out.start[k]);  // i itself left out
   }
   if (stop) return std::nullopt;
   return out;

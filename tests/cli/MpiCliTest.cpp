@@ -41,6 +41,9 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
       // Each window finds its own radius; the second series reaches every process.
       "recurrence --window 400 --step 150 --cross " + henon + " " + logistic,
+      // Pair counts added over the processes; neighbours gathered in reference order.
+      "sampen --dimension 3 " + lorenz,
+      "lyapunov --dimension 2 --theiler 3 " + henon,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "ui/complexity/TFormEntropyFluctuation.h"
+#include "ui/complexity/TFormLyapunovExponent.h"
 #include "ui/diagnostics/TFormCorrelationDimension.h"
 #include "ui/diagnostics/TFormEntropy.h"
 #include "ui/diagnostics/TFormFNN.h"
@@ -53,6 +55,13 @@ QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& pla
       return Make<TFormNoiseReduction>(signal, platform, help, parent);
     case AnalysisId::Recurrence:
       return Make<TFormRecurrenceMeasures>(signal, platform, help, parent);
+    // The two entropies and DFA share one window.
+    case AnalysisId::SampleEntropy:
+    case AnalysisId::PermutationEntropy:
+    case AnalysisId::Dfa:
+      return Make<TFormEntropyFluctuation>(signal, platform, help, parent);
+    case AnalysisId::Lyapunov:
+      return Make<TFormLyapunovExponent>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }

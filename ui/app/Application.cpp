@@ -43,6 +43,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
   analysis(AnalysisId::Recurrence);
+  analysis(AnalysisId::SampleEntropy);  // the window of the entropies and DFA
+  analysis(AnalysisId::Lyapunov);
 }
 
 TesmarApplication::~TesmarApplication() = default;

@@ -294,7 +294,6 @@ void TFormRecurrencePlot::BuildMenus() {
   // Items of analyses still to come: present, never shown.
   for (auto [key, m, text] : {std::tuple{"FullEntropy", rp, "Full Entropy..."},
                               {"CorrelationIntegral", general, "C&orrelation Integral..."},
-                              {"Lyapunov", general, "&Lyapunov Exponents..."},
                               {"SNR", general, "&Signal-To-Noise Ratio..."}}) {
     actions_[key] = AddAction(m, text, "", {}, nullptr);
     actions_[key]->setVisible(false);
