@@ -76,7 +76,7 @@ const OptionSpec kOutputDir{"--output-dir", "DIR",
 
 void PrintCommandHelp(const Command& c) {
   std::vector<OptionSpec> options = c.options;
-  options.push_back(kOutputDir);
+  if (!c.ownsOutputDir) options.push_back(kOutputDir);
   std::printf(
       "Usage: tesmar-batch %s %s\n       tesmar-batch %s [OPTIONS] FILE... --output-dir "
       "DIR\n\n%s\n\nOptions:\n%s",
@@ -122,15 +122,16 @@ int RunBatch(const std::vector<std::string>& given) {
   }
   tesmar::StderrPlatform platform;
   try {
-    std::vector<OptionSpec> options = command->options;
-    options.push_back(kOutputDir);
+    std::vector<OptionSpec> options = command->OptionsFor(args);
+    if (!command->ownsOutputDir) options.push_back(kOutputDir);
     const Arguments parsed(args, options, true);
     RefuseResultOverInput(*command, parsed);
-    if (const auto dir = parsed.text("--output-dir")) {
+    if (const auto dir = parsed.text("--output-dir"); dir && !command->ownsOutputDir) {
       if (parsed.has("-o")) throw UsageError{"-o and --output-dir do not go together"};
       return RunManyFiles(*command, parsed, *dir);
     }
-    if (parsed.files().size() > 1) throw UsageError{"several FILEs need --output-dir DIR"};
+    if (parsed.files().size() > 1 && !command->ownsOutputDir)
+      throw UsageError{"several FILEs need --output-dir DIR"};
     if (!command->sharesWork) {
       mpi::SetShares(false);
       if (!mpi::Root()) return kDone;  // rank 0's status becomes the job's

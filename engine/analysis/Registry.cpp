@@ -43,6 +43,10 @@ const std::vector<AnalysisInfo>& Analyses() {
        "nonlinear noise reduction by locally linear one-step forecasts", "TFormNoiseReduction",
        "NoiseReduction", "&Noise Reduction...", "Nonlinear noise reduction", "", GeneralNonlinear,
        false},
+      {AnalysisId::SurrogateTest, "significance",
+       "a surrogate test of any scalar field of another command: rank and p-value",
+       "TFormSurrogateTest", "SurrogateTest", "S&urrogate Test...",
+       "Test a measure against surrogate series", "", Complexity, false},
   };
   return list;
 }

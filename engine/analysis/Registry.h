@@ -19,6 +19,7 @@ enum class AnalysisId {
   Fnn,
   Prediction,
   NoiseReduction,
+  SurrogateTest,
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.

@@ -75,8 +75,7 @@ std::vector<int> RankOrder(const double* v, int n) {
 }
 
 // The sorted values put where the order says: out[order[j]] = sorted[j].
-void PlaceInOrder(const std::vector<int>& order, const std::vector<double>& sorted,
-                  double* out) {
+void PlaceInOrder(const std::vector<int>& order, const std::vector<double>& sorted, double* out) {
   for (std::size_t j = 0; j < order.size(); ++j) out[order[j]] = sorted[j];
 }
 

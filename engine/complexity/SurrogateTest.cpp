@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::complexity {
 
-std::optional<std::vector<std::optional<double>>> MeasureSurrogates(
-    std::span<const float> data, const SurrogateOptions& options, int count, WorkShare share,
-    const SeriesMeasure& measure, Feedback& feedback) {
+std::optional<std::vector<std::optional<double>>> MeasureSurrogates(std::span<const float> data,
+                                                                    const SurrogateOptions& options,
+                                                                    int count, WorkShare share,
+                                                                    const SeriesMeasure& measure,
+                                                                    Feedback& feedback) {
   const long mine = static_cast<long>(share.Count(count));
   std::vector<std::optional<double>> values(static_cast<std::size_t>(mine));
   feedback.Start(static_cast<double>(mine));
@@ -72,10 +75,69 @@ std::optional<SurrogateTestSummary> Summarize(
   for (const auto& v : surrogates)
     if (v) squares += (*v - s.mean) * (*v - s.mean);
   s.sd = s.measured > 1 ? std::sqrt(squares / (s.measured - 1)) : 0;
+  if (s.min == s.max) {  // all alike: no rounding of the sum may make a spread of them
+    s.mean = s.min;
+    s.sd = 0;
+  }
+  int ties = 0;
+  for (const auto& v : surrogates) ties += v && *v == value;
   s.rank += 1;
+  // A surrogate equal to the data's value could stand on either side of it: the p-value is the
+  // largest of the ranks the ties allow, so a measure that cannot tell the data from its
+  // surrogates (a moment of a shuffle) is never called significant. Without ties it is the
+  // formula of the rank alone.
   const int k = s.measured;
-  s.pValue = std::min(1.0, 2.0 * std::min(s.rank, k + 2 - s.rank) / (k + 1));
+  const auto p = [k](int rank) {
+    return std::min(1.0, 2.0 * std::min(rank, k + 2 - rank) / (k + 1));
+  };
+  const int middle = std::clamp((k + 2) / 2, s.rank, s.rank + ties);
+  s.pValue = std::max({p(s.rank), p(s.rank + ties), p(middle)});
   return s;
+}
+
+SurrogateTestSettings SurrogateTestAnalysis::Clamp(Settings s, const Signal&) {
+  s.count = kCount.Clamp(s.count);
+  s.surrogates.iterations = kIterations.Clamp(s.surrogates.iterations);
+  return s;
+}
+
+std::optional<Message> SurrogateTestAnalysis::Validate(const Signal& signal, const Settings& s) {
+  if (signal.count() < 2)
+    return messages::InvalidOptionsTitle("A surrogate test needs a series of at least two values.");
+  if (!s.measure) return messages::InvalidOptionsTitle("Choose the measure to test.");
+  return std::nullopt;
+}
+
+Outcome<SurrogateTestResult> SurrogateTestAnalysis::Run(const Signal& signal, const Settings& s,
+                                                        Feedback& feedback, const OnStep<Step>&) {
+  return GuardedRun<SurrogateTestAnalysis>(signal, s, [&]() -> Outcome<Result> {
+    const std::span<const float> data(signal.values() + 1,
+                                      static_cast<std::size_t>(signal.count()));
+    Outcome<double> measured = s.measure(data);
+    if (!measured.result) {
+      Outcome<Result> failed;
+      failed.error = measured.error;
+      failed.notes = std::move(measured.notes);
+      return failed;
+    }
+    const auto only = [&](std::span<const float> series) { return s.measure(series).result; };
+    auto values = MeasureSurrogates(data, s.surrogates, s.count, s.share, only, feedback);
+    if (!values) return Outcome<Result>::Canceled();
+    auto outcome = Outcome<Result>::Done({*measured.result, std::move(*values)});
+    outcome.notes = std::move(measured.notes);
+    return outcome;
+  });
+}
+
+std::string SurrogateTestAnalysis::ResultFile(const Settings&, const Result& r) {
+  std::string text = "k,value\r\n";
+  char line[64];
+  for (std::size_t i = 0; i < r.surrogates.size(); ++i) {
+    if (!r.surrogates[i]) continue;
+    std::snprintf(line, sizeof line, "%zu,%.9g\r\n", i + 1, *r.surrogates[i]);
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace tesmar::complexity

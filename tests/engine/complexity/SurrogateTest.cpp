@@ -47,8 +47,8 @@ TEST(Surrogate, ShuffleAaftAndIaaftArePermutationsOfTheData) {
     for (int i = 0; i < n; i += 7) x[i] = 0.25f;
     std::vector<float> sorted = x;
     std::sort(sorted.begin(), sorted.end());
-    for (const auto method : {SurrogateMethod::Shuffle, SurrogateMethod::Aaft,
-                              SurrogateMethod::Iaaft}) {
+    for (const auto method :
+         {SurrogateMethod::Shuffle, SurrogateMethod::Aaft, SurrogateMethod::Iaaft}) {
       for (const std::int64_t seed : {1, 2, -7}) {
         std::vector<float> s = Make(x, method, 3, seed);
         EXPECT_NE(s, x) << "n " << n << " method " << static_cast<int>(method);
@@ -150,6 +150,15 @@ TEST(SurrogateTestSummary, RankAndTwoSidedPValue) {
   EXPECT_EQ(Summarize(1, low)->rank, 20);
   EXPECT_EQ(Summarize(0, low)->rank, 1);  // ties do not count as below
   EXPECT_DOUBLE_EQ(Summarize(0, {-1.0, 1.0})->pValue, 1.0);
+  // Equal to every surrogate (a shuffle's mean): rank 1, but nothing tells the data apart.
+  const auto alike = Summarize(0.5, std::vector<std::optional<double>>(99, 0.5));
+  EXPECT_EQ(alike->rank, 1);
+  EXPECT_DOUBLE_EQ(alike->pValue, 1.0);
+  EXPECT_EQ(alike->sd, 0.0);
+  // Ties at the top: the least extreme of the ranks they allow, 2 min(17, 3) / 20.
+  std::vector<std::optional<double>> top(16, 0.0);
+  top.insert(top.end(), 3, 1.0);
+  EXPECT_DOUBLE_EQ(Summarize(1, top)->pValue, 2.0 * 4 / 20);
   EXPECT_FALSE(Summarize(0, {std::nullopt, std::nullopt}));
 }
 
