@@ -30,8 +30,7 @@ std::vector<OptionSpec> OwnOptions() {
 
 // Commands whose fields are no measures of the series alone.
 bool Measurable(const Command& c) {
-  return c.name != "plot" && c.name != "movie" && c.name != "surrogate" &&
-         c.name != "significance";
+  return c.name != "plot" && c.name != "movie" && c.name != "surrogate" && c.name != "significance";
 }
 
 struct Measure {
@@ -48,8 +47,10 @@ Measure ReadMeasure(const std::string& text) {
     m.field = text.substr(colon + 1);
   }
   if (!m.command || !Measurable(*m.command) || m.field.empty())
-    throw UsageError{"option '--measure' needs COMMAND:FIELD of a command with fields (ami, "
-                     "fnn, stats, ...), not '" + text + "'"};
+    throw UsageError{
+        "option '--measure' needs COMMAND:FIELD of a command with fields (ami, "
+        "fnn, stats, ...), not '" +
+        text + "'"};
   return m;
 }
 
@@ -116,8 +117,8 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
   };
   s.measure = [&](std::span<const float> series) {
     MemoryPlatform quiet;
-    const RunProducts p = RunInMemory(*measure.command, words, series.data(),
-                                      static_cast<int>(series.size()), quiet);
+    const RunProducts p =
+        RunInMemory(*measure.command, words, series.data(), static_cast<int>(series.size()), quiet);
     Outcome<double> r;
     for (const Message& m : p.messages)
       (m.kind == MessageKind::Error ? r.error : r.notes.emplace_back()) = m;
@@ -126,16 +127,18 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
       return Outcome<double>::Failed({MessageKind::Error, p.usageError, "Tesmar"});
     }
     if (p.status != kDone) {
-      if (!r.error) r.error = Message{MessageKind::Error, measure.command->name + " was refused.", "Tesmar"};
+      if (!r.error)
+        r.error = Message{MessageKind::Error, measure.command->name + " was refused.", "Tesmar"};
       return r;
     }
     for (const auto& [name, value] : p.fields) {
       if (name != measure.field) continue;
-      if (const auto v = Number(value)) return Outcome<double>{*v, std::nullopt, std::move(r.notes)};
-      r.error = Message{MessageKind::Error,
-                        "The measure " + *measureText + " is undefined for this series ('" +
-                            value + "').",
-                        "Tesmar"};
+      if (const auto v = Number(value))
+        return Outcome<double>{*v, std::nullopt, std::move(r.notes)};
+      r.error = Message{
+          MessageKind::Error,
+          "The measure " + *measureText + " is undefined for this series ('" + value + "').",
+          "Tesmar"};
       return r;
     }
     const std::string missing = "'" + measure.command->name + "' has no field '" + measure.field +
@@ -174,7 +177,8 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
   if (shares) {
     // Each value with a flag for a failed surrogate, in order of k on rank 0.
     std::vector<double> packed;
-    for (const auto& v : result.surrogates) packed.insert(packed.end(), {v ? 1.0 : 0.0, v.value_or(0)});
+    for (const auto& v : result.surrogates)
+      packed.insert(packed.end(), {v ? 1.0 : 0.0, v.value_or(0)});
     const std::vector<double> all = mpi::GatherItems(packed, s.count, 2);
     if (!mpi::Root()) return kDone;
     result.surrogates.clear();
@@ -223,7 +227,8 @@ Command SignificanceCommand() {
     const auto text = MeasureWord(words);
     const auto colon = text ? text->find(':') : std::string::npos;
     if (colon == std::string::npos) return options;
-    if (const Command* measured = FindCommand(text->substr(0, colon)); measured && Measurable(*measured))
+    if (const Command* measured = FindCommand(text->substr(0, colon));
+        measured && Measurable(*measured))
       for (auto& o : MeasuredOptions(*measured)) options.push_back(o);
     return options;
   };

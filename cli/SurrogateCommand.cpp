@@ -55,7 +55,8 @@ int MakeSurrogates(const Arguments& args, StderrPlatform& platform) {
     CliFeedback feedback(platform);
     feedback.Start(count);
     for (int k = 1; k <= count; ++k) {
-      const auto s = complexity::MakeSurrogate(data, options, k, [&] { return feedback.Canceled(); });
+      const auto s =
+          complexity::MakeSurrogate(data, options, k, [&] { return feedback.Canceled(); });
       if (!s) return kRefused;
       if (memory) {
         memory->products->series.push_back(s->values);
@@ -81,7 +82,8 @@ Command SurrogateCommand() {
   c.summary = "surrogate series: shuffled, phase-randomised, amplitude-adjusted (aaft, iaaft)";
   c.usage = "[OPTIONS] [-o OUT.dat] FILE";
   c.options = SurrogateOptionSpecs("1");
-  c.options.push_back({"-o", "OUT.dat", "the series, with one surrogate (standard output without it)"});
+  c.options.push_back(
+      {"-o", "OUT.dat", "the series, with one surrogate (standard output without it)"});
   c.options.push_back(
       {"--output-dir", "DIR", "where DIR/BASE.surrogate-0001.dat ... go; needed above one"});
   c.ownsOutputDir = true;

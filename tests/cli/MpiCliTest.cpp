@@ -39,6 +39,8 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       // The first point with too few neighbours ends the run, wherever its process.
       "denoise --single-orbit --neighbors 50 --kernel gaussian " + logistic,
       "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
+      // Surrogate k is made by whichever process has it; its value lands in its place.
+      "significance --measure fnn:percent_false --count 7 --speed 5 --max-dimension 3 " + henon,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();
