@@ -24,14 +24,14 @@ TEST(SurrogateCli, SeriesReadBackExactlyWhateverTheCount) {
   for (const std::string method : {"iaaft", "ft", "shuffle"}) {
     const std::string one = (dir.path() / (method + ".dat")).string();
     const std::string many = (dir.path() / method).string();
-    ASSERT_EQ(RunBatch("surrogate --method " + method + " --seed 5 -o " + Quote(one) + " " +
-                       Quote(henon))
-                  .status,
-              0);
-    const BatchOutcome r = RunBatch("surrogate --method " + method +
-                                    " --seed 5 --count 3 --output-dir " + Quote(many) + " " +
-                                    Quote(henon),
-                                    "mkdir " + Quote(many) + "; ");
+    ASSERT_EQ(
+        RunBatch("surrogate --method " + method + " --seed 5 -o " + Quote(one) + " " + Quote(henon))
+            .status,
+        0);
+    const BatchOutcome r =
+        RunBatch("surrogate --method " + method + " --seed 5 --count 3 --output-dir " +
+                     Quote(many) + " " + Quote(henon),
+                 "mkdir " + Quote(many) + "; ");
     ASSERT_EQ(r.status, 0) << r.err;
     // Surrogate 1 of three is the one surrogate; the text holds every bit of the engine's.
     const std::vector<float> first = Values(LoadSeries(many + "/henon_x.surrogate-0001.dat"));
@@ -98,9 +98,10 @@ TEST(SignificanceCli, TestsTheFieldTheMeasuredCommandPrints) {
 
 TEST(SignificanceCli, AMeasureTheDataCannotHaveIsRefused) {
   // The measured command's own refusal, once, and no result.
-  const BatchOutcome r = RunBatch("significance --measure ami:first_minimum --count 3 --first 3000 "
-                                  "--last 10 " +
-                                  Quote(SourceFile("samples/henon_x.dat")));
+  const BatchOutcome r = RunBatch(
+      "significance --measure ami:first_minimum --count 3 --first 3000 "
+      "--last 10 " +
+      Quote(SourceFile("samples/henon_x.dat")));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
