@@ -1,12 +1,10 @@
 // tesmar-batch significance: a surrogate test of a field of any other command, that command run
 // in memory on the data and on each surrogate through the very runner of the shell.
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <memory>
 
-#include "cli/InMemory.h"
+#include "cli/FieldMeasure.h"
 #include "cli/SharedRun.h"
 #include "cli/SurrogateOptions.h"
 #include "engine/complexity/SurrogateTest.h"
@@ -26,11 +24,6 @@ std::vector<OptionSpec> OwnOptions() {
   for (auto& o : SurrogateOptionSpecs(std::to_string(kDefaultCount))) own.push_back(o);
   own.push_back({"-o", "OUT.csv", "the surrogates' values (standard output without it)"});
   return own;
-}
-
-// Commands whose fields are no measures of the series alone.
-bool Measurable(const Command& c) {
-  return c.name != "plot" && c.name != "movie" && c.name != "surrogate" && c.name != "significance";
 }
 
 struct Measure {
@@ -76,20 +69,6 @@ std::vector<OptionSpec> MeasuredOptions(const Command& measured) {
   return out;
 }
 
-std::optional<double> Number(const std::string& text) {
-  double v = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::string Fields(const RunProducts& p) {
-  std::string names;
-  for (const auto& [name, value] : p.fields) names += (names.empty() ? "" : ", ") + name;
-  return names.empty() ? "none" : names;
-}
-
 int RunSignificance(const Arguments& args, StderrPlatform& platform) {
   const auto measureText = args.text("--measure");
   if (!measureText) throw UsageError{"option '--measure COMMAND:FIELD' is needed"};
@@ -109,43 +88,8 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
   const bool shares = mpi::Shares();
   if (shares && !mpi::AllReady()) return kRefused;
   mpi::SetShares(false);
-  std::optional<UsageError> usage;  // the measured command's, set by the runs that meet it
-  std::mutex usageMutex;
-  const auto setUsage = [&](std::string text) {
-    const std::lock_guard<std::mutex> lock(usageMutex);
-    usage = UsageError{std::move(text)};
-  };
-  s.measure = [&](std::span<const float> series) {
-    MemoryPlatform quiet;
-    const RunProducts p =
-        RunInMemory(*measure.command, words, series.data(), static_cast<int>(series.size()), quiet);
-    Outcome<double> r;
-    for (const Message& m : p.messages)
-      (m.kind == MessageKind::Error ? r.error : r.notes.emplace_back()) = m;
-    if (p.status == kBadUsage) {
-      setUsage(p.usageError);
-      return Outcome<double>::Failed({MessageKind::Error, p.usageError, "Tesmar"});
-    }
-    if (p.status != kDone) {
-      if (!r.error)
-        r.error = Message{MessageKind::Error, measure.command->name + " was refused.", "Tesmar"};
-      return r;
-    }
-    for (const auto& [name, value] : p.fields) {
-      if (name != measure.field) continue;
-      if (const auto v = Number(value))
-        return Outcome<double>{*v, std::nullopt, std::move(r.notes)};
-      r.error = Message{
-          MessageKind::Error,
-          "The measure " + *measureText + " is undefined for this series ('" + value + "').",
-          "Tesmar"};
-      return r;
-    }
-    const std::string missing = "'" + measure.command->name + "' has no field '" + measure.field +
-                                "'; its fields are: " + Fields(p);
-    setUsage(missing);
-    return Outcome<double>::Failed({MessageKind::Error, missing, "Tesmar"});
-  };
+  const auto measured = std::make_shared<FieldMeasure>(*measure.command, measure.field, words);
+  s.measure = [measured](std::span<const float> series) { return (*measured)(series); };
   s.share = shares ? MyShare() : WorkShare{};
 
   CliFeedback feedback(platform);
@@ -167,7 +111,7 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
     if (stop) outcome = std::move(stop);
   }
   mpi::SetShares(shares);
-  if (usage && outcome->error) throw *usage;
+  if (const auto usage = measured->usageError(); usage && outcome->error) throw UsageError{*usage};
   feedback.Flush();
   for (const Message& note : outcome->notes) show(note);
   if (outcome->error) show(*outcome->error);

@@ -13,18 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One value a line with 9 significant digits: every 32-bit value reads back exactly.
-std::string SeriesText(const std::vector<float>& values) {
-  std::string text;
-  text.reserve(values.size() * 18);
-  char line[40];
-  for (const float v : values) {
-    std::snprintf(line, sizeof line, "%.9g\r\n", static_cast<double>(v));
-    text += line;
-  }
-  return text;
-}
-
 // "DIR/BASE.surrogate-0001.dat": BASE is the input's name without its extension.
 std::string NumberedName(const std::string& dir, const std::string& input, int k) {
   char number[16];
@@ -61,11 +49,13 @@ int MakeSurrogates(const Arguments& args, StderrPlatform& platform) {
       if (memory) {
         memory->products->series.push_back(s->values);
       } else if (dir) {
-        if (const auto error = WriteTextFile(NumberedName(*dir, input, k), SeriesText(s->values))) {
+        if (const auto error = WriteTextFile(NumberedName(*dir, input, k),
+                                             complexity::SurrogateFileText(s->values))) {
           platform.ShowMessage(MessageKind::Error, error->text, error->caption);
           return kRefused;
         }
-      } else if (EmitResult(args.text("-o"), SeriesText(s->values), platform) != kDone) {
+      } else if (EmitResult(args.text("-o"), complexity::SurrogateFileText(s->values), platform) !=
+                 kDone) {
         return kRefused;
       }
       feedback.SetProgress(k);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <numeric>
@@ -166,6 +167,17 @@ std::optional<Surrogate> MakeSurrogate(std::span<const float> data, const Surrog
   }
   out.values = ToFloat(x);
   return out;
+}
+
+std::string SurrogateFileText(const std::vector<float>& values) {
+  std::string text;
+  text.reserve(values.size() * 18);
+  char line[40];
+  for (const float v : values) {
+    std::snprintf(line, sizeof line, "%.9g\r\n", static_cast<double>(v));
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace tesmar::complexity

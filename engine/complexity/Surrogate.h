@@ -44,4 +44,8 @@ struct Surrogate {
 std::optional<Surrogate> MakeSurrogate(std::span<const float> data, const SurrogateOptions& options,
                                        long k, const std::function<bool()>& canceled = {});
 
+// A series as a data file Tesmar reads: one value a line with 9 significant digits, which read
+// back exactly; CR LF line ends.
+std::string SurrogateFileText(const std::vector<float>& values);
+
 }  // namespace tesmar::complexity
