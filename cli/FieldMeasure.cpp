@@ -26,8 +26,7 @@ std::string Names(const RunProducts& p) {
 }  // namespace
 
 bool Measurable(const Command& c) {
-  return c.name != "plot" && c.name != "movie" && c.name != "surrogate" &&
-         c.name != "significance";
+  return c.name != "plot" && c.name != "movie" && c.name != "surrogate" && c.name != "significance";
 }
 
 std::vector<const Command*> MeasurableCommands() {

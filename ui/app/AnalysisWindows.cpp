@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ui/complexity/TFormSurrogateTest.h"
 #include "ui/diagnostics/TFormCorrelationDimension.h"
 #include "ui/diagnostics/TFormEntropy.h"
 #include "ui/diagnostics/TFormFNN.h"
@@ -50,6 +51,8 @@ QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& pla
       return Make<TFormPrediction>(signal, platform, help, parent);
     case AnalysisId::NoiseReduction:
       return Make<TFormNoiseReduction>(signal, platform, help, parent);
+    case AnalysisId::SurrogateTest:
+      return Make<TFormSurrogateTest>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }
