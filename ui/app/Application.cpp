@@ -41,6 +41,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::NoiseReduction);
   analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
+  // The windows beyond the original fifteen, in the order of the menu.
+  analysis(AnalysisId::SurrogateTest);
 }
 
 TesmarApplication::~TesmarApplication() = default;

@@ -45,9 +45,9 @@ TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform,
   setObjectName("TFormSurrogateTest");
   setWindowTitle("Surrogate Test");
   setChartFileDialog("Save Chart", "SurrogateChart");
-  setDataFile({"Save Surrogate Values", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "SurrogateTest", "csv"},
-              "Surrogate Test");
+  setDataFile(
+      {"Save Surrogate Values", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "SurrogateTest", "csv"},
+      "Surrogate Test");
   helpButton()->setToolTip("Help on surrogate tests");
   progressBar()->setToolTip("Progress bar");
 
@@ -73,8 +73,8 @@ TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform,
   form->addRow("Its &options", options_);
   method_ = new QComboBox(options);
   method_->setObjectName("MethodBox");
-  method_->addItems({"Random shuffle", "Random Fourier phases (FT)",
-                     "Amplitude-adjusted FT (AAFT)", "Iterated AAFT (IAAFT)"});
+  method_->addItems({"Random shuffle", "Random Fourier phases (FT)", "Amplitude-adjusted FT (AAFT)",
+                     "Iterated AAFT (IAAFT)"});
   method_->setCurrentIndex(static_cast<int>(complexity::SurrogateMethod::Iaaft));
   method_->setToolTip("How the surrogates are made: the null hypothesis they stand for");
   form->addRow("Sur&rogates", method_);
@@ -118,14 +118,15 @@ TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform,
   chart->setSeriesColor(1, Qt::red);
   chart->setSeriesLineWidth(1, 3);
   chart->setLegendVisible(true);
+  chart->setLegendAbove();  // clear of the tallest bars
   rl->addWidget(chart, 1);
   auto* boxes = new QHBoxLayout;
   value_ = ResultBox(results, "EValue", "The measure on the data");
   rank_ = ResultBox(results, "ERank", "1 + the surrogates below the data's value");
   pValue_ = ResultBox(results, "EPValue", "Two-sided p-value of the rank");
   failed_ = ResultBox(results, "EFailed", "Surrogates whose measure was undefined, left out");
-  for (auto [label, box] : {std::pair{"Data", value_}, {"Rank", rank_}, {"p", pValue_},
-                            {"Failed", failed_}}) {
+  for (auto [label, box] :
+       {std::pair{"Data", value_}, {"Rank", rank_}, {"p", pValue_}, {"Failed", failed_}}) {
     boxes->addWidget(new QLabel(label, results));
     boxes->addWidget(box);
   }
@@ -180,8 +181,7 @@ void TFormSurrogateTest::BtnCalculateClick() {
     return;
   }
   std::vector<std::string> words;
-  for (const QString& w :
-       options_->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+  for (const QString& w : options_->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
     words.push_back(w.toStdString());
   SurrogateTestAnalysis::Settings s;
   s.surrogates = SurrogateChoice();
@@ -190,6 +190,7 @@ void TFormSurrogateTest::BtnCalculateClick() {
   s.measure = [measure](std::span<const float> series) { return (*measure)(series); };
   const auto started = [this] {
     chart()->clear();
+    chart()->setAxisAutomatic(ChartAxis::Bottom);
     chart()->undoZoom();
     ClearShownResult();
   };
@@ -219,7 +220,8 @@ void TFormSurrogateTest::ShowResult(const complexity::SurrogateTestResult& resul
   const double width = (high - low) / bins;
   std::vector<int> counts(static_cast<std::size_t>(bins));
   for (const auto& v : result.surrogates)
-    if (v) ++counts[static_cast<std::size_t>(std::min(bins - 1, static_cast<int>((*v - low) / width)))];
+    if (v)
+      ++counts[static_cast<std::size_t>(std::min(bins - 1, static_cast<int>((*v - low) / width)))];
   std::vector<ChartPoint> outline;
   for (int b = 0; b < bins; ++b) {
     const double left = low + b * width, right = left + width, n = counts[b];
@@ -232,8 +234,12 @@ void TFormSurrogateTest::ShowResult(const complexity::SurrogateTestResult& resul
   chart()->addPoints(0, std::move(outline));
   const int top = *std::max_element(counts.begin(), counts.end());
   const QString data = QString("data %1").arg(summary.value, 0, 'g', 9);
-  chart()->addPoints(1, {{summary.value, 0, data, Qt::red}, {summary.value, top * 1.05, data, Qt::red}});
+  chart()->addPoints(
+      1, {{summary.value, 0, data, Qt::red}, {summary.value, top * 1.05, data, Qt::red}});
   chart()->setSeriesName(0, QString("Surrogates (%1)").arg(summary.measured));
+  // A margin on both sides, so that the data's line never sits on the frame.
+  const double margin = 0.05 * (high - low);
+  chart()->setAxisRange(ChartAxis::Bottom, low - margin, high + margin);
   value_->setText(QString::number(summary.value, 'g', 9));
   rank_->setText(QString("%1 of %2").arg(summary.rank).arg(summary.measured + 1));
   pValue_->setText(QString::number(summary.pValue, 'g', 4));
@@ -244,8 +250,11 @@ void TFormSurrogateTest::BtnSaveSurrogateClick() {
   if (signal_.empty()) return;
   const int k = number_->value();
   const auto path = platform_.ChooseSaveFile(
-      {"Save Surrogate", {{"Data files", {"*.dat"}}, {"Text files", {"*.txt"}}}, 0,
-       "surrogate-" + QString::number(k).rightJustified(4, '0').toStdString(), "dat"});
+      {"Save Surrogate",
+       {{"Data files", {"*.dat"}}, {"Text files", {"*.txt"}}},
+       0,
+       "surrogate-" + QString::number(k).rightJustified(4, '0').toStdString(),
+       "dat"});
   if (!path) return;
   std::optional<complexity::Surrogate> s;
   {

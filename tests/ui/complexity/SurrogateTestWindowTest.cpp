@@ -78,8 +78,9 @@ TEST_F(SurrogateTestWindow, TestsAFieldOfAnyAnalysisAndSavesWhatItShows) {
   ASSERT_EQ(OpenSignalFile(series, read, quiet, {}), OpenOutcome::Loaded);
   const std::vector<float> got(read.values() + 1, read.values() + 1 + read.count());
   const std::span<const float> data(signal.values() + 1, static_cast<std::size_t>(signal.count()));
-  EXPECT_EQ(got, complexity::MakeSurrogate(data, {complexity::SurrogateMethod::Iaaft, 8, 1000}, 4)
-                     ->values);
+  EXPECT_EQ(
+      got,
+      complexity::MakeSurrogate(data, {complexity::SurrogateMethod::Iaaft, 8, 1000}, 4)->values);
 }
 
 TEST_F(SurrogateTestWindow, AMeasureTheAnalysisDoesNotHaveIsSaid) {
