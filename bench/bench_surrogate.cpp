@@ -54,9 +54,8 @@ void Significance(benchmark::State& state, int threads) {
   omp_set_num_threads(threads);
   complexity::SurrogateTestAnalysis::Settings s;
   s.count = 16;
-  const auto measure =
-      std::make_shared<cli::FieldMeasure>(*cli::FindCommand("stats"), "kurtosis",
-                                          std::vector<std::string>{});
+  const auto measure = std::make_shared<cli::FieldMeasure>(*cli::FindCommand("stats"), "kurtosis",
+                                                           std::vector<std::string>{});
   s.measure = [measure](std::span<const float> x) { return (*measure)(x); };
   NullFeedback quiet;
   for (auto _ : state) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <numeric>
 
 #include "engine/complexity/CounterRandom.h"
 
@@ -69,9 +68,14 @@ class RealFft {
 
 // The positions of the values in increasing order; equal values in order of time.
 std::vector<int> RankOrder(const double* v, int n) {
+  // Sorting (value, position) pairs in place is the stable order, and far quicker than sorting
+  // positions that look their values up.
+  std::vector<std::pair<double, int>> keyed(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) keyed[static_cast<std::size_t>(i)] = {v[i], i};
+  std::sort(keyed.begin(), keyed.end());
   std::vector<int> order(static_cast<std::size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [v](int a, int b) { return v[a] < v[b]; });
+  for (int j = 0; j < n; ++j)
+    order[static_cast<std::size_t>(j)] = keyed[static_cast<std::size_t>(j)].second;
   return order;
 }
 
