@@ -44,6 +44,7 @@ TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform,
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormSurrogateTest");
   setWindowTitle("Surrogate Test");
+  setHelpTopic("SurrogateTest.htm");
   setChartFileDialog("Save Chart", "SurrogateChart");
   setDataFile(
       {"Save Surrogate Values", {{"CSV (Comma delimited)", {"*.csv"}}}, 0, "SurrogateTest", "csv"},
