@@ -59,7 +59,9 @@ void PrintGeneralHelp() {
       "Runs an analysis of Tesmar on the time series in FILE (numbers or alphanumeric text, a\n"
       "WAV file, or column A of a spreadsheet: .xls, .xlw, .xlsx, .ods).\n\n"
       "Commands:\n");
-  for (const auto& c : AllCommands()) std::printf("  %-12s%s\n", c.name.c_str(), c.summary.c_str());
+  // A name as wide as the column still keeps a space before its summary.
+  for (const auto& c : AllCommands())
+    std::printf("  %-12s%s%s\n", c.name.c_str(), c.name.size() >= 12 ? " " : "", c.summary.c_str());
   std::printf(
       "\nWith several FILEs, --output-dir DIR is required: one result file per input, named\n"
       "after the input and the command (henon_x.rqa.csv); the fields go to standard error after\n"
@@ -77,7 +79,7 @@ void PrintGeneralHelp() {
 
 void PrintCommandHelp(const Command& c) {
   std::vector<OptionSpec> options = c.options;
-  options.push_back(kOutputDirOption);
+  if (!c.ownsOutputDir) options.push_back(kOutputDirOption);
   std::printf(
       "Usage: tesmar-batch %s %s\n       tesmar-batch %s [OPTIONS] FILE... --output-dir "
       "DIR\n\n%s\n\nOptions:\n%s",
@@ -128,15 +130,16 @@ int RunBatch(const std::vector<std::string>& given) {
   }
   tesmar::StderrPlatform platform;
   try {
-    std::vector<OptionSpec> options = command->options;
-    options.push_back(kOutputDirOption);
+    std::vector<OptionSpec> options = command->OptionsFor(args);
+    if (!command->ownsOutputDir) options.push_back(kOutputDirOption);
     const Arguments parsed(args, options, true);
     RefuseResultOverInput(*command, parsed);
-    if (const auto dir = parsed.text("--output-dir")) {
+    if (const auto dir = parsed.text("--output-dir"); dir && !command->ownsOutputDir) {
       if (parsed.has("-o")) throw UsageError{"-o and --output-dir do not go together"};
       return RunManyFiles(*command, parsed, *dir);
     }
-    if (parsed.files().size() > 1) throw UsageError{"several FILEs need --output-dir DIR"};
+    if (parsed.files().size() > 1 && !command->ownsOutputDir)
+      throw UsageError{"several FILEs need --output-dir DIR"};
     if (!command->sharesWork) {
       mpi::SetShares(false);
       if (!mpi::Root()) return kDone;  // rank 0's status becomes the job's

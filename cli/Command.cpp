@@ -46,6 +46,8 @@ Command CommandFor(AnalysisId id) {
       return DfaCommand();
     case AnalysisId::Lyapunov:
       return LyapunovCommand();
+    case AnalysisId::SurrogateTest:
+      return SignificanceCommand();
     case AnalysisId::TimeSeries:
     case AnalysisId::PhaseSpace:
       break;  // views of the window only
@@ -88,6 +90,7 @@ const std::vector<Command>& AllCommands() {
     std::vector<Command> list = {PlotCommand(), MovieCommand()};
     for (const AnalysisInfo& a : Analyses())
       if (*a.command) list.push_back(CommandFor(a.id));
+    list.push_back(SurrogateCommand());  // a command without a window
     return list;
   }();
   return commands;

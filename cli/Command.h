@@ -27,6 +27,15 @@ struct Command {
   // What the help adds to its sentence on mpirun: which work is shared, or why it is not.
   std::string mpiNote;
   std::function<int(const Arguments&, StderrPlatform&)> run;
+  // The options when they depend on the words given (significance takes those of the command
+  // it measures); null when they are `options`.
+  std::function<std::vector<OptionSpec>(const std::vector<std::string>&)> optionsFor;
+  // --output-dir is the command's own (the numbered series of surrogate), not many files.
+  bool ownsOutputDir = false;
+  // The options that parse the words given.
+  std::vector<OptionSpec> OptionsFor(const std::vector<std::string>& words) const {
+    return optionsFor ? optionsFor(words) : options;
+  }
 };
 
 const std::vector<Command>& AllCommands();
@@ -51,6 +60,8 @@ Command SampEnCommand();
 Command PermEnCommand();
 Command DfaCommand();
 Command LyapunovCommand();
+Command SignificanceCommand();
+Command SurrogateCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

@@ -62,7 +62,7 @@ std::string CompletionWords(const std::string& command) {
   const Command* c = FindCommand(command);
   if (!c) return out;
   std::vector<OptionSpec> options = c->options;
-  options.push_back(kOutputDirOption);
+  if (!c->ownsOutputDir) options.push_back(kOutputDirOption);
   options.push_back({"--help", "", ""});
   for (const auto& spec : options) {
     const CompletionEntry e = CompletionOf(spec);

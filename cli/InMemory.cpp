@@ -44,7 +44,7 @@ RunProducts RunInMemory(const Command& command, const std::vector<std::string>& 
   try {
     std::vector<std::string> args = words;
     args.push_back("-");  // the FILE the parser needs; the series stands in for it
-    const Arguments parsed(args, command.options);
+    const Arguments parsed(args, command.OptionsFor(args));
     products.status = command.run(parsed, platform);
   } catch (const UsageError& e) {
     products.status = kBadUsage;

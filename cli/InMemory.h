@@ -23,6 +23,7 @@ struct RunProducts {
   std::optional<std::string> resultFile;  // the bytes -o would receive
   std::vector<std::pair<std::string, std::string>> fields;  // the "name: value" lines, in order
   std::optional<Raster> raster;                             // the picture of `plot`
+  std::vector<std::vector<float>> series;                   // the series of `surrogate`
   std::vector<Message> messages;                            // in the order they were shown
 };
 

@@ -71,6 +71,17 @@ Arguments Arguments::With(const std::string& name, const std::string& value) con
   return changed;
 }
 
+std::vector<std::string> Arguments::Words(const std::vector<OptionSpec>& specs) const {
+  std::vector<std::string> words;
+  for (const auto& s : specs) {
+    const auto it = values_.find(s.name);
+    if (it == values_.end()) continue;
+    words.push_back(s.name);
+    if (!s.valueName.empty()) words.push_back(it->second);
+  }
+  return words;
+}
+
 std::optional<std::string> Arguments::text(const std::string& name) const {
   const auto it = values_.find(name);
   if (it == values_.end()) return std::nullopt;

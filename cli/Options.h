@@ -35,6 +35,8 @@ class Arguments {
   const std::vector<std::string>& files() const { return files_; }
   // The same options for one of the files, with "-o out" and without "--output-dir".
   Arguments ForFile(const std::string& file, const std::string& out) const;
+  // The words that give the options of specs that were given: "--name value", or "--name".
+  std::vector<std::string> Words(const std::vector<OptionSpec>& specs) const;
   // The same options with name set to value.
   Arguments With(const std::string& name, const std::string& value) const;
 

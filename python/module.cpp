@@ -56,6 +56,8 @@ py::list CommandTable() {
     d["usage"] = c.usage;
     d["details"] = c.details;
     d["options"] = options;
+    // The options of another command come after its own (significance).
+    d["passes_on"] = static_cast<bool>(c.optionsFor);
     out.append(d);
   }
   return out;
@@ -176,6 +178,16 @@ py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> ser
   out["fields"] = fields;
   out["raster"] = products.raster ? py::object(RgbImage(*products.raster)) : py::object(py::none());
   out["messages"] = MessageList(products.messages);
+  py::object rows = py::none();
+  if (!products.series.empty()) {
+    // The series of `surrogate`, one a row, all of the input's length.
+    const auto width = static_cast<py::ssize_t>(products.series.front().size());
+    py::array_t<float> array({static_cast<py::ssize_t>(products.series.size()), width});
+    float* into = array.mutable_data();
+    for (const auto& s : products.series) into = std::copy(s.begin(), s.end(), into);
+    rows = array;
+  }
+  out["series"] = rows;
   return out;
 }
 

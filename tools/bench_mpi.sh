@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times tesmar-batch rqa (1000 epochs of L = 2000, shift 100) and cd (N = 50 000) on 1 and 2 MPI
+# Times tesmar-batch rqa (1000 epochs of L = 2000, shift 100), cd (N = 50 000) and significance
+# (16 IAAFT surrogates of 20 000 values) on 1 and 2 MPI
 # processes of one thread each, and the fixed part (start, reading the file, one epoch), for
 # docs/scaling.md.
 # Usage: tools/bench_mpi.sh [BATCH] [REPEATS]   (BATCH defaults to build/cli/tesmar-batch)
@@ -51,3 +52,11 @@ run cd-mpi2 $mpirun -n 2 "$batch" cd -o "$tmp/c2.csv" "$tmp/cd.dat"
 cmp "$tmp/c1.csv" "$tmp/c2.csv" && echo "cd result files identical"
 awk "BEGIN{printf \"cd speed-up 2 vs 1 process: %.2f\n\", $(cat "$tmp/cd-mpi1") / $(cat "$tmp/cd-mpi2")}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Surrogate tests: 16 IAAFT surrogates of 20 000 values, each measured by stats (nothing beside
+# making the surrogates), on 1 and 2 processes; the goal is 2 processes >= 1.8 x 1.
+head -20000 "$tmp/long.dat" >"$tmp/sig.dat"
+sig="significance --measure stats:kurtosis --count 16"
+run sig-mpi1 $mpirun -n 1 "$batch" $sig -o "$tmp/s1.csv" "$tmp/sig.dat"
+run sig-mpi2 $mpirun -n 2 "$batch" $sig -o "$tmp/s2.csv" "$tmp/sig.dat"
+cmp "$tmp/s1.csv" "$tmp/s2.csv" && echo "significance result files identical"
+awk "BEGIN{printf \"significance speed-up 2 vs 1 process: %.2f\n\", $(cat "$tmp/sig-mpi1") / $(cat "$tmp/sig-mpi2")}"

@@ -13,6 +13,7 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest  # the tesmar Python module and its tests
   python3-nbconvert python3-ipykernel python3-matplotlib  # examples/tour.ipynb, run by the tests
   python3-pandas  # to_pandas is tested where pandas is installed
+  libfftw3-dev  # the Fourier transforms of the surrogates
   clang libclang-rt-dev llvm zlib1g-dev  # tools/check-sanitizers.sh, tools/fuzz.sh
   # Manual pages, the Debian package and its checks (tests/package/check-package.sh).
   help2man dpkg-dev desktop-file-utils appstream lintian bash-completion

@@ -65,6 +65,10 @@ const std::vector<AnalysisInfo>& Analyses() {
        "TFormLyapunovExponent", "LyapunovExponent", "&Lyapunov Exponent...",
        "Largest Lyapunov exponent from the divergence of nearest neighbours", "", Complexity,
        false},
+      {AnalysisId::SurrogateTest, "significance",
+       "a surrogate test of any scalar field of another command: rank and p-value",
+       "TFormSurrogateTest", "SurrogateTest", "S&urrogate Test...",
+       "Test a measure against surrogate series", "", Complexity, false},
   };
   return list;
 }

@@ -24,6 +24,7 @@ enum class AnalysisId {
   PermutationEntropy,
   Dfa,
   Lyapunov,
+  SurrogateTest,
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.

@@ -179,14 +179,23 @@ def _keyword(option):
     return key + "_" if keyword.iskeyword(key) else key
 
 
-def _words(command, specs, negatable, options, files=None):
+def _words(command, specs, negatable, options, files=None, passes_on=False):
     """The option words of the keyword arguments given; negatable holds the --no-NAME options.
-    An option that names a series file (FILE2) takes a path or an array; arrays go to files."""
+    An option that names a series file (FILE2) takes a path or an array; arrays go to files.
+    A command that passes_on options to another takes any other keyword as that command's
+    option, which the command itself then checks."""
     words = []
     for key, value in options.items():
         if value is None:
             continue
         spec = specs.get(key)
+        if spec is None and passes_on:
+            name = "--" + key.rstrip("_").replace("_", "-")
+            if isinstance(value, (bool, np.bool_)):
+                words.append(name if value else "--no-" + name[2:])
+            else:
+                words += [name, os.fspath(value) if isinstance(value, os.PathLike) else str(value)]
+            continue
         if spec is None:
             valid = ", ".join(sorted(specs) + list(_OWN))
             raise TypeError(
@@ -228,10 +237,12 @@ def _function(table):
             specs[_keyword(name)] = (name, value_name)
     negatable = {name for name in names if name.startswith("--no-")}
     returns_image = command == "plot"
+    returns_series = command == "surrogate"
+    passes_on = table.get("passes_on", False)
 
     def run(series, *, progress=None, threads=None, **options):
         files = {}
-        words = _words(command, specs, negatable, options, files)
+        words = _words(command, specs, negatable, options, files, passes_on)
         if threads is not None and (not isinstance(threads, int) or threads < 1):
             raise ValueError(f"threads must be a whole number of at least 1, not {threads!r}")
         out = _tesmar.run(command, _series(series), words, progress, threads or 0, files)
@@ -242,11 +253,13 @@ def _function(table):
             raise Error(refusal or f"{command} was refused")
         if returns_image:
             return out["raster"]
+        if out["series"] is not None:
+            return out["series"]
         fields = {name: _value(value) for name, value in out["fields"]}
         return Result(command, fields, out["result_file"])
 
     run.__name__ = run.__qualname__ = command.replace("-", "_")
-    run.__doc__ = _docstring(table, specs, returns_image)
+    run.__doc__ = _docstring(table, specs, returns_image, returns_series)
     params = [inspect.Parameter("series", inspect.Parameter.POSITIONAL_ONLY)]
     params += [
         inspect.Parameter(k, inspect.Parameter.KEYWORD_ONLY, default=None)
@@ -256,7 +269,7 @@ def _function(table):
     return run
 
 
-def _docstring(table, specs, returns_image):
+def _docstring(table, specs, returns_image, returns_series=False):
     keys = {name: key for key, (name, _) in specs.items()}
     names = {name for name, _, _ in table["options"]}
     lines = [table["summary"][:1].upper() + table["summary"][1:] + ".", ""]
@@ -279,10 +292,16 @@ def _docstring(table, specs, returns_image):
     lines.append("")
     if returns_image:
         lines.append("Returns the raster as a (height, width, 3) uint8 RGB array, row 0 at the top.")
+    elif returns_series:
+        lines.append("Returns the surrogates as a (count, N) float32 array, surrogate k in row k - 1.")
     else:
         lines += textwrap.wrap(
             "Returns a tesmar.Result: .fields, .columns, .result_file(), .to_pandas(). "
             "A refused analysis raises tesmar.Error.", 90
+        )
+    if table.get("passes_on"):
+        lines += [""] + textwrap.wrap(
+            "Any other keyword is an option of the measured command, as in the shell.", 90
         )
     if table["details"]:
         lines += ["", "From the batch command's help:", ""] + table["details"].splitlines()

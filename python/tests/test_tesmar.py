@@ -31,9 +31,11 @@ CASES = {
     "predict": {"predictor": "locally-linear", "neighbors": 6, "single_orbit": False},
     "denoise": {"dimension": 2, "delay": 1, "threads": 1},
     "recurrence": {"dimension": 2, "window": 500, "theiler": 2},
+    # The measured command's own options pass on.
+    "significance": {"measure": "fnn:percent_false", "count": 4, "max_dimension": 3, "speed": 5},
 }
-# Commands whose product is a picture or a folder of them, compared on their own.
-PICTURES = {"plot", "movie"}
+# Commands whose product is a picture or a folder of them, or series, compared on their own.
+PICTURES = {"plot", "movie", "surrogate"}
 
 
 def batch(command, options, out):
@@ -100,6 +102,20 @@ def test_runs_on_several_threads_at_once_keep_their_own_results(series):
     with ThreadPoolExecutor(4) as pool:
         together = list(pool.map(lambda c: c[0](series, **c[1]).result_file(), calls))
     assert together == alone
+
+
+def test_surrogates_are_the_batch_series(series, tmp_path):
+    s = tesmar.surrogate(series, method="aaft", seed=3, count=4)
+    assert s.dtype == np.float32 and s.shape == (4, len(series))
+    # Surrogate k is the batch tool's series k of that seed, whatever the count.
+    subprocess.run(
+        [BATCH, "surrogate", "--method", "aaft", "--seed", "3", "--count", "4", "--output-dir",
+         str(tmp_path), str(SAMPLE)], check=True,
+    )
+    for k in range(4):
+        assert np.array_equal(s[k], tesmar.load(tmp_path / f"logistic.surrogate-000{k + 1}.dat"))
+    assert np.array_equal(np.sort(s[2]), np.sort(series))
+    assert np.array_equal(tesmar.surrogate(series, method="aaft", seed=3)[0], s[0])
 
 
 def test_columns_read_the_table(series):

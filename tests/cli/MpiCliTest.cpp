@@ -44,6 +44,8 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       // Pair counts added over the processes; neighbours gathered in reference order.
       "sampen --dimension 3 " + lorenz,
       "lyapunov --dimension 2 --theiler 3 " + henon,
+      // Surrogate k is made by whichever process has it; its value lands in its place.
+      "significance --measure fnn:percent_false --count 7 --speed 5 --max-dimension 3 " + henon,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();

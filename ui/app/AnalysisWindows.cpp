@@ -4,6 +4,7 @@
 
 #include "ui/complexity/TFormEntropyFluctuation.h"
 #include "ui/complexity/TFormLyapunovExponent.h"
+#include "ui/complexity/TFormSurrogateTest.h"
 #include "ui/diagnostics/TFormCorrelationDimension.h"
 #include "ui/diagnostics/TFormEntropy.h"
 #include "ui/diagnostics/TFormFNN.h"
@@ -62,6 +63,8 @@ QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& pla
       return Make<TFormEntropyFluctuation>(signal, platform, help, parent);
     case AnalysisId::Lyapunov:
       return Make<TFormLyapunovExponent>(signal, platform, help, parent);
+    case AnalysisId::SurrogateTest:
+      return Make<TFormSurrogateTest>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }

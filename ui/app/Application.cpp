@@ -45,6 +45,8 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::Recurrence);
   analysis(AnalysisId::SampleEntropy);  // the window of the entropies and DFA
   analysis(AnalysisId::Lyapunov);
+  // The windows beyond the original fifteen, in the order of the menu.
+  analysis(AnalysisId::SurrogateTest);
 }
 
 TesmarApplication::~TesmarApplication() = default;

@@ -53,6 +53,7 @@ const std::vector<std::pair<const char*, const char*>> kTopics = {
     {"TFormNoiseReduction", "NoiseReduction.htm"},
     {"TFormChart", "TimeSeriesChart.htm"},
     {"TFormStateSpaceChart", "PhaseSpacePlot.htm"},
+    {"TFormSurrogateTest", "SurrogateTest.htm"},
 };
 
 QString ShippedHelp() {
@@ -176,7 +177,9 @@ TEST_F(HelpViewerNavigation, ArrowKeysInTheContentsShowThePage) {
   QTest::keyClick(list, Qt::Key_End);
   EXPECT_EQ(help.currentPage(), "AboutTesmar.htm");
   QTest::keyClick(list, Qt::Key_Up);
-  EXPECT_EQ(help.currentPage(), "NoiseReduction.htm");
+  // The page before the last, whichever pages the contents list.
+  EXPECT_EQ(help.currentPage(), list->item(list->count() - 2)->data(Qt::UserRole).toString());
+  EXPECT_NE(help.currentPage(), "AboutTesmar.htm");
   EXPECT_EQ(list->selectedItems().size(), 1);
 }
 
