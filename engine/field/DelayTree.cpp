@@ -12,7 +12,8 @@ constexpr int kLeafSize = 16;
 
 DelayTree::DelayTree(const float* x, int n, int m, int tau, Metric metric)
     : x_(x), n_(n), m_(m), tau_(tau), metric_(metric) {
-  if (m < 1 || m > kMaxComponents) throw std::invalid_argument("delay vectors of 1..128 components");
+  if (m < 1 || m > kMaxComponents)
+    throw std::invalid_argument("delay vectors of 1..128 components");
   order_.resize(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) order_[j] = j;
   nodes_.reserve(static_cast<std::size_t>(2 * (n / kLeafSize + 1)));
@@ -102,8 +103,7 @@ DelayTree::Neighbor DelayTree::Nearest(int i, int theiler, bool positiveOnly) co
   return best;
 }
 
-void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly,
-                             Neighbor& best) const {
+void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neighbor& best) const {
   const Node& node = nodes_[id];
   // Every start inside lies within the Theiler window of i.
   if (node.minStart > i - theiler && node.maxStart < i + theiler) return;

@@ -34,7 +34,7 @@ inline double DelayDistance(const float* x, int i, int j, int m, int tau, Metric
 class DelayTree {
  public:
   struct Node {
-    int begin, end;         // a range of order()
+    int begin, end;  // a range of order()
     int left = -1, right = -1;
     int minStart, maxStart;  // the lowest and highest start inside
   };

@@ -17,8 +17,8 @@ std::string ValidateKennel(const FnnSettings& s, int count) {
   if (!(s.rtol > 0) || !(s.atol > 0) || !(s.threshold > 0) || !std::isfinite(s.rtol) ||
       !std::isfinite(s.atol) || !std::isfinite(s.threshold))
     return "Kennel's distance ratios and threshold must be positive numbers.";
-  if (s.theiler < 1 || static_cast<long long>(count) - static_cast<long long>(s.maxDimension) *
-                                                             s.delay <= s.theiler)
+  if (s.theiler < 1 ||
+      static_cast<long long>(count) - static_cast<long long>(s.maxDimension) * s.delay <= s.theiler)
     return "The Theiler window leaves no neighbour: it must be smaller than the number of delay "
            "vectors at the maximum embedding dimension.";
   return {};
