@@ -36,6 +36,11 @@ Command CommandFor(AnalysisId id) {
       return PredictCommand();
     case AnalysisId::NoiseReduction:
       return DenoiseCommand();
+    // The field's embedding definitions.
+    case AnalysisId::CorrelationSum:
+      return CorrelationSumCommand();
+    case AnalysisId::SpaceTimeSeparation:
+      return SpaceTimeSeparationCommand();
     case AnalysisId::TimeSeries:
     case AnalysisId::PhaseSpace:
       break;  // views of the window only

@@ -44,6 +44,9 @@ Command DenoiseCommand();
 Command HistogramCommand();
 Command RqaCommand();
 Command StatsCommand();
+// The field's embedding definitions.
+Command CorrelationSumCommand();
+Command SpaceTimeSeparationCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

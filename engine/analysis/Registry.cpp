@@ -43,6 +43,17 @@ const std::vector<AnalysisInfo>& Analyses() {
        "nonlinear noise reduction by locally linear one-step forecasts", "TFormNoiseReduction",
        "NoiseReduction", "&Noise Reduction...", "Nonlinear noise reduction", "", GeneralNonlinear,
        false},
+      // The field's embedding definitions.
+      {AnalysisId::CorrelationSum, "correlation-sum",
+       "correlation sums C(r) per dimension, their local slopes and a scaling-region estimate",
+       "TFormCorrelationSums", "CorrelationSums", "Correlation &Sums...",
+       "Correlation sums and their local slopes (Grassberger and Procaccia)", "", FieldDefinitions,
+       false},
+      {AnalysisId::SpaceTimeSeparation, "space-time-separation",
+       "space-time separation plot: distance percentiles of the pairs against their time apart",
+       "TFormSpaceTimeSeparation", "SpaceTimeSeparation", "Space-&Time Separation...",
+       "Space-time separation plot, to choose a Theiler window (Provenzale et al.)", "",
+       FieldDefinitions, false},
   };
   return list;
 }

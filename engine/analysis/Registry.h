@@ -19,6 +19,9 @@ enum class AnalysisId {
   Fnn,
   Prediction,
   NoiseReduction,
+  // The field's embedding definitions.
+  CorrelationSum,
+  SpaceTimeSeparation,
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.

@@ -37,11 +37,12 @@ int DelayTree::Build(int begin, int end) {
       hi[c] = std::max(hi[c], v);
     }
   }
-  if (end - begin <= kLeafSize) return id;
   int axis = 0;
   double widest = -1;
   for (int c = 0; c < m_; ++c)
     if (hi[c] - lo[c] > widest) widest = hi[c] - lo[c], axis = c;
+  extent_.push_back(widest);
+  if (end - begin <= kLeafSize) return id;
   if (!(widest > 0)) return id;  // all vectors equal: one leaf
   const int mid = begin + (end - begin) / 2;
   std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,

@@ -57,7 +57,11 @@ class DelayTree {
   // vector is a node of one): bounds the plain distances never pass.
   double MinDistance(int a, int b) const;
   double MaxDistance(int a, int b) const;
+  // The smallest (or, with farthest, the largest) distance vector i can have to a vector of node.
+  double PointBound(int i, int node, bool farthest) const;
 
+  // The widest side of a node's box.
+  double Extent(int node) const { return extent_[static_cast<std::size_t>(node)]; }
   const std::vector<Node>& nodes() const { return nodes_; }
   const std::vector<int>& order() const { return order_; }
   double Distance(int i, int j) const { return DelayDistance(x_, i, j, m_, tau_, metric_); }
@@ -65,7 +69,6 @@ class DelayTree {
 
  private:
   int Build(int begin, int end);
-  double PointBound(int i, int node, bool farthest) const;
   void VisitNearest(int node, int i, int theiler, bool positiveOnly, Neighbor& best) const;
   void VisitFarthest(int node, int i, int theiler, double& best) const;
   double Combine(const double* gaps) const;
@@ -76,6 +79,7 @@ class DelayTree {
   std::vector<int> order_;
   std::vector<Node> nodes_;
   std::vector<double> lo_, hi_;  // m per node
+  std::vector<double> extent_;
 };
 
 }  // namespace tesmar::field
