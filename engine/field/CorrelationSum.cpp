@@ -97,8 +97,10 @@ class PairCounter {
 void ExtremeDistances(const DelayTree& tree, int theiler, double& smallest, double& largest) {
   const int n = tree.size();
   double lo = std::numeric_limits<double>::infinity(), hi = 0;
-#pragma omp parallel for schedule(dynamic, 256) reduction(min : lo) reduction(max : hi) \
-    if (WorthThreads(200.0 * n))
+#pragma omp parallel for schedule(dynamic, 256) reduction(min   \
+                                                          : lo) \
+    reduction(max                                               \
+              : hi) if (WorthThreads(200.0 * n))
   for (int i = 0; i < n; ++i) {
     lo = std::min(lo, tree.Nearest(i, theiler, true).distance);
     hi = std::max(hi, tree.Farthest(i, theiler));
@@ -122,8 +124,8 @@ int Vectors(const CorrelationSumSettings& s, int count, int m) {
 }
 
 // The counts of one dimension; std::nullopt when cancelled.
-std::optional<CorrelationCurve> Curve(const Signal& signal, const CorrelationSumSettings& s,
-                                      int m, Feedback& feedback) {
+std::optional<CorrelationCurve> Curve(const Signal& signal, const CorrelationSumSettings& s, int m,
+                                      Feedback& feedback) {
   const float* x = signal.values() + 1;  // slot 0 is not a sample
   const int n = Vectors(s, signal.count(), m);
   const DelayTree tree(x, n, m, s.delay, s.norm);
@@ -147,7 +149,7 @@ std::optional<CorrelationCurve> Curve(const Signal& signal, const CorrelationSum
   }
   std::atomic<bool> stop{false};
   const int count = static_cast<int>(pieces.size());
-#pragma omp parallel if (WorthThreads(static_cast<double>(n) * n / 16))
+#pragma omp parallel if (WorthThreads(static_cast <double>(n) * n / 16))
   {
     std::vector<long long> mine(hist.size(), 0);
 #pragma omp for schedule(dynamic, 1) nowait

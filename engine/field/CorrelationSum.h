@@ -63,9 +63,10 @@ CorrelationCurve CountCorrelationCurve(const Signal& signal, const CorrelationSu
 
 // The dimensions (m - minDimension) mod parts == part of a share, in order; std::nullopt when
 // cancelled. Throws std::invalid_argument for settings that do not validate.
-std::optional<CorrelationSumResult> CorrelationSums(
-    const Signal& signal, const CorrelationSumSettings& s, Feedback& feedback,
-    WorkShare share = {}, const OnStep<CorrelationCurve>& onStep = {});
+std::optional<CorrelationSumResult> CorrelationSums(const Signal& signal,
+                                                    const CorrelationSumSettings& s,
+                                                    Feedback& feedback, WorkShare share = {},
+                                                    const OnStep<CorrelationCurve>& onStep = {});
 
 struct CorrelationSumAnalysis {
   using Settings = CorrelationSumSettings;

@@ -21,9 +21,8 @@ std::string ValidateSpaceTime(const SpaceTimeSettings& s, int count) {
   return {};
 }
 
-std::optional<SpaceTimeResult> SpaceTimeSeparation(const Signal& signal,
-                                                   const SpaceTimeSettings& s, Feedback& feedback,
-                                                   WorkShare share,
+std::optional<SpaceTimeResult> SpaceTimeSeparation(const Signal& signal, const SpaceTimeSettings& s,
+                                                   Feedback& feedback, WorkShare share,
                                                    const OnStep<SpaceTimeRow>& onStep) {
   if (const std::string error = ValidateSpaceTime(s, signal.count()); !error.empty())
     throw std::invalid_argument(error);
@@ -35,7 +34,7 @@ std::optional<SpaceTimeResult> SpaceTimeSeparation(const Signal& signal,
   result.rows.resize(static_cast<std::size_t>(mine));
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
-#pragma omp parallel if (WorthThreads(static_cast<double>(n) * mine * s.dimension))
+#pragma omp parallel if (WorthThreads(static_cast <double>(n) * mine * s.dimension))
   {
     std::vector<double> d;
 #pragma omp for schedule(dynamic, 1)
@@ -48,7 +47,8 @@ std::optional<SpaceTimeResult> SpaceTimeSeparation(const Signal& signal,
       const int dt = 1 + share.part + k * share.parts;
       const int pairs = n - dt;
       d.resize(static_cast<std::size_t>(pairs));
-      for (int i = 0; i < pairs; ++i) d[i] = DelayDistance(x, i, i + dt, s.dimension, s.delay, s.norm);
+      for (int i = 0; i < pairs; ++i)
+        d[i] = DelayDistance(x, i, i + dt, s.dimension, s.delay, s.norm);
       SpaceTimeRow& row = result.rows[static_cast<std::size_t>(k)];
       row.separation = dt;
       // The q-th level is the ceil(q pairs / 10)-th smallest distance; selections from the top

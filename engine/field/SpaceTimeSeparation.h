@@ -47,9 +47,8 @@ std::string ValidateSpaceTime(const SpaceTimeSettings& s, int count);
 
 // The rows dt - 1 in the share, in order; std::nullopt when cancelled. Throws
 // std::invalid_argument for settings that do not validate.
-std::optional<SpaceTimeResult> SpaceTimeSeparation(const Signal& signal,
-                                                   const SpaceTimeSettings& s, Feedback& feedback,
-                                                   WorkShare share = {},
+std::optional<SpaceTimeResult> SpaceTimeSeparation(const Signal& signal, const SpaceTimeSettings& s,
+                                                   Feedback& feedback, WorkShare share = {},
                                                    const OnStep<SpaceTimeRow>& onStep = {});
 
 struct SpaceTimeAnalysis {

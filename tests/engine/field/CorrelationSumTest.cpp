@@ -39,7 +39,8 @@ TEST(CorrelationSum, CountsAreThoseOfAPlainCount) {
     NullFeedback quiet;
     const auto fast = CorrelationSums(c.signal, c.s, quiet);
     ASSERT_TRUE(fast.has_value());
-    ASSERT_EQ(fast->curves.size(), static_cast<std::size_t>(c.s.maxDimension - c.s.minDimension + 1));
+    ASSERT_EQ(fast->curves.size(),
+              static_cast<std::size_t>(c.s.maxDimension - c.s.minDimension + 1));
     for (const CorrelationCurve& curve : fast->curves)
       EXPECT_EQ(curve, CorrelationCurveReference(c.signal, c.s, curve.dimension))
           << "dimension " << curve.dimension;
