@@ -10,7 +10,8 @@ SpaceTimeResult SpaceTimeReference(const Signal& signal, const SpaceTimeSettings
   SpaceTimeResult r;
   for (int dt = 1; dt <= s.maxSeparation; ++dt) {
     std::vector<double> d;
-    for (int i = 0; i + dt < n; ++i) d.push_back(DelayDistance(x, i, i + dt, s.dimension, s.delay, s.norm));
+    for (int i = 0; i + dt < n; ++i)
+      d.push_back(DelayDistance(x, i, i + dt, s.dimension, s.delay, s.norm));
     std::sort(d.begin(), d.end());
     SpaceTimeRow row;
     row.separation = dt;

@@ -6,6 +6,8 @@
 #include "ui/diagnostics/TFormEntropy.h"
 #include "ui/diagnostics/TFormFNN.h"
 #include "ui/diagnostics/TFormMI.h"
+#include "ui/field/TFormCorrelationSums.h"
+#include "ui/field/TFormSpaceTimeSeparation.h"
 #include "ui/prediction/TFormNoiseReduction.h"
 #include "ui/prediction/TFormPrediction.h"
 #include "ui/rqa/TFormRecurrenceHistogram.h"
@@ -50,6 +52,11 @@ QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& pla
       return Make<TFormPrediction>(signal, platform, help, parent);
     case AnalysisId::NoiseReduction:
       return Make<TFormNoiseReduction>(signal, platform, help, parent);
+    // The field's embedding definitions.
+    case AnalysisId::CorrelationSum:
+      return Make<TFormCorrelationSums>(signal, platform, help, parent);
+    case AnalysisId::SpaceTimeSeparation:
+      return Make<TFormSpaceTimeSeparation>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }

@@ -41,6 +41,9 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::NoiseReduction);
   analysis(AnalysisId::PhaseSpace);
   analysis(AnalysisId::Cd);
+  // The field's embedding definitions.
+  analysis(AnalysisId::CorrelationSum);
+  analysis(AnalysisId::SpaceTimeSeparation);
 }
 
 TesmarApplication::~TesmarApplication() = default;
