@@ -44,8 +44,11 @@ TFormCorrelationSums::TFormCorrelationSums(const Signal& signal, Platform& platf
   setObjectName("TFormCorrelationSums");
   setWindowTitle(kAnalysisName);
   setChartFileDialog("Save Chart", "CorrelationSumsChart");
-  setDataFile({"Save Correlation Sums", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "CorrelationSums", "csv"},
+  setDataFile({"Save Correlation Sums",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "CorrelationSums",
+               "csv"},
               kAnalysisName);
   helpButton()->setToolTip("Help on correlation sums");
 
@@ -222,7 +225,8 @@ bool TFormCorrelationSums::eventFilter(QObject* watched, QEvent* event) {
   const double y = mouse->position().y();
   if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
     for (int k = 0; k < 2; ++k)
-      if (lines_[k]->visible() && std::abs(axis->coordToPixel(lines_[k]->point1->coords().y()) - y) <= 4) {
+      if (lines_[k]->visible() &&
+          std::abs(axis->coordToPixel(lines_[k]->point1->coords().y()) - y) <= 4) {
         dragging_ = k;
         chart()->plot()->setCursor(Qt::SizeVerCursor);
         return true;

@@ -20,8 +20,11 @@ TFormSpaceTimeSeparation::TFormSpaceTimeSeparation(const Signal& signal, Platfor
   setObjectName("TFormSpaceTimeSeparation");
   setWindowTitle(kAnalysisName);
   setChartFileDialog("Save Chart", "SpaceTimeSeparationChart");
-  setDataFile({"Save Space-Time Separation", {{"CSV (Comma delimited)", {"*.csv"}}}, 0,
-               "SpaceTimeSeparation", "csv"},
+  setDataFile({"Save Space-Time Separation",
+               {{"CSV (Comma delimited)", {"*.csv"}}},
+               0,
+               "SpaceTimeSeparation",
+               "csv"},
               kAnalysisName);
   helpButton()->setToolTip("Help on the space-time separation plot");
 
@@ -32,8 +35,8 @@ TFormSpaceTimeSeparation::TFormSpaceTimeSeparation(const Signal& signal, Platfor
   const field::SpaceTimeSettings d;
   auto* options = new QGroupBox("Options", contentArea());
   auto* og = new QGridLayout(options);
-  dimension_ = AddSpin(og, 0, "Dimension", "SpinDimension", r.dimension, d.dimension,
-                       "Embedding dimension");
+  dimension_ =
+      AddSpin(og, 0, "Dimension", "SpinDimension", r.dimension, d.dimension, "Embedding dimension");
   delay_ = AddSpin(og, 1, "Time delay", "SpinDelay", r.delay, d.delay, "Time delay");
   norm_ = AddNormBox(og, 2, d.norm);
   maxSeparation_ = AddSpin(og, 3, "Max separation", "SpinMaxSeparation", r.maxSeparation,
@@ -116,7 +119,8 @@ void TFormSpaceTimeSeparation::CalculateClick() {
   const auto step = [&](const field::SpaceTimeRow& row) {
     for (int q = 0; q < field::kSpaceTimeLevels; ++q)
       curves[q].push_back({static_cast<double>(row.separation), row.level[q],
-                           QString::number(10 * (q + 1)) + " %", CurveColor(q, field::kSpaceTimeLevels)});
+                           QString::number(10 * (q + 1)) + " %",
+                           CurveColor(q, field::kSpaceTimeLevels)});
   };
   const auto result = Execute<field::SpaceTimeAnalysis>(
       signal_, s, [this] { chart()->clear(); }, step);
