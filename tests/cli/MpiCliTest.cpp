@@ -39,6 +39,10 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       // The first point with too few neighbours ends the run, wherever its process.
       "denoise --single-orbit --neighbors 50 --kernel gaussian " + logistic,
       "ste --last 300 --max-dimension 7 --max-delay 13 " + lorenz,
+      // Counts of each process's reference points, dimensions and time separations.
+      "fnn --criterion kennel --speed 2 --theiler 5 --max-dimension 5 " + henon,
+      "correlation-sum --max-dimension 5 --radii 15 " + logistic,
+      "space-time-separation --max-separation 50 " + lorenz,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();

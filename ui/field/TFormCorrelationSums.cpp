@@ -43,6 +43,7 @@ TFormCorrelationSums::TFormCorrelationSums(const Signal& signal, Platform& platf
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormCorrelationSums");
   setWindowTitle(kAnalysisName);
+  setHelpTopic("CorrelationSums.htm");
   setChartFileDialog("Save Chart", "CorrelationSumsChart");
   setDataFile({"Save Correlation Sums",
                {{"CSV (Comma delimited)", {"*.csv"}}},

@@ -19,6 +19,7 @@ TFormSpaceTimeSeparation::TFormSpaceTimeSeparation(const Signal& signal, Platfor
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormSpaceTimeSeparation");
   setWindowTitle(kAnalysisName);
+  setHelpTopic("SpaceTimeSeparation.htm");
   setChartFileDialog("Save Chart", "SpaceTimeSeparationChart");
   setDataFile({"Save Space-Time Separation",
                {{"CSV (Comma delimited)", {"*.csv"}}},

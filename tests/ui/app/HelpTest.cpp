@@ -53,6 +53,8 @@ const std::vector<std::pair<const char*, const char*>> kTopics = {
     {"TFormNoiseReduction", "NoiseReduction.htm"},
     {"TFormChart", "TimeSeriesChart.htm"},
     {"TFormStateSpaceChart", "PhaseSpacePlot.htm"},
+    {"TFormCorrelationSums", "CorrelationSums.htm"},
+    {"TFormSpaceTimeSeparation", "SpaceTimeSeparation.htm"},
 };
 
 QString ShippedHelp() {
