@@ -30,6 +30,8 @@ CASES = {
     "fnn": {"max_dimension": 5, "delay": 1},
     "predict": {"predictor": "locally-linear", "neighbors": 6, "single_orbit": False},
     "denoise": {"dimension": 2, "delay": 1, "threads": 1},
+    "correlation-sum": {"max_dimension": 3, "radii": 10, "norm": "euclidean", "fit_to": 0.1},
+    "space-time-separation": {"max_separation": 20},
 }
 # Commands whose product is a picture or a folder of them, compared on their own.
 PICTURES = {"plot", "movie"}
@@ -65,8 +67,9 @@ def test_every_command_is_a_function_with_its_help():
     help_text = subprocess.run([BATCH, "--help"], capture_output=True, text=True).stdout
     block = help_text.split("Commands:\n")[1].split("\n\n")[0]
     for name in (line.split()[0] for line in block.splitlines()):
-        function = getattr(tesmar, name)
-        assert function.__name__ == name and "Keyword arguments" in function.__doc__
+        function = getattr(tesmar, name.replace("-", "_"))  # a dash cannot be in a name
+        assert function.__name__ == name.replace("-", "_")
+        assert "Keyword arguments" in function.__doc__
 
 
 @pytest.mark.parametrize(
@@ -76,7 +79,7 @@ def test_command_matches_batch(command, series, tmp_path):
     options = CASES.get(command, {})
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        r = getattr(tesmar, command)(series, **options)
+        r = getattr(tesmar, command.replace("-", "_"))(series, **options)
     data, fields, messages = batch(command, options, tmp_path / "out")
     assert r.result_file() == data
     assert r.fields == {k: tesmar._value(v) for k, v in fields.items()}
