@@ -178,7 +178,7 @@ TEST_F(HelpViewerNavigation, ArrowKeysInTheContentsShowThePage) {
   QTest::keyClick(list, Qt::Key_End);
   EXPECT_EQ(help.currentPage(), "AboutTesmar.htm");
   QTest::keyClick(list, Qt::Key_Up);
-  EXPECT_EQ(help.currentPage(), "NoiseReduction.htm");
+  EXPECT_EQ(help.currentPage(), "SpaceTimeSeparation.htm");
   EXPECT_EQ(list->selectedItems().size(), 1);
 }
 

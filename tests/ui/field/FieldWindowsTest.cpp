@@ -43,16 +43,18 @@ TEST_F(CorrelationSumsWindow, ChartsEachDimensionAndFollowsTheDraggedRegion) {
     const field::CorrelationCurve& c = expected->curves[k];
     EXPECT_GT(window.chart()->pointCount(k), 0);
     EXPECT_GT(window.slopeChart()->pointCount(k), 0);
-    EXPECT_EQ(list->item(k)->text(),
-              QString("m = %1:  %2").arg(k + 1).arg(field::ScalingEstimate(c, 1e-4, 1e-2), 0, 'f', 3));
+    EXPECT_EQ(
+        list->item(k)->text(),
+        QString("m = %1:  %2").arg(k + 1).arg(field::ScalingEstimate(c, 1e-4, 1e-2), 0, 'f', 3));
   }
   EXPECT_EQ(window.chart()->pointCount(3), 0);
 
   // Dragging the upper edge widens the region without a new run.
   window.MoveRegionEdge(true, std::log(0.1));
   EXPECT_EQ(window.findChild<QLineEdit*>("EFitTo")->text(), "0.1");
-  EXPECT_EQ(list->item(1)->text(),
-            QString("m = 2:  %1").arg(field::ScalingEstimate(expected->curves[1], 1e-4, 0.1), 0, 'f', 3));
+  EXPECT_EQ(
+      list->item(1)->text(),
+      QString("m = 2:  %1").arg(field::ScalingEstimate(expected->curves[1], 1e-4, 0.1), 0, 'f', 3));
 
   TempDir dir;
   const std::string path = (dir.path() / "sums.csv").string();
