@@ -66,7 +66,9 @@ def series():
 def test_every_command_is_a_function_with_its_help():
     help_text = subprocess.run([BATCH, "--help"], capture_output=True, text=True).stdout
     block = help_text.split("Commands:\n")[1].split("\n\n")[0]
-    for name in (line.split()[0] for line in block.splitlines()):
+    # A long name's summary is on a line of its own, indented under the others.
+    names = [line.split()[0] for line in block.splitlines() if not line.startswith("   ")]
+    for name in names:
         function = getattr(tesmar, name.replace("-", "_"))  # a dash cannot be in a name
         assert function.__name__ == name.replace("-", "_")
         assert "Keyword arguments" in function.__doc__
