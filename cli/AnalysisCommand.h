@@ -69,6 +69,16 @@ Option<Settings> IntOption(std::string name, std::string value, std::string help
           [field](const Settings& s) { return static_cast<int>(s.*field); }};
 }
 
+double ParseReal(const Arguments& args, const std::string& name);
+
+// A real number (a tolerance, a fraction); the module's Validate judges its value.
+template <class Settings, class Field>
+Option<Settings> RealOption(std::string name, std::string value, std::string help,
+                            Field Settings::*field) {
+  return {{name, std::move(value), std::move(help)},
+          [name, field](const Arguments& a, Settings& s) { s.*field = ParseReal(a, name); }};
+}
+
 // "a|b|c": the value text of a choice in the help.
 inline std::string ChoiceWords(const std::vector<std::string>& words) {
   std::string value;
@@ -121,8 +131,6 @@ std::vector<Option<Settings>> FlagOptions(const std::string& name, const std::st
           {{no, "", "the opposite of " + name},
            [field](const Arguments&, Settings& s) { s.*field = false; }}};
 }
-
-double ParseReal(const Arguments& args, const std::string& name);
 
 template <class Module>
 struct AnalysisCommandSpec {

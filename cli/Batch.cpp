@@ -59,9 +59,13 @@ void PrintGeneralHelp() {
       "Runs an analysis of Tesmar on the time series in FILE (numbers or alphanumeric text, a\n"
       "WAV file, or column A of a spreadsheet: .xls, .xlw, .xlsx, .ods).\n\n"
       "Commands:\n");
-  // A name as wide as the column still keeps a space before its summary.
-  for (const auto& c : AllCommands())
-    std::printf("  %-12s%s%s\n", c.name.c_str(), c.name.size() >= 12 ? " " : "", c.summary.c_str());
+  // A name too long for the column puts its summary on the next line, under the others.
+  for (const auto& c : AllCommands()) {
+    if (c.name.size() < 12)
+      std::printf("  %-12s%s\n", c.name.c_str(), c.summary.c_str());
+    else
+      std::printf("  %s\n  %-12s%s\n", c.name.c_str(), "", c.summary.c_str());
+  }
   std::printf(
       "\nWith several FILEs, --output-dir DIR is required: one result file per input, named\n"
       "after the input and the command (henon_x.rqa.csv); the fields go to standard error after\n"

@@ -48,6 +48,11 @@ Command CommandFor(AnalysisId id) {
       return LyapunovCommand();
     case AnalysisId::SurrogateTest:
       return SignificanceCommand();
+    // The field's embedding definitions.
+    case AnalysisId::CorrelationSum:
+      return CorrelationSumCommand();
+    case AnalysisId::SpaceTimeSeparation:
+      return SpaceTimeSeparationCommand();
     case AnalysisId::TimeSeries:
     case AnalysisId::PhaseSpace:
       break;  // views of the window only

@@ -62,6 +62,9 @@ Command DfaCommand();
 Command LyapunovCommand();
 Command SignificanceCommand();
 Command SurrogateCommand();
+// The field's embedding definitions.
+Command CorrelationSumCommand();
+Command SpaceTimeSeparationCommand();
 
 // Reads FILE as the desktop program does; false (after the reader's message) when nothing could
 // be loaded.

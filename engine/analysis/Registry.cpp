@@ -69,6 +69,17 @@ const std::vector<AnalysisInfo>& Analyses() {
        "a surrogate test of any scalar field of another command: rank and p-value",
        "TFormSurrogateTest", "SurrogateTest", "S&urrogate Test...",
        "Test a measure against surrogate series", "", Complexity, false},
+      // The field's embedding definitions.
+      {AnalysisId::CorrelationSum, "correlation-sum",
+       "correlation sums C(r) per dimension, their local slopes and a scaling-region estimate",
+       "TFormCorrelationSums", "CorrelationSums", "Correlation &Sums...",
+       "Correlation sums and their local slopes (Grassberger and Procaccia)", "", FieldDefinitions,
+       false},
+      {AnalysisId::SpaceTimeSeparation, "space-time-separation",
+       "space-time separation plot: distance percentiles of the pairs against their time apart",
+       "TFormSpaceTimeSeparation", "SpaceTimeSeparation", "Space-&Time Separation...",
+       "Space-time separation plot, to choose a Theiler window (Provenzale et al.)", "",
+       FieldDefinitions, false},
   };
   return list;
 }

@@ -25,6 +25,9 @@ enum class AnalysisId {
   Dfa,
   Lyapunov,
   SurrogateTest,
+  // The field's embedding definitions.
+  CorrelationSum,
+  SpaceTimeSeparation,
 };
 
 // Where an item sits in the Analysis menu: above its submenus, or in one of them.

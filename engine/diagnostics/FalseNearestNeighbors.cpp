@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/analysis/NeighborTree.h"
+#include "engine/field/KennelFalseNeighbors.h"
 #include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
@@ -149,22 +150,36 @@ FnnSettings FnnAnalysis::Clamp(FnnSettings s, const Signal&) {
   s.maxDimension = r.maxDimension.Clamp(s.maxDimension);
   s.delay = r.delay.Clamp(s.delay);
   s.speed = r.speed.Clamp(s.speed);
+  s.theiler = r.theiler.Clamp(s.theiler);
   return s;
 }
 
 std::optional<Message> FnnAnalysis::Validate(const Signal& signal, const FnnSettings& s) {
-  if (std::string text = ValidateFnn(s, signal.count()); !text.empty())
-    return messages::InvalidOptions(std::move(text));
+  std::string text = ValidateFnn(s, signal.count());
+  if (text.empty() && s.criterion == FnnCriterion::Kennel)
+    text = field::ValidateKennel(s, signal.count());
+  if (!text.empty()) return messages::InvalidOptions(std::move(text));
   return std::nullopt;
 }
 
 Outcome<FnnResult> FnnAnalysis::Run(const Signal& signal, const FnnSettings& s, Feedback& feedback,
                                     const OnStep<FnnStep>& onStep) {
+  if (s.criterion == FnnCriterion::Kennel)
+    return GuardedRun<FnnAnalysis>(signal, s, [&]() -> std::optional<FnnResult> {
+      auto r = field::KennelCounts(signal, s, feedback);
+      if (!r) return std::nullopt;
+      field::KennelFinish(s, *r);
+      if (onStep)
+        for (std::size_t k = 0; k < r->percent.size(); ++k)
+          onStep({s.minDimension + static_cast<int>(k), r->percent[k]});
+      return r;
+    });
   return GuardedRun<FnnAnalysis>(
       signal, s, [&] { return ComputeFalseNearestNeighbors(signal, s, feedback, onStep); });
 }
 
 std::string FnnAnalysis::ResultFile(const FnnSettings& s, const FnnResult& r) {
+  if (s.criterion == FnnCriterion::Kennel) return field::KennelResultFile(s, r);
   return FnnResultFile(std::to_string(s.minDimension), std::to_string(s.maxDimension),
                        std::to_string(s.delay), std::to_string(s.speed), s.minDimension, r.percent);
 }

@@ -2,7 +2,8 @@
 // Global false nearest neighbours: for every embedding dimension m of a range, the percentage of
 // reference vectors whose nearest neighbour's next sample differs from the reference's next
 // sample by more than the reference's own last step. The dimension with the smallest percentage
-// is the suggested embedding dimension.
+// is the suggested embedding dimension. The criterion of Kennel, Brown and Abarbanel can be
+// chosen instead (engine/field/KennelFalseNeighbors.h).
 
 #include <cmath>
 #include <optional>
@@ -16,17 +17,34 @@
 
 namespace tesmar::diagnostics {
 
+// The program's own test (the next sample's step) or Kennel's (the growth of the distance with
+// one more coordinate, and its size against the attractor's).
+enum class FnnCriterion { NextSample, Kennel };
+
 struct FnnSettings {
   int minDimension = 1;
   int maxDimension = 10;
   int delay = 10;
   int speed = 10;  // every speed-th vector is a reference point; all vectors are candidates
+  FnnCriterion criterion = FnnCriterion::NextSample;
+  // Kennel's criterion only: neighbours j of i need |i - j| >= theiler; a neighbour is false
+  // when the new coordinate's difference exceeds rtol times the distance, or the distance with
+  // it exceeds atol times the series' standard deviation; the suggested dimension is the first
+  // whose percentage is below threshold.
+  int theiler = 1;
+  double rtol = 15;
+  double atol = 2;
+  double threshold = 1;
 };
 
 struct FnnResult {
   std::vector<float> percent;  // percent[k] for dimension minDimension + k
   int bestDimension = 0;       // the lowest dimension with the smallest percentage
   float bestPercent = 1000000.0f;
+  // Kennel's criterion: per dimension the false neighbours and the references that had a
+  // neighbour (percent then holds their ratio, -1 when none had one); bestDimension is the
+  // first dimension below the threshold, -1 when none is.
+  std::vector<long long> falseCount, tested;
   bool operator==(const FnnResult&) const = default;
 };
 
@@ -38,9 +56,9 @@ struct FnnStep {
 
 // The ranges of the window's scroll bars and track bar.
 struct FnnRanges {
-  IntRange minDimension, maxDimension, delay, speed;
+  IntRange minDimension, maxDimension, delay, speed, theiler;
 };
-inline constexpr FnnRanges kFnnRanges{{1, 100}, {1, 100}, {1, 100}, {1, 30}};
+inline constexpr FnnRanges kFnnRanges{{1, 100}, {1, 100}, {1, 100}, {1, 30}, {1, 100000}};
 
 inline constexpr const char* kFnnOrderText =
     "Maximum embedding dimension should be greater or equal to minimum embeddin dimension.";

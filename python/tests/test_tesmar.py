@@ -33,6 +33,8 @@ CASES = {
     "recurrence": {"dimension": 2, "window": 500, "theiler": 2},
     # The measured command's own options pass on.
     "significance": {"measure": "fnn:percent_false", "count": 4, "max_dimension": 3, "speed": 5},
+    "correlation-sum": {"max_dimension": 3, "radii": 10, "norm": "euclidean", "fit_to": 0.1},
+    "space-time-separation": {"max_separation": 20},
 }
 # Commands whose product is a picture or a folder of them, or series, compared on their own.
 PICTURES = {"plot", "movie", "surrogate"}
@@ -67,9 +69,12 @@ def series():
 def test_every_command_is_a_function_with_its_help():
     help_text = subprocess.run([BATCH, "--help"], capture_output=True, text=True).stdout
     block = help_text.split("Commands:\n")[1].split("\n\n")[0]
-    for name in (line.split()[0] for line in block.splitlines()):
-        function = getattr(tesmar, name)
-        assert function.__name__ == name and "Keyword arguments" in function.__doc__
+    # A long name's summary is on a line of its own, indented under the others.
+    names = [line.split()[0] for line in block.splitlines() if not line.startswith("   ")]
+    for name in names:
+        function = getattr(tesmar, name.replace("-", "_"))  # a dash cannot be in a name
+        assert function.__name__ == name.replace("-", "_")
+        assert "Keyword arguments" in function.__doc__
 
 
 @pytest.mark.parametrize(
@@ -79,7 +84,7 @@ def test_command_matches_batch(command, series, tmp_path):
     options = CASES.get(command, {})
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        r = getattr(tesmar, command)(series, **options)
+        r = getattr(tesmar, command.replace("-", "_"))(series, **options)
     data, fields, messages = batch(command, options, tmp_path / "out")
     assert r.result_file() == data
     assert r.fields == {k: tesmar._value(v) for k, v in fields.items()}

@@ -46,6 +46,10 @@ TEST(BatchMpi, SharedRunsWriteTheBytesOfOneProcess) {
       "lyapunov --dimension 2 --theiler 3 " + henon,
       // Surrogate k is made by whichever process has it; its value lands in its place.
       "significance --measure fnn:percent_false --count 7 --speed 5 --max-dimension 3 " + henon,
+      // Counts of each process's reference points, dimensions and time separations.
+      "fnn --criterion kennel --speed 2 --theiler 5 --max-dimension 5 " + henon,
+      "correlation-sum --max-dimension 5 --radii 15 " + logistic,
+      "space-time-separation --max-separation 50 " + lorenz,
   };
   TempDir dir;
   const std::string plainFile = (dir.path() / "plain").string();

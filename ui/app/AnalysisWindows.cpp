@@ -10,6 +10,8 @@
 #include "ui/diagnostics/TFormFNN.h"
 #include "ui/diagnostics/TFormMI.h"
 #include "ui/field/TFormRecurrenceMeasures.h"
+#include "ui/field/TFormCorrelationSums.h"
+#include "ui/field/TFormSpaceTimeSeparation.h"
 #include "ui/prediction/TFormNoiseReduction.h"
 #include "ui/prediction/TFormPrediction.h"
 #include "ui/rqa/TFormRecurrenceHistogram.h"
@@ -65,6 +67,11 @@ QDialog* CreateAnalysisWindow(AnalysisId id, const Signal& signal, Platform& pla
       return Make<TFormLyapunovExponent>(signal, platform, help, parent);
     case AnalysisId::SurrogateTest:
       return Make<TFormSurrogateTest>(signal, platform, help, parent);
+    // The field's embedding definitions.
+    case AnalysisId::CorrelationSum:
+      return Make<TFormCorrelationSums>(signal, platform, help, parent);
+    case AnalysisId::SpaceTimeSeparation:
+      return Make<TFormSpaceTimeSeparation>(signal, platform, help, parent);
   }
   throw std::logic_error("analysis without a window");
 }

@@ -47,6 +47,9 @@ TesmarApplication::TesmarApplication(const QString& mapsDirectory, const QString
   analysis(AnalysisId::Lyapunov);
   // The windows beyond the original fifteen, in the order of the menu.
   analysis(AnalysisId::SurrogateTest);
+  // The field's embedding definitions.
+  analysis(AnalysisId::CorrelationSum);
+  analysis(AnalysisId::SpaceTimeSeparation);
 }
 
 TesmarApplication::~TesmarApplication() = default;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/diagnostics/FalseNearestNeighbors.h"
 #include "engine/views/NumberFormat.h"
@@ -15,6 +16,14 @@ namespace tesmar::ui {
 namespace {
 
 constexpr const char* kAnalysisName = "Global False Nearest Neighbors";
+
+constexpr const char* kNextSampleText =
+    "False when the next samples of a vector and of its nearest neighbour differ by more than "
+    "the vector's own last step. The program's own test, not Kennel's.";
+constexpr const char* kKennelText =
+    "Kennel, Brown and Abarbanel (1992): the nearest neighbour outside the Theiler window is "
+    "false when one more coordinate moves it over Rtol times its distance away, or beyond Atol "
+    "standard deviations.";
 
 }  // namespace
 
@@ -70,7 +79,8 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
 
   auto* found = new QGroupBox("Results", contentArea());
   auto* fg = new QGridLayout(found);
-  fg->addWidget(new QLabel("Optimal Global Embedding Dimension", found), 0, 0, 1, 3);
+  optimalLabel_ = new QLabel("Optimal Global Embedding Dimension", found);
+  fg->addWidget(optimalLabel_, 0, 0, 1, 3);
   optimalEmbedding_ = new QLineEdit(found);
   optimalEmbedding_->setObjectName("EOptimalEmbedding");
   optimalEmbedding_->setToolTip("Optimal global embedding dimension found");
@@ -88,6 +98,7 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
     e->setAlignment(Qt::AlignRight);
   }
   left->addWidget(found);
+  left->addWidget(AddCriterion(contentArea()));
   left->addStretch(1);
 
   auto* chart = new ChartView(contentArea());
@@ -114,6 +125,76 @@ TFormFNN::TFormFNN(const Signal& signal, Platform& platform, HelpTopics* help, Q
   setCalculateButton(calculate_);
   connect(calculate_, &QPushButton::clicked, this, &TFormFNN::BitCalculateFNNClick);
   if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
+}
+
+QWidget* TFormFNN::AddCriterion(QWidget* parent) {
+  auto* box = new QGroupBox("Criterion", parent);
+  auto* grid = new QGridLayout(box);
+  criterion_ = new QComboBox(box);
+  criterion_->setObjectName("ComboCriterion");
+  criterion_->addItems({"Next-sample test", "Kennel's test"});
+  criterion_->setToolTip("Choose how a false neighbour is judged");
+  grid->addWidget(criterion_, 0, 0, 1, 4);
+  criterionText_ = new QLabel(box);
+  criterionText_->setObjectName("LabelCriterion");
+  criterionText_->setWordWrap(true);
+  criterionText_->setFixedWidth(260);
+  // Room for the longer of the two texts, so switching never clips one.
+  int textHeight = 0;
+  for (const char* text : {kNextSampleText, kKennelText})
+    textHeight = std::max(textHeight, criterionText_->fontMetrics()
+                                          .boundingRect(QRect(0, 0, 260, 0), Qt::TextWordWrap, text)
+                                          .height());
+  criterionText_->setFixedHeight(textHeight);
+  grid->addWidget(criterionText_, 1, 0, 1, 4);
+
+  kennelOptions_ = new QWidget(box);
+  auto* kg = new QGridLayout(kennelOptions_);
+  kg->setContentsMargins(0, 0, 0, 0);
+  const diagnostics::FnnSettings d;
+  theiler_ = new QSpinBox(kennelOptions_);
+  theiler_->setObjectName("SpinTheiler");
+  theiler_->setRange(diagnostics::kFnnRanges.theiler.min, diagnostics::kFnnRanges.theiler.max);
+  theiler_->setToolTip("Neighbours must lie at least this many samples apart in time");
+  const auto real = [&](const char* name, double value, double max, const char* hint) {
+    auto* spin = new QDoubleSpinBox(kennelOptions_);
+    spin->setObjectName(name);
+    spin->setDecimals(2);
+    spin->setRange(0.01, max);
+    spin->setValue(value);
+    spin->setToolTip(hint);
+    return spin;
+  };
+  rtol_ = real("SpinRtol", d.rtol, 1000,
+               "False when the next coordinate's step exceeds this "
+               "many times the distance");
+  atol_ = real("SpinAtol", d.atol, 1000,
+               "False when the distance exceeds this many standard "
+               "deviations of the series");
+  threshold_ = real("SpinThreshold", d.threshold, 100,
+                    "The suggested dimension is the first whose percentage is below this");
+  kg->addWidget(new QLabel("Theiler window", kennelOptions_), 0, 0);
+  kg->addWidget(theiler_, 0, 1);
+  kg->addWidget(new QLabel("Threshold %", kennelOptions_), 0, 2);
+  kg->addWidget(threshold_, 0, 3);
+  kg->addWidget(new QLabel("Rtol", kennelOptions_), 1, 0);
+  kg->addWidget(rtol_, 1, 1);
+  kg->addWidget(new QLabel("Atol", kennelOptions_), 1, 2);
+  kg->addWidget(atol_, 1, 3);
+  grid->addWidget(kennelOptions_, 2, 0, 1, 4);
+  connect(criterion_, &QComboBox::currentIndexChanged, this, &TFormFNN::ShowCriterion);
+  ShowCriterion();
+  return box;
+}
+
+// The text and options of the chosen criterion; the dialog keeps a fixed border, so it takes
+// the size of what is shown.
+void TFormFNN::ShowCriterion() {
+  const bool kennel = criterion_->currentIndex() == 1;
+  criterionText_->setText(kennel ? kKennelText : kNextSampleText);
+  kennelOptions_->setVisible(kennel);
+  optimalLabel_->setText(kennel ? "First Dimension Below the Threshold"
+                                : "Optimal Global Embedding Dimension");
 }
 
 void TFormFNN::showEvent(QShowEvent* event) {
@@ -144,6 +225,11 @@ void TFormFNN::FormShow() {
   SetScrollValue(maxDimension_, d.maxDimension);
   SetScrollValue(delay_, d.delay);
   trackSpeed_->setValue(d.speed);
+  criterion_->setCurrentIndex(static_cast<int>(d.criterion));
+  theiler_->setValue(d.theiler);
+  rtol_->setValue(d.rtol);
+  atol_->setValue(d.atol);
+  threshold_->setValue(d.threshold);
   ClearResults();
   calculate_->setEnabled(true);
   calculate_->setFocus();
@@ -157,6 +243,11 @@ void TFormFNN::BitCalculateFNNClick() {
                                     {delay_.edit, &s.delay}}))
     return;
   s.speed = trackSpeed_->value();
+  s.criterion = static_cast<diagnostics::FnnCriterion>(criterion_->currentIndex());
+  s.theiler = theiler_->value();
+  s.rtol = rtol_->value();
+  s.atol = atol_->value();
+  s.threshold = threshold_->value();
   const auto step = [this, first = s.minDimension](const diagnostics::FnnStep& step) {
     chart()->addPoint(0, step.dimension - first, step.percent, QString::number(step.dimension),
                       ChartView::kNavy);
@@ -164,6 +255,10 @@ void TFormFNN::BitCalculateFNNClick() {
   const auto result = Execute<diagnostics::FnnAnalysis>(
       signal_, s, [this] { ClearResults(); }, step);
   if (!result) return;
+  if (result->bestDimension < 0) {  // Kennel's: no dimension below the threshold
+    optimalEmbedding_->setText("none");
+    return;
+  }
   optimalEmbedding_->setText(QString::number(result->bestDimension));
   bestPredictability_->setText(QString::fromStdString(
       FormatFixed(result->bestPercent, 15, 2, QLocale().decimalPoint().at(0).toLatin1())));

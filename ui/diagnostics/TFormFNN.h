@@ -1,10 +1,15 @@
 #pragma once
 // The global false nearest neighbours window: for every embedding dimension of a range, the
 // percentage of nearest neighbours that fly apart one step later, charted against the
-// dimension, and the dimension with the smallest percentage.
+// dimension, and the dimension with the smallest percentage; or, chosen below the results,
+// Kennel's criterion with its Theiler window, distance ratios and threshold.
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 
 #include "engine/input/Signal.h"
 #include "ui/common/AnalysisWindow.h"
@@ -27,6 +32,8 @@ class TFormFNN : public AnalysisWindow {
 
  private:
   void ClearResults();
+  void ShowCriterion();
+  QWidget* AddCriterion(QWidget* parent);
 
   const Signal& signal_;
   ScrollEdit minDimension_, maxDimension_, delay_;
@@ -34,6 +41,12 @@ class TFormFNN : public AnalysisWindow {
   QLineEdit* optimalEmbedding_;
   QLineEdit* bestPredictability_;
   QPushButton* calculate_;
+  QComboBox* criterion_;
+  QLabel* criterionText_;
+  QLabel* optimalLabel_;
+  QWidget* kennelOptions_;
+  QSpinBox* theiler_;
+  QDoubleSpinBox *rtol_, *atol_, *threshold_;
 };
 
 }  // namespace tesmar::ui

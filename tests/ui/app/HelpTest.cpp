@@ -54,6 +54,8 @@ const std::vector<std::pair<const char*, const char*>> kTopics = {
     {"TFormChart", "TimeSeriesChart.htm"},
     {"TFormStateSpaceChart", "PhaseSpacePlot.htm"},
     {"TFormSurrogateTest", "SurrogateTest.htm"},
+    {"TFormCorrelationSums", "CorrelationSums.htm"},
+    {"TFormSpaceTimeSeparation", "SpaceTimeSeparation.htm"},
 };
 
 QString ShippedHelp() {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "RecordingPlatform.h"
@@ -134,6 +137,42 @@ TEST_F(FalseNearestNeighborsWindow, CancelKeepsFinishedDimensionsAndCloses) {
   EXPECT_FALSE(window.saveChartButton()->isEnabled());
   EXPECT_EQ(Text(window, "EOptimalEmbedding"), "");
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FalseNearestNeighborsWindow, RunsKennelsTestWithItsOptions) {
+  TFormFNN& window = Show(Henon(2000));
+  auto* criterion = window.findChild<QComboBox*>("ComboCriterion");
+  auto* kennelOptions = window.findChild<QSpinBox*>("SpinTheiler")->parentWidget();
+  EXPECT_EQ(criterion->currentText(), "Next-sample test");
+  EXPECT_FALSE(kennelOptions->isVisible());
+  EXPECT_TRUE(window.findChild<QLabel*>("LabelCriterion")->text().contains("not Kennel's"));
+
+  criterion->setCurrentIndex(1);
+  EXPECT_TRUE(kennelOptions->isVisible());
+  window.findChild<QSpinBox*>("SpinTheiler")->setValue(5);
+  window.findChild<QScrollBar*>("ScrollDelay")->setValue(1);
+  window.findChild<QScrollBar*>("ScrollMaxDimension")->setValue(4);
+  window.findChild<QSlider*>("TrackSpeed")->setValue(1);
+  Calculate(window)->click();
+  diagnostics::FnnSettings s{1, 4, 1, 1};
+  s.criterion = diagnostics::FnnCriterion::Kennel;
+  s.theiler = 5;
+  NullFeedback quiet;
+  const auto expected = diagnostics::FnnAnalysis::Run(signal, s, quiet).result;
+  ASSERT_EQ(window.chart()->pointCount(0), 4);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(static_cast<float>(window.chart()->point(0, k).y), expected->percent[k]);
+  EXPECT_EQ(Text(window, "EOptimalEmbedding"), "2");
+
+  TempDir dir;
+  const std::string path = (dir.path() / "kennel.csv").string();
+  platform.AnswerSaveFile(path);
+  platform.Expect(MessageKind::Information, ResultsSavedText("Global False Nearest Neighbors"),
+                  "Global False Nearest Neighbors results saved");
+  window.saveDataButton()->click();
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), diagnostics::FnnAnalysis::ResultFile(s, *expected));
 }
 
 }  // namespace

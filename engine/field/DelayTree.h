@@ -1,0 +1,85 @@
+#pragma once
+// A k-d tree over the delay vectors of a series, in double precision, for the field's
+// definitions: nearest neighbours outside a Theiler window, the extreme pair distances and the
+// pair counts of the correlation sums. Every bound a search prunes with is formed with the same
+// operations, in the same order, as the distances it stands for, so the searches give exactly
+// what a plain scan over all vectors gives.
+
+#include <limits>
+#include <vector>
+
+namespace tesmar::field {
+
+enum class Metric { Euclidean, Max };
+
+inline constexpr int kMaxComponents = 128;
+
+// The distance of the delay vectors starting at i and j (0-based) of m components, delay tau:
+// differences in double precision; Euclidean sums their squares in the order of the components
+// and takes the root, max takes the largest magnitude.
+inline double DelayDistance(const float* x, int i, int j, int m, int tau, Metric metric) {
+  double sum = 0;
+  for (int c = 0; c < m; ++c) {
+    const double d = static_cast<double>(x[i + c * tau]) - static_cast<double>(x[j + c * tau]);
+    if (metric == Metric::Euclidean) {
+      sum += d * d;
+    } else {
+      const double a = d < 0 ? -d : d;
+      if (a > sum) sum = a;
+    }
+  }
+  return metric == Metric::Euclidean ? __builtin_sqrt(sum) : sum;
+}
+
+class DelayTree {
+ public:
+  struct Node {
+    int begin, end;  // a range of order()
+    int left = -1, right = -1;
+    int minStart, maxStart;  // the lowest and highest start inside
+  };
+  struct Neighbor {
+    int start = -1;
+    double distance = std::numeric_limits<double>::infinity();
+  };
+
+  // The vectors starting at 0 .. n - 1 of the series x, of 1..kMaxComponents components.
+  DelayTree(const float* x, int n, int m, int tau, Metric metric);
+
+  // The nearest vector j to vector i with |i - j| >= theiler (theiler >= 1), the lowest start
+  // among equal distances; with positiveOnly, vectors at distance 0 are passed over. start -1
+  // when there is none.
+  Neighbor Nearest(int i, int theiler, bool positiveOnly = false) const;
+  // The largest distance of vector i to a vector j with |i - j| >= theiler, or -1 when none.
+  double Farthest(int i, int theiler) const;
+
+  // The smallest and largest distance any vector of node a can have to any of node b (a query
+  // vector is a node of one): bounds the plain distances never pass.
+  double MinDistance(int a, int b) const;
+  double MaxDistance(int a, int b) const;
+  // The smallest (or, with farthest, the largest) distance vector i can have to a vector of node.
+  double PointBound(int i, int node, bool farthest) const;
+
+  // The widest side of a node's box.
+  double Extent(int node) const { return extent_[static_cast<std::size_t>(node)]; }
+  const std::vector<Node>& nodes() const { return nodes_; }
+  const std::vector<int>& order() const { return order_; }
+  double Distance(int i, int j) const { return DelayDistance(x_, i, j, m_, tau_, metric_); }
+  int size() const { return n_; }
+
+ private:
+  int Build(int begin, int end);
+  void VisitNearest(int node, int i, int theiler, bool positiveOnly, Neighbor& best) const;
+  void VisitFarthest(int node, int i, int theiler, double& best) const;
+  double Combine(const double* gaps) const;
+
+  const float* x_;
+  int n_, m_, tau_;
+  Metric metric_;
+  std::vector<int> order_;
+  std::vector<Node> nodes_;
+  std::vector<double> lo_, hi_;  // m per node
+  std::vector<double> extent_;
+};
+
+}  // namespace tesmar::field
