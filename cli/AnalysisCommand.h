@@ -5,6 +5,7 @@
 // terminal, write the result file and print the fields. A command is a table: its options, each
 // bound to a field of the settings, and its fields.
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -71,12 +72,17 @@ Option<Settings> IntOption(std::string name, std::string value, std::string help
 
 double ParseReal(const Arguments& args, const std::string& name);
 
-// A real number (a tolerance, a fraction); the module's Validate judges its value.
+// A real number (a tolerance, a fraction); the module's Validate judges its value. A value
+// that is not finite is refused as bad usage.
 template <class Settings, class Field>
 Option<Settings> RealOption(std::string name, std::string value, std::string help,
                             Field Settings::*field) {
   return {{name, std::move(value), std::move(help)},
-          [name, field](const Arguments& a, Settings& s) { s.*field = ParseReal(a, name); }};
+          [name, field](const Arguments& a, Settings& s) {
+            const double v = ParseReal(a, name);
+            if (!std::isfinite(v)) throw UsageError{"option '" + name + "' needs a finite number"};
+            s.*field = v;
+          }};
 }
 
 // "a|b|c": the value text of a choice in the help.

@@ -17,18 +17,6 @@ namespace {
 
 using namespace complexity;
 
-// A number option; a value that is not finite is refused as bad usage.
-template <class Settings, class Field>
-Option<Settings> RealOption(std::string name, std::string value, std::string help,
-                            Field Settings::*field) {
-  return {{name, std::move(value), std::move(help)},
-          [name, field](const Arguments& a, Settings& s) {
-            const double v = ParseReal(a, name);
-            if (!std::isfinite(v)) throw UsageError{"option '" + name + "' needs a finite number"};
-            s.*field = v;
-          }};
-}
-
 const char* const kCommon =
     "Undefined results are errors (exit 1), never NaN or infinity; a series whose values\n"
     "are all equal is refused. Numbers are written with up to 9 significant digits;\n"
