@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ImportArguments.h"
 #include "cli/ManyFiles.h"
 #include "cli/Mpi.h"
 #include "engine/analysis/FloatRange.h"
@@ -74,6 +75,15 @@ void PrintGeneralHelp() {
 const OptionSpec kOutputDir{"--output-dir", "DIR",
                             "with several FILEs: the directory of their result files"};
 
+// The command's own options and those every command takes.
+std::vector<OptionSpec> AllOptions(const Command& c) {
+  std::vector<OptionSpec> options = c.options;
+  options.push_back(kOutputDir);
+  const auto& imports = ImportOptionSpecs();
+  options.insert(options.end(), imports.begin(), imports.end());
+  return options;
+}
+
 void PrintCommandHelp(const Command& c) {
   std::vector<OptionSpec> options = c.options;
   options.push_back(kOutputDir);
@@ -82,6 +92,7 @@ void PrintCommandHelp(const Command& c) {
       "DIR\n\n%s\n\nOptions:\n%s",
       c.name.c_str(), c.usage.c_str(), c.name.c_str(), c.summary.c_str(),
       FormatOptionHelp(options).c_str());
+  std::printf("%s", ImportHelp().c_str());
   if (!c.details.empty()) std::printf("\n%s\n", c.details.c_str());
   const std::string note = c.mpiNote.empty() ? "" : ": " + c.mpiNote;
   std::printf(
@@ -122,9 +133,7 @@ int RunBatch(const std::vector<std::string>& given) {
   }
   tesmar::StderrPlatform platform;
   try {
-    std::vector<OptionSpec> options = command->options;
-    options.push_back(kOutputDir);
-    const Arguments parsed(args, options, true);
+    const Arguments parsed(args, AllOptions(*command), true);
     RefuseResultOverInput(*command, parsed);
     if (const auto dir = parsed.text("--output-dir")) {
       if (parsed.has("-o")) throw UsageError{"-o and --output-dir do not go together"};

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cli/AnalysisCommand.h"
+#include "cli/ImportArguments.h"
 #include "cli/InMemory.h"
 #include "cli/ManyFiles.h"
 #include "engine/input/OpenSignal.h"
@@ -121,13 +122,16 @@ std::optional<std::string> NegativeText(const std::string& option, const std::st
   return option + " " + text + " is negative: no distance is that small, so nothing is counted";
 }
 
-bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
+bool LoadSeries(const std::string& path, const input::ImportOptions& options, Signal& signal,
+                StderrPlatform& platform) {
   if (const MemoryRun* run = CurrentMemoryRun()) {
     signal.Borrow(run->values, run->count, SignalSource::DataFile);
     return true;
   }
   const int errorsBefore = platform.errorCount();
-  const OpenOutcome outcome = OpenSignalFile(path, signal, platform, {});
+  const OpenOutcome outcome = input::TakesImportPath(path, options)
+                                  ? ImportSignalFile(path, options, signal, platform)
+                                  : OpenSignalFile(path, signal, platform, {});
   if (outcome == OpenOutcome::Loaded) return true;
   // The window stays silent about a file with nothing usable in it (its plot simply does not
   // change); a batch run has nothing else to show, so it says why it stopped.
@@ -135,6 +139,11 @@ bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platfor
     platform.ShowMessage(MessageKind::Error, "No values could be read from " + path + ".",
                          "Tesmar");
   return false;
+}
+
+bool LoadSeries(const Arguments& args, Signal& signal, StderrPlatform& platform) {
+  const input::ImportOptions options = ImportOptionsOf(args);
+  return LoadSeries(args.file(), options, signal, platform);
 }
 
 int EmitResult(const std::optional<std::string>& out, const std::string& text,
