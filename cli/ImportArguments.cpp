@@ -52,8 +52,7 @@ input::ImportOptions ImportOptionsOf(const Arguments& args) {
   if (const auto v = args.text("--max-points")) {
     const auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), o.maxPoints);
     if (ec != std::errc() || ptr != v->data() + v->size() || o.maxPoints < 1)
-      throw UsageError{"option '--max-points' needs a whole number of 1 or more, not '" + *v +
-                       "'"};
+      throw UsageError{"option '--max-points' needs a whole number of 1 or more, not '" + *v + "'"};
   }
   return o;
 }

@@ -87,8 +87,7 @@ class BiosigReader : public ImportReader {
       const std::size_t want = static_cast<std::size_t>(std::min(chunk, records_ - r));
       const std::size_t got = sread(nullptr, static_cast<std::size_t>(r), want, h);
       if (got == 0 || biosig_check_error(h))
-        throw ImportError{path_ + " ended before its " + std::to_string(records_) +
-                          " records."};
+        throw ImportError{path_ + " ended before its " + std::to_string(records_) + " records."};
       const biosig_data_type* block = h->data.block;
       const std::size_t samples = got * h->SPR;
       for (std::size_t k = 0; k < samples && n < count; k += step_) {
@@ -99,8 +98,8 @@ class BiosigReader : public ImportReader {
         values[n++] = static_cast<float>(v);
       }
     }
-    if (n < count) throw ImportError{path_ + " ended before its " + std::to_string(count) +
-                                     " samples."};
+    if (n < count)
+      throw ImportError{path_ + " ended before its " + std::to_string(count) + " samples."};
   }
 
   double Rate() const override { return rate_; }
@@ -122,8 +121,8 @@ class BiosigReader : public ImportReader {
       return static_cast<int>(n - 1);
     std::string known;
     for (int k = 0; k < h->NS; ++k) known += (k ? ", " : "") + LabelOf(h->CHANNEL[k]);
-    throw ImportError{"There is no signal \"" + s + "\" in " + path_ + ". Its signals are: " +
-                      known + "."};
+    throw ImportError{"There is no signal \"" + s + "\" in " + path_ +
+                      ". Its signals are: " + known + "."};
   }
 
   std::string path_;

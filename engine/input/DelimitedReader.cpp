@@ -75,7 +75,9 @@ class Lines {
   bool eof_ = false;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Strip(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -320,8 +322,8 @@ class DelimitedReader : public ImportReader {
       };
       double value = 0;
       const bool present = static_cast<std::size_t>(column_) < fields.size();
-      if (!present || !ParseNumber(fields[static_cast<std::size_t>(column_)],
-                                   options_.decimalComma, value)) {
+      if (!present ||
+          !ParseNumber(fields[static_cast<std::size_t>(column_)], options_.decimalComma, value)) {
         if (options_.skipMissing) {
           ++skipped_;
           continue;

@@ -39,8 +39,8 @@ bool ImportOptions::any() const {
 ImportFormat ImportFormatOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (OneOf(ext, {".xls", ".xlw", ".xlsx", ".ods"})) return ImportFormat::Spreadsheet;
-  if (OneOf(ext, {".wav", ".flac", ".ogg", ".oga", ".aif", ".aiff", ".aifc", ".au", ".snd",
-                  ".caf", ".w64", ".opus", ".mp3"})) {
+  if (OneOf(ext, {".wav", ".flac", ".ogg", ".oga", ".aif", ".aiff", ".aifc", ".au", ".snd", ".caf",
+                  ".w64", ".opus", ".mp3"})) {
     return ImportFormat::Sound;
   }
   if (ext == ".mat") return ImportFormat::Matlab;
@@ -54,8 +54,7 @@ bool ImportsByExtension(const std::string& path) {
   // The plain reader's own formats (.dat, .prn, .txt, .wav and the workbooks) stay with it.
   if (OneOf(ext, {".csv", ".tsv"})) return true;
   const ImportFormat format = ImportFormatOf(path);
-  return format != ImportFormat::Delimited && format != ImportFormat::Spreadsheet &&
-         ext != ".wav";
+  return format != ImportFormat::Delimited && format != ImportFormat::Spreadsheet && ext != ".wav";
 }
 
 bool TakesImportPath(const std::string& path, const ImportOptions& options) {

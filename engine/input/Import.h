@@ -22,16 +22,16 @@ namespace tesmar::input {
 enum class ImportFormat { Delimited, Spreadsheet, Sound, Matlab, Biomedical, Npy };
 
 struct ImportOptions {
-  std::string column;    // number (1 = the first), a sheet's letter, or a header name
-  std::string sheet;     // a workbook's sheet by name or number (1 = the first)
-  int skipRows = -1;     // lines (rows) before the data; -1 detects a header line
-  char separator = 0;    // ',', '\t', ';' or ' ' (any run of blanks); 0 detects it
+  std::string column;  // number (1 = the first), a sheet's letter, or a header name
+  std::string sheet;   // a workbook's sheet by name or number (1 = the first)
+  int skipRows = -1;   // lines (rows) before the data; -1 detects a header line
+  char separator = 0;  // ',', '\t', ';' or ' ' (any run of blanks); 0 detects it
   bool decimalComma = false;
-  bool skipMissing = false;  // skip missing or non-numeric cells instead of refusing them
-  int channel = 0;           // 1 = the first; 0 takes the last, as for plain WAV files
-  std::string variable;      // a MATLAB variable; empty takes the first numeric one
-  std::string signal;        // a recording's signal by label or number (1 = the first)
-  double rate = 0;           // samples per second when the file does not say
+  bool skipMissing = false;    // skip missing or non-numeric cells instead of refusing them
+  int channel = 0;             // 1 = the first; 0 takes the last, as for plain WAV files
+  std::string variable;        // a MATLAB variable; empty takes the first numeric one
+  std::string signal;          // a recording's signal by label or number (1 = the first)
+  double rate = 0;             // samples per second when the file does not say
   std::int64_t maxPoints = 0;  // read at most this many values; 0 reads them all
 
   // True when any option above was given: the file then takes the import path whatever its name.
@@ -86,8 +86,7 @@ std::unique_ptr<ImportReader> MakeMatlabReader(const std::string& path,
                                                const ImportOptions& options);
 std::unique_ptr<ImportReader> MakeBiosigReader(const std::string& path,
                                                const ImportOptions& options);
-std::unique_ptr<ImportReader> MakeNpyReader(const std::string& path,
-                                             const ImportOptions& options);
+std::unique_ptr<ImportReader> MakeNpyReader(const std::string& path, const ImportOptions& options);
 ImportPreview PreviewDelimited(const std::string& path, const ImportOptions& options, int rows);
 ImportPreview PreviewSheet(const std::string& path, const ImportOptions& options, int rows);
 ImportPreview PreviewSound(const std::string& path);

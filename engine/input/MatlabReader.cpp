@@ -42,10 +42,9 @@ bool IsNumeric(const matvar_t* v) {
 }
 
 const char* ClassName(const matvar_t* v) {
-  static const char* const names[] = {"empty",  "cell",   "struct", "object", "char",
-                                      "sparse", "double", "single", "int8",   "uint8",
-                                      "int16",  "uint16", "int32",  "uint32", "int64",
-                                      "uint64", "function", "opaque"};
+  static const char* const names[] = {"empty",  "cell",   "struct", "object", "char",     "sparse",
+                                      "double", "single", "int8",   "uint8",  "int16",    "uint16",
+                                      "int32",  "uint32", "int64",  "uint64", "function", "opaque"};
   const int k = static_cast<int>(v->class_type);
   return k >= 0 && k < 18 ? names[k] : "unknown";
 }
@@ -63,16 +62,26 @@ double ElementAt(const std::vector<unsigned char>& data, std::size_t k, matio_cl
     return static_cast<double>(sample);
   };
   switch (c) {
-    case MAT_C_DOUBLE: return get(double{});
-    case MAT_C_SINGLE: return get(float{});
-    case MAT_C_INT8: return get(std::int8_t{});
-    case MAT_C_UINT8: return get(std::uint8_t{});
-    case MAT_C_INT16: return get(std::int16_t{});
-    case MAT_C_UINT16: return get(std::uint16_t{});
-    case MAT_C_INT32: return get(std::int32_t{});
-    case MAT_C_UINT32: return get(std::uint32_t{});
-    case MAT_C_INT64: return get(std::int64_t{});
-    default: return get(std::uint64_t{});
+    case MAT_C_DOUBLE:
+      return get(double{});
+    case MAT_C_SINGLE:
+      return get(float{});
+    case MAT_C_INT8:
+      return get(std::int8_t{});
+    case MAT_C_UINT8:
+      return get(std::uint8_t{});
+    case MAT_C_INT16:
+      return get(std::int16_t{});
+    case MAT_C_UINT16:
+      return get(std::uint16_t{});
+    case MAT_C_INT32:
+      return get(std::int32_t{});
+    case MAT_C_UINT32:
+      return get(std::uint32_t{});
+    case MAT_C_INT64:
+      return get(std::int64_t{});
+    default:
+      return get(std::uint64_t{});
   }
 }
 
@@ -106,8 +115,8 @@ class MatlabReader : public ImportReader {
     const std::int64_t limit = row ? rows_ : columns_;
     if (n < 1 || n > limit)
       throw ImportError{"The variable " + name_ + " of " + path_ + " is " + SizeText(v) +
-                        ": it has no " + (row ? "row " : "column ") +
-                        (row ? c.substr(4) : c) + "."};
+                        ": it has no " + (row ? "row " : "column ") + (row ? c.substr(4) : c) +
+                        "."};
     if (row) {
       start_ = n - 1;
       stride_ = rows_;

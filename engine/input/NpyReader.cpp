@@ -86,8 +86,8 @@ NpyHeader ReadHeader(std::FILE* f, const std::string& path) {
     shape.push_back(std::stoll(dims.substr(start, k - start)));
   }
   if (shape.empty() || shape.size() > 2)
-    throw ImportError{Bad(path, "it has " + std::to_string(shape.size()) +
-                                    " dimensions; Tesmar reads 1 or 2")};
+    throw ImportError{
+        Bad(path, "it has " + std::to_string(shape.size()) + " dimensions; Tesmar reads 1 or 2")};
   h.dims = static_cast<int>(shape.size());
   h.rows = shape[0];
   h.columns = shape.size() == 2 ? shape[1] : 1;
@@ -116,17 +116,43 @@ double Element(const unsigned char* p, const NpyHeader& h) {
       }
     case 'i':
       switch (h.size) {
-        case 1: return static_cast<std::int8_t>(b[0]);
-        case 2: { std::int16_t v; std::memcpy(&v, b, 2); return v; }
-        case 4: { std::int32_t v; std::memcpy(&v, b, 4); return v; }
-        default: { std::int64_t v; std::memcpy(&v, b, 8); return static_cast<double>(v); }
+        case 1:
+          return static_cast<std::int8_t>(b[0]);
+        case 2: {
+          std::int16_t v;
+          std::memcpy(&v, b, 2);
+          return v;
+        }
+        case 4: {
+          std::int32_t v;
+          std::memcpy(&v, b, 4);
+          return v;
+        }
+        default: {
+          std::int64_t v;
+          std::memcpy(&v, b, 8);
+          return static_cast<double>(v);
+        }
       }
     default:
       switch (h.size) {
-        case 1: return b[0];
-        case 2: { std::uint16_t v; std::memcpy(&v, b, 2); return v; }
-        case 4: { std::uint32_t v; std::memcpy(&v, b, 4); return v; }
-        default: { std::uint64_t v; std::memcpy(&v, b, 8); return static_cast<double>(v); }
+        case 1:
+          return b[0];
+        case 2: {
+          std::uint16_t v;
+          std::memcpy(&v, b, 2);
+          return v;
+        }
+        case 4: {
+          std::uint32_t v;
+          std::memcpy(&v, b, 4);
+          return v;
+        }
+        default: {
+          std::uint64_t v;
+          std::memcpy(&v, b, 8);
+          return static_cast<double>(v);
+        }
       }
   }
 }
@@ -196,7 +222,8 @@ class NpyReader : public ImportReader {
       const std::size_t bytes = static_cast<std::size_t>((want - 1) * stride + size);
       if (std::fread(buffer.data(), 1, bytes, f.get()) != bytes)
         throw ImportError{path_ + " is shorter than its header says."};
-      if (stride != size && row + want < header_.rows) std::fseek(f.get(), static_cast<long>(stride - size), SEEK_CUR);
+      if (stride != size && row + want < header_.rows)
+        std::fseek(f.get(), static_cast<long>(stride - size), SEEK_CUR);
       for (std::int64_t k = 0; k < want && taken < most; ++k) {
         const double v = Element(buffer.data() + k * stride, header_);
         if (!(std::fabs(v) <= 1e9)) {
@@ -224,8 +251,7 @@ class NpyReader : public ImportReader {
 
 }  // namespace
 
-std::unique_ptr<ImportReader> MakeNpyReader(const std::string& path,
-                                            const ImportOptions& options) {
+std::unique_ptr<ImportReader> MakeNpyReader(const std::string& path, const ImportOptions& options) {
   return std::make_unique<NpyReader>(path, options);
 }
 

@@ -121,7 +121,9 @@ class SheetReader : public ImportReader {
       std::int64_t taken = 0;
       for (int row = firstRow_; row <= lastRow_ && taken < most; ++row) {
         const Cell cell = sheet->CellA(row);
-        const auto where = [&] { return "Row " + std::to_string(row) + ", column " + Letters(column_); };
+        const auto where = [&] {
+          return "Row " + std::to_string(row) + ", column " + Letters(column_);
+        };
         if (cell.kind != CellKind::Number || std::isnan(cell.value)) {
           if (options_.skipMissing) {
             ++skipped_;

@@ -22,8 +22,8 @@ class SoundFile {
   explicit SoundFile(const std::string& path) {
     file_ = sf_open(path.c_str(), SFM_READ, &info_);
     if (!file_)
-      throw ImportError{path + " is not a sound file Tesmar can read: " +
-                        sf_strerror(nullptr) + "."};
+      throw ImportError{path + " is not a sound file Tesmar can read: " + sf_strerror(nullptr) +
+                        "."};
     sf_command(file_, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
   }
   ~SoundFile() { sf_close(file_); }
@@ -58,8 +58,9 @@ class SoundReader : public ImportReader {
     while (n < count) {
       const sf_count_t want = std::min<sf_count_t>(kFramesPerBlock, count - n);
       const sf_count_t got = sf_readf_double(file.get(), block.data(), want);
-      if (got <= 0) throw ImportError{path_ + " ended before its " + std::to_string(count) +
-                                      " frames: " + sf_strerror(file.get())};
+      if (got <= 0)
+        throw ImportError{path_ + " ended before its " + std::to_string(count) +
+                          " frames: " + sf_strerror(file.get())};
       for (sf_count_t k = 0; k < got; ++k) {
         const double v = block[static_cast<std::size_t>(k * info_.channels + channel_ - 1)];
         if (!(std::fabs(v) <= 1e9)) CheckedValue(v, "Frame " + std::to_string(n + 1));
