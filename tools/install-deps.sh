@@ -14,6 +14,10 @@ packages=(
   python3-nbconvert python3-ipykernel python3-matplotlib  # examples/tour.ipynb, run by the tests
   python3-pandas  # to_pandas is tested where pandas is installed
   clang libclang-rt-dev llvm zlib1g-dev  # tools/check-sanitizers.sh, tools/fuzz.sh
+  # The import path (sound, MATLAB files, biomedical recordings) and the tools its tests make
+  # their files with.
+  libsndfile1-dev libmatio-dev libbiosig-dev
+  sox libsox-fmt-all python3-scipy python3-h5py
 )
 
 missing=()

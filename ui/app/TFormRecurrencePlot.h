@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/input/Import.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/input/Signal.h"
 #include "engine/platform/Platform.h"
@@ -57,6 +58,8 @@ class TFormRecurrencePlot : public QMainWindow {
 
   // Opens path as if it had been chosen in the open dialog.
   void OpenSignalFile(const QString& path);
+  // The import path: what the options choose from path, with the caption naming it.
+  void ImportSignalFile(const QString& path, const input::ImportOptions& options);
 
   // The print dialog; tests replace it to print to a PDF file. Returns false on cancel.
   std::function<bool(QPrinter&)> printDialog;
@@ -87,6 +90,7 @@ class TFormRecurrencePlot : public QMainWindow {
 
  public slots:
   void OpenSignalClick();
+  void ImportClick();
   void BitApplyClick();
   void BitDefClick() { ResetDefaults(); }
   void BtnBackClick();
@@ -142,7 +146,8 @@ class TFormRecurrencePlot : public QMainWindow {
   void OpenWindow(const QString& className);
 
   // State and commands (TFormRecurrencePlot.cpp).
-  void AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path);
+  // True when the series loaded replaced the one shown.
+  bool AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path);
   void SwitchToWorkingState(const QString& path);
   void ResetDefaults();
   void RestoreState(const PlotParameters& entry);

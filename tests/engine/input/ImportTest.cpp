@@ -109,18 +109,24 @@ with open('py.csv', 'w', newline='') as f:
       {"py.csv", "", Column("temp, C"), {1.5f, -2.25f, 300.0f}},
       {"py.csv", "", Column("TIME"), {0, 1, 2}},
       {"py.csv", "", {}, {0, 1, 2}},
-      {"semi.csv", "a;b\n1,5;2,5\n3,25;-4\n", [] {
+      {"semi.csv",
+       "a;b\n1,5;2,5\n3,25;-4\n",
+       [] {
          ImportOptions o = Column("b");
          o.decimalComma = true;
          return o;
-       }(), {2.5f, -4.0f}},
+       }(),
+       {2.5f, -4.0f}},
       {"tabs.tsv", "1\t10\r\n2\t20\r\n\r\n# a remark\n3\t30\r\n", Column("2"), {10, 20, 30}},
       {"blanks.txt", "  1   10\n  2 20\n", Column("2"), {10, 20}},
-      {"pre.txt", "logger 7\nunits: V, A\nv,a\n1,2\n3,4\n", [] {
+      {"pre.txt",
+       "logger 7\nunits: V, A\nv,a\n1,2\n3,4\n",
+       [] {
          ImportOptions o = Column("a");
          o.skipRows = 3;
          return o;
-       }(), {2, 4}},
+       }(),
+       {2, 4}},
   };
   for (const auto& c : cases) {
     const std::string path =
@@ -146,8 +152,7 @@ TEST(DelimitedImportTest, RefusesOrSkipsMissingCellsNamingLineAndColumn) {
   r = Import(path, Column("volts"));
   EXPECT_NE(r.messages.find("Its columns are: t, v"), std::string::npos) << r.messages;
   r = Import(dir.Write("big.csv", "1\n2e9\n"));
-  EXPECT_NE(r.messages.find("Line 2, column 1 holds 2000000000"), std::string::npos)
-      << r.messages;
+  EXPECT_NE(r.messages.find("Line 2, column 1 holds 2000000000"), std::string::npos) << r.messages;
 }
 
 TEST(DelimitedImportTest, CutsAtMaxPointsAndKeepsTheGivenRate) {
@@ -186,11 +191,9 @@ np.save('z.npy', np.array([1j, 2]))
               (std::vector<float>{3, 1, 7, 120}))
         << name;
   for (const char* name : {"c.npy", "f.npy"}) {
-    EXPECT_EQ(Import((dir.path() / name).string(), Column("2")).values,
-              (std::vector<float>{2, 5}))
+    EXPECT_EQ(Import((dir.path() / name).string(), Column("2")).values, (std::vector<float>{2, 5}))
         << name;
-    EXPECT_EQ(Import((dir.path() / name).string(), Column("3")).values,
-              (std::vector<float>{3, 6}))
+    EXPECT_EQ(Import((dir.path() / name).string(), Column("3")).values, (std::vector<float>{3, 6}))
         << name;
   }
   EXPECT_NE(Import((dir.path() / "c.npy").string(), Column("4")).messages.find("no column 4"),
@@ -256,8 +259,7 @@ doc.save('iris.ods')
     o.column = "Sepal.Width";
     r = Import(path, o);
     EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << name;
-    EXPECT_NE(r.messages.find("Row 4, column B is empty"), std::string::npos)
-        << name << r.messages;
+    EXPECT_NE(r.messages.find("Row 4, column B is empty"), std::string::npos) << name << r.messages;
     o.skipMissing = true;
     o.column = "B";
     EXPECT_EQ(Import(path, o).values, (std::vector<float>{3.5f, 3.0f, 2.7f})) << name;
