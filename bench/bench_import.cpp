@@ -34,11 +34,18 @@ std::string NpyFile() {
   const auto path = Folder() / ("f4_" + std::to_string(gNpyValues) + ".npy");
   if (std::filesystem::exists(path)) return path.string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::string header = "{'descr': '<f4', 'fortran_order': False, 'shape': (" +
-                       std::to_string(gNpyValues) + ",), }";
+  std::string header =
+      "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(gNpyValues) + ",), }";
   header.resize(((10 + header.size() + 1 + 63) / 64) * 64 - 10 - 1, ' ');
   header += '\n';
-  const unsigned char head[10] = {0x93, 'N', 'U', 'M', 'P', 'Y', 1, 0,
+  const unsigned char head[10] = {0x93,
+                                  'N',
+                                  'U',
+                                  'M',
+                                  'P',
+                                  'Y',
+                                  1,
+                                  0,
                                   static_cast<unsigned char>(header.size() & 0xff),
                                   static_cast<unsigned char>(header.size() >> 8)};
   std::fwrite(head, 1, 10, f);
@@ -80,7 +87,9 @@ void Import(benchmark::State& state, const std::string& path, const input::Impor
   state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
 }
 
-void Npy(benchmark::State& state) { Import(state, NpyFile(), {}); }
+void Npy(benchmark::State& state) {
+  Import(state, NpyFile(), {});
+}
 void Csv(benchmark::State& state) {
   input::ImportOptions o;
   o.column = "2";

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string_view>
 
-#include "engine/input/Import.h"
+#include "engine/input/ScanningReader.h"
 
 namespace tesmar::input {
 
@@ -239,29 +239,11 @@ Layout FindLayout(const std::string& path, const ImportOptions& options) {
   return layout;
 }
 
-class DelimitedReader : public ImportReader {
+class DelimitedReader : public ScanningReader {
  public:
   DelimitedReader(std::string path, const ImportOptions& options)
       : path_(std::move(path)), options_(options), layout_(FindLayout(path_, options)) {
     column_ = ChooseColumn();
-  }
-
-  std::int64_t Count() override {
-    std::int64_t n = 0;
-    skipped_ = 0;
-    Scan([&](double) { ++n; }, INT64_MAX);
-    return n;
-  }
-
-  void Read(float* values, std::int64_t count) override {
-    std::int64_t n = 0;
-    Scan(
-        [&](double v) {
-          if (n < count) values[n] = static_cast<float>(v);
-          ++n;
-        },
-        count);
-    if (n < count) throw ImportError{path_ + " changed while it was read."};
   }
 
   std::string What() const override {
@@ -305,8 +287,9 @@ class DelimitedReader : public ImportReader {
                                      : " Its columns are: " + known + ".")};
   }
 
-  // Calls take(value) for each value of the column, stopping after most of them.
-  void Scan(const std::function<void(double)>& take, std::int64_t most) {
+  std::string ShortText() const override { return path_ + " changed while it was read."; }
+
+  void Scan(const std::function<void(double)>& take, std::int64_t most) override {
     Lines lines(path_);
     std::string_view line;
     std::vector<std::string_view> fields;
@@ -350,7 +333,6 @@ class DelimitedReader : public ImportReader {
   ImportOptions options_;
   Layout layout_;
   int column_ = 0;
-  std::int64_t skipped_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/input/Import.h"
+#include "engine/input/ScanningReader.h"
 
 namespace tesmar::input {
 
@@ -85,7 +85,7 @@ double ElementAt(const std::vector<unsigned char>& data, std::size_t k, matio_cl
   }
 }
 
-class MatlabReader : public ImportReader {
+class MatlabReader : public ScanningReader {
  public:
   MatlabReader(std::string path, const ImportOptions& options)
       : path_(std::move(path)), options_(options) {
@@ -130,19 +130,7 @@ class MatlabReader : public ImportReader {
     }
   }
 
-  std::int64_t Count() override {
-    if (!options_.skipMissing) return length_;
-    std::int64_t n = 0;
-    skipped_ = 0;
-    Scan([&](double) { ++n; }, INT64_MAX);
-    return n;
-  }
-
-  void Read(float* values, std::int64_t count) override {
-    std::int64_t n = 0;
-    Scan([&](double v) { values[n++] = static_cast<float>(v); }, count);
-    if (n < count) throw ImportError{"The variable " + name_ + " of " + path_ + " is cut."};
-  }
+  std::int64_t Count() override { return options_.skipMissing ? ScanningReader::Count() : length_; }
 
   std::string What() const override { return what_; }
   std::string Info() const override {
@@ -171,8 +159,11 @@ class MatlabReader : public ImportReader {
     throw ImportError{path_ + " holds no real numeric variable."};
   }
 
-  template <class Take>
-  void Scan(const Take& take, std::int64_t most) {
+  std::string ShortText() const override {
+    return "The variable " + name_ + " of " + path_ + " is cut.";
+  }
+
+  void Scan(const std::function<void(double)>& take, std::int64_t most) override {
     MatFile file(path_);
     VarInfo info(Mat_VarReadInfo(file.mat, name_.c_str()));
     if (!info.var) throw ImportError{"The variable " + name_ + " of " + path_ + " is gone."};
@@ -206,7 +197,6 @@ class MatlabReader : public ImportReader {
   std::string name_, what_;
   matio_classes classType_ = MAT_C_DOUBLE;
   std::int64_t rows_ = 0, columns_ = 0, start_ = 0, stride_ = 1, length_ = 0;
-  std::int64_t skipped_ = 0;
 };
 
 }  // namespace

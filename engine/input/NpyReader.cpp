@@ -11,7 +11,7 @@
 #include <functional>
 #include <regex>
 
-#include "engine/input/Import.h"
+#include "engine/input/ScanningReader.h"
 
 namespace tesmar::input {
 
@@ -157,7 +157,7 @@ double Element(const unsigned char* p, const NpyHeader& h) {
   }
 }
 
-class NpyReader : public ImportReader {
+class NpyReader : public ScanningReader {
  public:
   NpyReader(std::string path, const ImportOptions& options)
       : path_(std::move(path)), options_(options) {
@@ -171,18 +171,9 @@ class NpyReader : public ImportReader {
     }
   }
 
+  // Without skipping, the header says how many: the data need not be read twice.
   std::int64_t Count() override {
-    if (!options_.skipMissing) return header_.rows;
-    std::int64_t n = 0;
-    skipped_ = 0;
-    Scan([&](double) { ++n; }, INT64_MAX);
-    return n;
-  }
-
-  void Read(float* values, std::int64_t count) override {
-    std::int64_t n = 0;
-    Scan([&](double v) { values[n++] = static_cast<float>(v); }, count);
-    if (n < count) throw ImportError{path_ + " is shorter than its header says."};
+    return options_.skipMissing ? ScanningReader::Count() : header_.rows;
   }
 
   std::string What() const override {
@@ -203,8 +194,9 @@ class NpyReader : public ImportReader {
     std::FILE* f;
   };
 
-  // Calls take for each element of the column in order, at most most of them.
-  void Scan(const std::function<void(double)>& take, std::int64_t most) {
+  std::string ShortText() const override { return path_ + " is shorter than its header says."; }
+
+  void Scan(const std::function<void(double)>& take, std::int64_t most) override {
     File f(path_);
     const std::int64_t size = header_.size;
     // The column's elements lie size apart in Fortran order, a row apart in C order.
@@ -246,7 +238,6 @@ class NpyReader : public ImportReader {
   ImportOptions options_;
   NpyHeader header_;
   std::int64_t column_ = 0;
-  std::int64_t skipped_ = 0;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/input/Import.h"
+#include "engine/input/ScanningReader.h"
 #include "engine/input/Workbook.h"
 #include "engine/views/NumberFormat.h"
 
@@ -39,7 +39,7 @@ auto Guarded(const std::string& path, F&& f) {
   }
 }
 
-class SheetReader : public ImportReader {
+class SheetReader : public ScanningReader {
  public:
   SheetReader(std::string path, const ImportOptions& options)
       : path_(std::move(path)), options_(options) {
@@ -50,19 +50,6 @@ class SheetReader : public ImportReader {
     lastRow_ = extent_.firstRow + extent_.rows - 1;
     column_ = ChooseColumn();
     firstRow_ = FirstDataRow();
-  }
-
-  std::int64_t Count() override {
-    std::int64_t n = 0;
-    skipped_ = 0;
-    Scan([&](double) { ++n; }, INT64_MAX);
-    return n;
-  }
-
-  void Read(float* values, std::int64_t count) override {
-    std::int64_t n = 0;
-    Scan([&](double v) { values[n++] = static_cast<float>(v); }, count);
-    if (n < count) throw ImportError{path_ + " changed while it was read."};
   }
 
   std::string What() const override {
@@ -114,8 +101,9 @@ class SheetReader : public ImportReader {
     });
   }
 
-  template <class Take>
-  void Scan(const Take& take, std::int64_t most) {
+  std::string ShortText() const override { return path_ + " changed while it was read."; }
+
+  void Scan(const std::function<void(double)>& take, std::int64_t most) override {
     Guarded(path_, [&] {
       auto sheet = OpenWorksheet(path_, {options_.sheet, column_});
       std::int64_t taken = 0;
@@ -150,7 +138,6 @@ class SheetReader : public ImportReader {
   Worksheet::Extent extent_;
   int lastRow_ = 0, column_ = 1, firstRow_ = 1;
   std::string header_;
-  std::int64_t skipped_ = 0;
 };
 
 }  // namespace

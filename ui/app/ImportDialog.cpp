@@ -131,7 +131,9 @@ void ImportDialog::SetFile(const QString& path) {
   ShowOptions(it != Remembered().end() ? it->second : input::ImportOptions{});
 }
 
-QString ImportDialog::path() const { return file_->text(); }
+QString ImportDialog::path() const {
+  return file_->text();
+}
 
 void ImportDialog::ShowOptions(const input::ImportOptions& o) {
   showing_ = true;
