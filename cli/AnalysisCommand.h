@@ -176,7 +176,7 @@ int RunAnalysisCommand(const AnalysisCommandSpec<Module>& spec, const Arguments&
 
   Signal signal;
   // In a shared run rank 0 alone reads the file and sends the series to the others.
-  const bool loaded = mpi::Speaks() && LoadSeries(args.file(), signal, platform);
+  const bool loaded = mpi::Speaks() && LoadSeries(args, signal, platform);
   if (!mpi::ShareSeries(signal, loaded)) return kRefused;
   Settings s = Module::Defaults(signal);
   applyGiven(s);

@@ -9,6 +9,7 @@
 
 #include "cli/Command.h"
 #include "cli/Completion.h"
+#include "cli/ImportArguments.h"
 #include "cli/ManyFiles.h"
 #include "cli/Mpi.h"
 #include "engine/analysis/FloatRange.h"
@@ -81,6 +82,15 @@ void PrintGeneralHelp() {
       "2 bad usage.\n");
 }
 
+// The command's own options and those every command takes.
+std::vector<OptionSpec> AllOptions(const Command& c, const std::vector<std::string>& words) {
+  std::vector<OptionSpec> options = c.OptionsFor(words);
+  if (!c.ownsOutputDir) options.push_back(kOutputDirOption);
+  const auto& imports = ImportOptionSpecs();
+  options.insert(options.end(), imports.begin(), imports.end());
+  return options;
+}
+
 void PrintCommandHelp(const Command& c) {
   std::vector<OptionSpec> options = c.options;
   if (!c.ownsOutputDir) options.push_back(kOutputDirOption);
@@ -89,6 +99,7 @@ void PrintCommandHelp(const Command& c) {
       "DIR\n\n%s\n\nOptions:\n%s",
       c.name.c_str(), c.usage.c_str(), c.name.c_str(), c.summary.c_str(),
       FormatOptionHelp(options).c_str());
+  std::printf("%s", ImportHelp().c_str());
   if (!c.details.empty()) std::printf("\n%s\n", c.details.c_str());
   const std::string note = c.mpiNote.empty() ? "" : ": " + c.mpiNote;
   std::printf(
@@ -134,9 +145,7 @@ int RunBatch(const std::vector<std::string>& given) {
   }
   tesmar::StderrPlatform platform;
   try {
-    std::vector<OptionSpec> options = command->OptionsFor(args);
-    if (!command->ownsOutputDir) options.push_back(kOutputDirOption);
-    const Arguments parsed(args, options, true);
+    const Arguments parsed(args, AllOptions(*command, args), true);
     RefuseResultOverInput(*command, parsed);
     if (const auto dir = parsed.text("--output-dir"); dir && !command->ownsOutputDir) {
       if (parsed.has("-o")) throw UsageError{"-o and --output-dir do not go together"};

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cli/AnalysisCommand.h"
+#include "cli/ImportArguments.h"
 #include "cli/InMemory.h"
 #include "cli/ManyFiles.h"
 #include "engine/input/OpenSignal.h"
@@ -141,9 +142,12 @@ std::optional<std::string> NegativeText(const std::string& option, const std::st
 
 namespace {
 
-bool ReadSeriesFile(const std::string& path, Signal& signal, StderrPlatform& platform) {
+bool ReadSeriesFile(const std::string& path, const input::ImportOptions& options, Signal& signal,
+                    StderrPlatform& platform) {
   const int errorsBefore = platform.errorCount();
-  const OpenOutcome outcome = OpenSignalFile(path, signal, platform, {});
+  const OpenOutcome outcome = input::TakesImportPath(path, options)
+                                  ? ImportSignalFile(path, options, signal, platform)
+                                  : OpenSignalFile(path, signal, platform, {});
   if (outcome == OpenOutcome::Loaded) return true;
   // The window stays silent about a file with nothing usable in it (its plot simply does not
   // change); a batch run has nothing else to show, so it says why it stopped.
@@ -155,15 +159,20 @@ bool ReadSeriesFile(const std::string& path, Signal& signal, StderrPlatform& pla
 
 }  // namespace
 
-bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform) {
+bool LoadSeries(const std::string& path, const input::ImportOptions& options, Signal& signal,
+                StderrPlatform& platform) {
   if (const MemoryRun* run = CurrentMemoryRun()) {
     signal.Borrow(run->values, run->count, SignalSource::DataFile);
     return true;
   }
-  return ReadSeriesFile(path, signal, platform);
+  return ReadSeriesFile(path, options, signal, platform);
 }
 
-bool LoadOptionSeries(const std::string& option, const std::string& path, Signal& signal,
+bool LoadSeries(const Arguments& args, Signal& signal, StderrPlatform& platform) {
+  return LoadSeries(args.file(), ImportOptionsOf(args), signal, platform);
+}
+
+bool LoadOptionSeries(const Arguments& args, const std::string& option, Signal& signal,
                       StderrPlatform& platform) {
   if (const MemoryRun* run = CurrentMemoryRun()) {
     const auto given = run->files.find(option);
@@ -172,7 +181,7 @@ bool LoadOptionSeries(const std::string& option, const std::string& path, Signal
       return true;
     }
   }
-  return ReadSeriesFile(path, signal, platform);
+  return ReadSeriesFile(*args.text(option), ImportOptionsOf(args), signal, platform);
 }
 
 int EmitResult(const std::optional<std::string>& out, const std::string& text,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "engine/input/Import.h"
 #include "engine/input/Signal.h"
 #include "engine/platform/StderrPlatform.h"
 
@@ -66,12 +67,15 @@ Command SurrogateCommand();
 Command CorrelationSumCommand();
 Command SpaceTimeSeparationCommand();
 
-// Reads FILE as the desktop program does; false (after the reader's message) when nothing could
-// be loaded.
-bool LoadSeries(const std::string& path, Signal& signal, StderrPlatform& platform);
+// Reads FILE as the desktop program does, or on the import path when options or its extension
+// ask for it; false (after the reader's message) when nothing could be loaded.
+bool LoadSeries(const std::string& path, const input::ImportOptions& options, Signal& signal,
+                StderrPlatform& platform);
+// The same, with the import options of the command line (usage errors thrown first).
+bool LoadSeries(const Arguments& args, Signal& signal, StderrPlatform& platform);
 // The series an option names (--cross FILE2): the array a run in memory was given for the option,
-// else the file at path, read as FILE is.
-bool LoadOptionSeries(const std::string& option, const std::string& path, Signal& signal,
+// else that file, read with the same import options as FILE.
+bool LoadOptionSeries(const Arguments& args, const std::string& option, Signal& signal,
                       StderrPlatform& platform);
 
 // Throws UsageError when a result file would replace an input: -o naming FILE, or a result

@@ -86,7 +86,7 @@ int LoadStartingPlot(const Arguments& args, StderrPlatform& platform, StartingPl
     return kRefused;
   }
   Signal& signal = out.signal;
-  if (!LoadSeries(args.file(), signal, platform)) return kRefused;
+  if (!LoadSeries(args, signal, platform)) return kRefused;
   if (!CanShowSeries(signal.count())) {
     platform.ShowMessage(MessageKind::Error, kSeriesTooShortText, "Tesmar");
     return kRefused;

@@ -92,7 +92,7 @@ bool LoadSecond(const Arguments& args, S& s, StderrPlatform& platform) {
   const std::string option = s.kind == RecurrenceKind::Cross ? "--cross" : "--joint";
   Signal second;
   const bool loaded =
-      mpi::Speaks() && LoadOptionSeries(option, *args.text(option), second, platform);
+      mpi::Speaks() && LoadOptionSeries(args, option, second, platform);
   if (!mpi::ShareSeries(second, loaded)) return false;
   s.other = std::make_shared<std::vector<float>>(second.values() + 1,
                                                  second.values() + 1 + second.count());

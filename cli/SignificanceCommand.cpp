@@ -80,7 +80,7 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
   const auto out = args.text("-o");
 
   Signal signal;
-  const bool loaded = mpi::Speaks() && LoadSeries(args.file(), signal, platform);
+  const bool loaded = mpi::Speaks() && LoadSeries(args, signal, platform);
   if (!mpi::ShareSeries(signal, loaded)) return kRefused;
   s = SurrogateTestAnalysis::Clamp(s, signal);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/ImportArguments.h"
 #include "cli/InMemory.h"
 #include "cli/SurrogateOptions.h"
 #include "engine/views/ResultsFile.h"
@@ -34,7 +35,7 @@ int MakeSurrogates(const Arguments& args, StderrPlatform& platform) {
   int status = kDone;
   for (const std::string& input : args.files()) {
     Signal signal;
-    if (!LoadSeries(input, signal, platform)) {
+    if (!LoadSeries(input, ImportOptionsOf(args), signal, platform)) {
       status = kRefused;
       continue;
     }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/Command.h"
+#include "cli/ImportArguments.h"
 #include "cli/InMemory.h"
 
 namespace py = pybind11;
@@ -191,18 +192,33 @@ py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> ser
   return out;
 }
 
-py::tuple Load(const std::string& path) {
+py::list ImportOptionTable() {
+  py::list options;
+  for (const OptionSpec& o : ImportOptionSpecs())
+    options.append(py::make_tuple(o.name, o.valueName, o.help));
+  return options;
+}
+
+py::tuple Load(const std::string& path, std::vector<std::string> words) {
+  input::ImportOptions options;
+  try {
+    words.push_back(path);
+    options = ImportOptionsOf(Arguments(words, ImportOptionSpecs()));
+  } catch (const UsageError& e) {
+    throw py::value_error("load(): " + e.text);
+  }
   MemoryPlatform platform;
   Signal signal;
   bool loaded = false;
-  RunWatched([&] { loaded = LoadSeries(path, signal, platform); }, platform, py::none(), 0);
+  RunWatched([&] { loaded = LoadSeries(path, options, signal, platform); }, platform, py::none(),
+             0);
   py::object values = py::none();
   if (loaded) {
     py::array_t<float> array(signal.count());
     std::copy(signal.values() + 1, signal.values() + 1 + signal.count(), array.mutable_data());
     values = array;
   }
-  return py::make_tuple(values, MessageList(platform.messages));
+  return py::make_tuple(values, MessageList(platform.messages), signal.rate());
 }
 
 }  // namespace
@@ -213,6 +229,8 @@ PYBIND11_MODULE(_tesmar, m) {
   m.def("run", &Run, py::arg("name"), py::arg("series"), py::arg("words"), py::arg("progress"),
         py::arg("threads"), py::arg("files") = std::map<std::string, py::array_t<float>>{},
         "Runs a batch command on a float32 series; files holds arrays for options naming series.");
-  m.def("load", &Load, py::arg("path"), "Reads a series file as the program reads it.");
+  m.def("load", &Load, py::arg("path"), py::arg("words"),
+        "Reads a series file as the program reads it, or as the import options choose.");
+  m.def("import_options", &ImportOptionTable, "The options that choose what load reads.");
   m.attr("version") = TESMAR_VERSION;
 }

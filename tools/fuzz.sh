@@ -2,8 +2,10 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and
 # runs one of them (or each in turn) on its corpus.
 #   tools/fuzz.sh [TARGET] [SECONDS]
-#   TARGET: text_reader, color_map, wave_reader, xlsx_reader, ods_reader, xls_reader, options
+#   TARGET: text_reader, color_map, wave_reader, xlsx_reader, ods_reader, xls_reader, options,
+#           delimited_reader, npy_reader, sound_reader, mat_reader, edf_reader
 #           (default: all, one after the other)
+#   SECONDS: for each target; by default 420 s shared among those run (35 s each of all twelve)
 # Corpora grow in fuzz/corpus/TARGET (not kept in git); they start from the seeds in samples/,
 # data/maps and the test fixtures. Crashes land in build-fuzz/crashes/. FUZZ_FLAGS adds
 # libFuzzer options (for example -runs=N or -jobs=2).
@@ -11,9 +13,10 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)  # absolute paths: the options target works in a folder of its own
 target=${1:-all}
-seconds=${2:-60}
+seconds=${2:-}
 build=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
-all="text_reader color_map wave_reader xlsx_reader ods_reader xls_reader options"
+all="text_reader color_map wave_reader xlsx_reader ods_reader xls_reader options
+delimited_reader npy_reader sound_reader mat_reader edf_reader"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -23,6 +26,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 targets=$target
 [ "$target" = all ] && targets=$all
+# The sanitizer job's fuzzing time stays 420 s however many targets there are.
+[ -n "$seconds" ] || seconds=$((420 / $(echo $targets | wc -w)))
 for t in $targets; do cmake --build "$build" --target "fuzz_$t"; done
 
 seed() {  # seed TARGET DIR: the starting inputs of a corpus
@@ -47,6 +52,30 @@ seed() {  # seed TARGET DIR: the starting inputs of a corpus
       cp tests/engine/input/sheets/*.xls "$2/" ;;
     options)
       python3 tools/fuzz_seeds.py options "$2" ;;
+    delimited_reader)
+      printf '\000t,v\n1,2.5\n3,"4"\n' >"$2/header.csv"
+      printf '\002a;b\n1,5;2\n' >"$2/decimal.csv"
+      for f in samples/*.dat; do { printf '\000'; head -c 2048 "$f"; } >"$2/$(basename "$f")"; done ;;
+    npy_reader)
+      /usr/bin/python3 -c "
+import numpy as np, io, sys
+for name, a in [('f4', np.arange(5, dtype='<f4')), ('i2', np.arange(6, dtype='>i2').reshape(3, 2)),
+                ('f8', np.asfortranarray(np.ones((2, 3))))]:
+    b = io.BytesIO(); np.save(b, a); open(sys.argv[1] + '/' + name, 'wb').write(b'\\020' + b.getvalue())
+" "$2" ;;
+    sound_reader)
+      for e in flac aiff au; do
+        sox -n -r 800 -c 2 -b 16 "$2/s.$e" synth 0.05 sine 100 2>/dev/null || true
+        [ -f "$2/s.$e" ] && { printf '\000'; cat "$2/s.$e"; } >"$2/$e" && rm "$2/s.$e"
+      done ;;
+    mat_reader)
+      /usr/bin/python3 -c "
+import numpy as np, scipy.io, sys
+scipy.io.savemat(sys.argv[1] + '/m', {'x': np.arange(4.0), 'm': np.ones((2, 3), dtype='int16')})
+d = open(sys.argv[1] + '/m.mat', 'rb').read(); open(sys.argv[1] + '/v5', 'wb').write(b'\\000' + d)
+" "$2" && rm -f "$2/m.mat" ;;
+    edf_reader)
+      : ;;  # grows from nothing: BioSig reads a file's type from its first bytes
   esac
 }
 

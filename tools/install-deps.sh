@@ -18,6 +18,10 @@ packages=(
   # Manual pages, the Debian package and its checks (tests/package/check-package.sh).
   help2man dpkg-dev desktop-file-utils appstream lintian bash-completion
   librsvg2-bin  # tools/make-icons.sh: the PNG icons from the SVG
+  # The import path (sound, MATLAB files, biomedical recordings) and the tools its tests make
+  # their files with.
+  libsndfile1-dev libmatio-dev libbiosig-dev
+  sox libsox-fmt-all python3-scipy python3-h5py
 )
 
 missing=()

@@ -2,8 +2,9 @@
 //
 // FreeXL crashes on some damaged files (one wrong record length is enough to make freexl_open
 // free a wild pointer), so it runs in a child process: the child reads the first sheet and
-// sends its used range and column A back through a pipe; a file that brings FreeXL down costs
-// only the child, and the reader says that the file is not a workbook it can read.
+// sends its sheets' names, the used range and the chosen column back through a pipe; a file that
+// brings FreeXL down costs only the child, and the reader says that the file is not a workbook it
+// can read.
 
 #include <fcntl.h>
 #include <freexl.h>
@@ -62,10 +63,16 @@ void Put(std::string& out, const T& value) {
   out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// In the child: the used range (first row and column, rows, columns), then column A of its rows,
-// as kind, value, text length, text.
+void PutText(std::string& out, const std::string& text) {
+  Put(out, static_cast<std::uint32_t>(text.size()));
+  out += text;
+}
+
+// In the child: the sheets' names (count, then each as length, text) and the chosen one's
+// position (-1 when there is none such); then the used range (first row and column, rows,
+// columns), then the chosen column of its rows, as kind, value, text length, text.
 // FreeXL's dimensions include cells that are only formatted, so the values are looked for.
-std::string Snapshot(const std::string& path) {
+std::string Snapshot(const std::string& path, const SheetChoice& choice) {
   const void* handle = nullptr;
   struct Closer {
     const void*& handle;
@@ -74,8 +81,26 @@ std::string Snapshot(const std::string& path) {
   unsigned int sheets = 0, rows = 0;
   unsigned short columns = 0;
   if (freexl_open(path.c_str(), &handle) != FREEXL_OK ||
-      freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
-      freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+      freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+    throw WorkbookError{};
+  }
+  std::string out;
+  std::vector<std::string> names;
+  for (unsigned short k = 0; k < sheets; ++k) {
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(handle, k, &name) != FREEXL_OK) throw WorkbookError{};
+    names.emplace_back(name ? name : "");
+  }
+  Put(out, static_cast<std::uint32_t>(names.size()));
+  for (const auto& n : names) PutText(out, n);
+  std::int32_t chosen = -1;
+  try {
+    chosen = ChosenSheet(names, choice.sheet);
+  } catch (const WorkbookError&) {
+  }
+  Put(out, chosen);
+  if (chosen < 0) return out;
+  if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(chosen)) != FREEXL_OK ||
       freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
     throw WorkbookError{};
   }
@@ -90,25 +115,26 @@ std::string Snapshot(const std::string& path) {
       lastColumn = std::max<std::int32_t>(lastColumn, c + 1);
     }
   }
-  std::string out;
   Put(out, firstRow);
   Put(out, firstColumn);
   Put(out, firstRow == 0 ? 0 : lastRow - firstRow + 1);
   Put(out, firstColumn == 0 ? 0 : lastColumn - firstColumn + 1);
   for (std::int32_t r = firstRow; r >= 1 && r <= lastRow; ++r) {
-    const Cell cell = ReadCell(handle, static_cast<unsigned int>(r - 1), 0);
+    const Cell cell = choice.column <= columns
+                          ? ReadCell(handle, static_cast<unsigned int>(r - 1),
+                                     static_cast<unsigned short>(choice.column - 1))
+                          : Cell{};
     Put(out, static_cast<std::uint8_t>(cell.kind));
     Put(out, cell.value);
-    Put(out, static_cast<std::uint32_t>(cell.text.size()));
-    out += cell.text;
+    PutText(out, cell.text);
   }
   return out;
 }
 
-[[noreturn]] void RunChild(const std::string& path, int fd) {
+[[noreturn]] void RunChild(const std::string& path, const SheetChoice& choice, int fd) {
   int status = 1;
   try {
-    const std::string bytes = Snapshot(path);
+    const std::string bytes = Snapshot(path, choice);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
       const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
@@ -123,7 +149,7 @@ std::string Snapshot(const std::string& path) {
 }
 
 // The child's bytes; throws WorkbookError when it failed, died or hung.
-std::string ReadThroughChild(const std::string& path) {
+std::string ReadThroughChild(const std::string& path, const SheetChoice& choice) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw WorkbookError{};
   const pid_t pid = fork();
@@ -134,7 +160,7 @@ std::string ReadThroughChild(const std::string& path) {
   }
   if (pid == 0) {
     close(fds[0]);
-    RunChild(path, fds[1]);
+    RunChild(path, choice, fds[1]);
   }
   close(fds[1]);
   std::string bytes;
@@ -168,14 +194,34 @@ std::string ReadThroughChild(const std::string& path) {
 
 class BinaryWorksheet : public Worksheet {
  public:
-  explicit BinaryWorksheet(const std::string& path) {
-    const std::string bytes = ReadThroughChild(path);
+  BinaryWorksheet(const std::string& path, const SheetChoice& choice, bool namesOnly = false) {
+    const std::string bytes = ReadThroughChild(path, choice);
     std::size_t at = 0;
     auto take = [&](void* to, std::size_t n) {
       if (bytes.size() - at < n) throw WorkbookError{};
       std::memcpy(to, bytes.data() + at, n);
       at += n;
     };
+    auto takeText = [&](std::string& text) {
+      std::uint32_t length = 0;
+      take(&length, sizeof length);
+      if (bytes.size() - at < length) throw WorkbookError{};
+      text.assign(bytes, at, length);
+      at += length;
+    };
+    std::uint32_t sheets = 0;
+    take(&sheets, sizeof sheets);
+    if (sheets > 65535) throw WorkbookError{};
+    names_.resize(sheets);
+    for (std::string& name : names_) takeText(name);
+    std::int32_t chosen = -1;
+    take(&chosen, sizeof chosen);
+    if (chosen < 0) {
+      if (at != bytes.size()) throw WorkbookError{};
+      if (namesOnly) return;
+      ChosenSheet(names_, choice.sheet);  // throws the refusal that names the sheets
+      throw WorkbookError{};
+    }
     std::int32_t firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
     take(&firstRow, sizeof firstRow);
     take(&firstColumn, sizeof firstColumn);
@@ -186,20 +232,16 @@ class BinaryWorksheet : public Worksheet {
     columnA_.resize(static_cast<std::size_t>(rows));
     for (Cell& cell : columnA_) {
       std::uint8_t kind = 0;
-      std::uint32_t length = 0;
       take(&kind, sizeof kind);
       take(&cell.value, sizeof cell.value);
-      take(&length, sizeof length);
-      if (kind > static_cast<std::uint8_t>(CellKind::Text) || bytes.size() - at < length) {
-        throw WorkbookError{};
-      }
+      if (kind > static_cast<std::uint8_t>(CellKind::Text)) throw WorkbookError{};
       cell.kind = static_cast<CellKind>(kind);
-      cell.text.assign(bytes, at, length);
-      at += length;
+      takeText(cell.text);
     }
     if (at != bytes.size()) throw WorkbookError{};
   }
 
+  const std::vector<std::string>& names() const { return names_; }
   Extent UsedRange() override { return extent_; }
   int FirstUsedRow() override { return extent_.firstRow; }
 
@@ -211,14 +253,20 @@ class BinaryWorksheet : public Worksheet {
   }
 
  private:
+  std::vector<std::string> names_;
   Extent extent_;
   std::vector<Cell> columnA_;
 };
 
 }  // namespace
 
-std::unique_ptr<Worksheet> OpenBinaryWorksheet(const std::string& path) {
-  return std::make_unique<BinaryWorksheet>(path);
+std::unique_ptr<Worksheet> OpenBinaryWorksheet(const std::string& path, const SheetChoice& choice) {
+  return std::make_unique<BinaryWorksheet>(path, choice);
+}
+
+std::vector<std::string> BinaryWorksheetNames(const std::string& path) {
+  // A sheet name no workbook uses: the child then sends the names alone.
+  return BinaryWorksheet(path, {"\x01", 1}, true).names();
 }
 
 }  // namespace tesmar::input

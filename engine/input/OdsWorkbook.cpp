@@ -32,7 +32,8 @@ bool IsCell(const char* local) {
 
 class OdsSheet : public StreamedSheet {
  public:
-  explicit OdsSheet(std::unique_ptr<ZipArchive> archive) : StreamedSheet(std::move(archive)) {
+  OdsSheet(std::unique_ptr<ZipArchive> archive, int sheet, int column)
+      : StreamedSheet(std::move(archive), column), sheet_(sheet) {
     part_ = std::make_unique<XmlPart>(*archive_, "content.xml", *this);
   }
 
@@ -42,10 +43,11 @@ class OdsSheet : public StreamedSheet {
     const char* local = LocalName(name);
     const Space space = SpaceOf(name, local);
     if (space == Space::Table && std::strcmp(local, "table") == 0) {
-      ++tables_;
+      if (tables_++ == 0) ++seen_;
       return;
     }
-    if (tables_ != 1) return;  // before the first table, or inside a table within a cell
+    // Outside the chosen table, or inside a table within a cell.
+    if (tables_ != 1 || seen_ != sheet_) return;
     if (space == Space::Table) {
       if (std::strcmp(local, "table-row") == 0) {
         rowRepeat_ = Repeat(attrs, "number-rows-repeated");
@@ -68,10 +70,10 @@ class OdsSheet : public StreamedSheet {
     const char* local = LocalName(name);
     const Space space = SpaceOf(name, local);
     if (space == Space::Table && std::strcmp(local, "table") == 0) {
-      if (--tables_ == 0) part_->Stop();  // only the first table is read
+      if (--tables_ == 0 && seen_ == sheet_) part_->Stop();  // only the chosen table is read
       return;
     }
-    if (tables_ != 1) return;
+    if (tables_ != 1 || seen_ != sheet_) return;
     if (space == Space::Table) {
       if (std::strcmp(local, "table-row") == 0) {
         if (cellA_.kind != CellKind::Empty) ColumnA(row_, row_ + rowRepeat_ - 1, cellA_);
@@ -162,12 +164,14 @@ class OdsSheet : public StreamedSheet {
     }
     if (cell_.kind != CellKind::Empty) {
       Valued(row_, column_, row_ + rowRepeat_ - 1, column_ + cellRepeat_ - 1);
-      if (column_ == 1) cellA_ = cell_;
+      if (column_ <= wanted_ && wanted_ < column_ + cellRepeat_) cellA_ = cell_;
     }
     column_ += cellRepeat_;
   }
 
   int tables_ = 0;
+  int seen_ = 0;     // top-level tables begun so far
+  const int sheet_;  // the one read, 1 = the first
   std::int64_t row_ = 1, rowRepeat_ = 1, column_ = 1, cellRepeat_ = 1;
   Cell cell_, cellA_;
   std::string text_;
@@ -177,8 +181,46 @@ class OdsSheet : public StreamedSheet {
 
 }  // namespace
 
-std::unique_ptr<Worksheet> OpenOdsSheet(std::unique_ptr<ZipArchive> archive) {
-  return std::make_unique<OdsSheet>(std::move(archive));
+namespace {
+
+// The names of the top-level tables of content.xml, read through to its end.
+class OdsNames : public XmlHandler {
+ public:
+  explicit OdsNames(const ZipArchive& archive) {
+    XmlPart part(archive, "content.xml", *this);
+    part.FeedAll();
+  }
+  std::vector<std::string> names;
+
+ private:
+  void Start(const char* name, const char** attrs) override {
+    const char* local = LocalName(name);
+    if (SpaceOf(name, local) != Space::Table || std::strcmp(local, "table") != 0) return;
+    if (depth_++ == 0) {
+      const char* n = Attribute(attrs, "name");
+      names.emplace_back(n ? n : "");
+    }
+  }
+  void End(const char* name) override {
+    const char* local = LocalName(name);
+    if (SpaceOf(name, local) == Space::Table && std::strcmp(local, "table") == 0) --depth_;
+  }
+  void Text(const char*, int) override {}
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Worksheet> OpenOdsSheet(std::unique_ptr<ZipArchive> archive,
+                                        const SheetChoice& choice) {
+  int sheet = 1;
+  // A number needs no pass over the tables' names; a name, or a number beyond them, does.
+  if (!choice.sheet.empty()) sheet = ChosenSheet(OdsSheetNames(*archive), choice.sheet) + 1;
+  return std::make_unique<OdsSheet>(std::move(archive), sheet, choice.column);
+}
+
+std::vector<std::string> OdsSheetNames(const ZipArchive& archive) {
+  return OdsNames(archive).names;
 }
 
 }  // namespace tesmar::input

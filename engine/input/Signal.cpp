@@ -28,6 +28,7 @@ bool Signal::Reallocate(int count) {
   values_.reset();
   values_.get_deleter() = FreeSlots{};
   count_ = count;
+  rate_ = 0;
   generation_ = gNextGeneration++;
   if (count < 0) {
     count_ = 0;
@@ -53,6 +54,7 @@ bool Signal::Assign(const float* samples, int count, SignalSource source) {
 void Signal::Borrow(const float* samples, int count, SignalSource source) {
   values_.reset();
   count_ = count;
+  rate_ = 0;
   generation_ = gNextGeneration++;
   // Slot 0 is never read, so the samples' first value can sit in slot 1 where it lies.
   values_ = std::unique_ptr<float[], FreeSlots>(const_cast<float*>(samples) - 1, FreeSlots{false});

@@ -16,6 +16,10 @@ class Signal {
   SignalSource source() const { return source_; }
   void setSource(SignalSource s) { source_ = s; }
   bool empty() const { return count_ == 0; }
+  // Samples per second where the file said so (or the user did), 0 when unknown. Every new
+  // storage forgets it: it belongs to the series read with it.
+  double rate() const { return rate_; }
+  void setRate(double rate) { rate_ = rate > 0 ? rate : 0; }
 
   // Sample k, 1 <= k <= count.
   float operator[](int k) const { return values_[k]; }
@@ -48,6 +52,7 @@ class Signal {
   std::unique_ptr<float[], FreeSlots> values_;
   int count_ = 0;
   SignalSource source_ = SignalSource::None;
+  double rate_ = 0;
   std::uint64_t generation_ = 0;
 };
 

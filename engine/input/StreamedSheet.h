@@ -19,14 +19,15 @@ class StreamedSheet : public Worksheet, public XmlHandler {
   Cell CellA(int row) override;
 
  protected:
-  explicit StreamedSheet(std::unique_ptr<ZipArchive> archive) : archive_(std::move(archive)) {}
+  StreamedSheet(std::unique_ptr<ZipArchive> archive, int column)
+      : archive_(std::move(archive)), wanted_(column) {}
 
   // Cells holding values fill rows firstRow..lastRow and columns firstColumn..lastColumn.
   // Rows arrive in increasing order, so the first call gives the used range's first row.
   void Valued(std::int64_t firstRow, std::int64_t firstColumn, std::int64_t lastRow,
               std::int64_t lastColumn);
-  // Column A holds cell in rows first..last. shared >= 0 names a shared text that Resolve
-  // finds only if the cell is read.
+  // The chosen column (see CellA) holds cell in rows first..last. shared >= 0 names a shared text
+  // that Resolve finds only if the cell is read.
   void ColumnA(std::int64_t first, std::int64_t last, const Cell& cell, std::int64_t shared = -1);
   virtual std::string SharedText(std::int64_t index) {
     (void)index;
@@ -39,6 +40,7 @@ class StreamedSheet : public Worksheet, public XmlHandler {
 
   std::unique_ptr<ZipArchive> archive_;
   std::unique_ptr<XmlPart> part_;
+  const std::int64_t wanted_;  // the column CellA reads
   bool measuring_ = false;
 
  private:
@@ -51,7 +53,11 @@ class StreamedSheet : public Worksheet, public XmlHandler {
   std::int64_t firstRow_ = 0, firstColumn_ = 0, lastRow_ = 0, lastColumn_ = 0;
 };
 
-std::unique_ptr<Worksheet> OpenXlsxSheet(std::unique_ptr<ZipArchive> archive);
-std::unique_ptr<Worksheet> OpenOdsSheet(std::unique_ptr<ZipArchive> archive);
+std::unique_ptr<Worksheet> OpenXlsxSheet(std::unique_ptr<ZipArchive> archive,
+                                         const SheetChoice& choice);
+std::unique_ptr<Worksheet> OpenOdsSheet(std::unique_ptr<ZipArchive> archive,
+                                        const SheetChoice& choice);
+std::vector<std::string> XlsxSheetNames(const ZipArchive& archive);
+std::vector<std::string> OdsSheetNames(const ZipArchive& archive);
 
 }  // namespace tesmar::input

@@ -12,15 +12,47 @@ const char* const kArchiveLimitText =
     "This workbook was not read: it unpacks to more than Tesmar allows (at most 10000 parts, "
     "each at most 1024 MB unpacked). It may be damaged or made to exhaust this computer.";
 
-std::unique_ptr<Worksheet> OpenFirstWorksheet(const std::string& path) {
-  // The content decides, not the extension: workbooks are often saved under the other name.
+namespace {
+
+// The content decides, not the extension: workbooks are often saved under the other name.
+bool IsZipped(const std::string& path) {
   unsigned char magic[4] = {};
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw WorkbookError{};
   const std::size_t n = std::fread(magic, 1, sizeof magic, f);
   std::fclose(f);
-  if (n == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0) return OpenZippedWorksheet(path);
-  return OpenBinaryWorksheet(path);
+  return n == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Worksheet> OpenFirstWorksheet(const std::string& path) {
+  return OpenWorksheet(path, {});
+}
+
+std::unique_ptr<Worksheet> OpenWorksheet(const std::string& path, const SheetChoice& choice) {
+  if (IsZipped(path)) return OpenZippedWorksheet(path, choice);
+  return OpenBinaryWorksheet(path, choice);
+}
+
+std::vector<std::string> WorksheetNames(const std::string& path) {
+  return IsZipped(path) ? ZippedWorksheetNames(path) : BinaryWorksheetNames(path);
+}
+
+int ChosenSheet(const std::vector<std::string>& names, const std::string& sheet) {
+  if (sheet.empty() && !names.empty()) return 0;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    if (names[k] == sheet) return static_cast<int>(k);
+  int number = 0;
+  const auto [ptr, ec] = std::from_chars(sheet.data(), sheet.data() + sheet.size(), number);
+  if (ec == std::errc() && ptr == sheet.data() + sheet.size() && number >= 1 &&
+      static_cast<std::size_t>(number) <= names.size()) {
+    return number - 1;
+  }
+  std::string known;
+  for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
+  throw WorkbookError{"There is no sheet \"" + sheet +
+                      "\" in this workbook. Its sheets are: " + known + "."};
 }
 
 namespace {

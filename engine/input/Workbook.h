@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tesmar::input {
 
@@ -53,15 +54,34 @@ class Worksheet {
   virtual Extent UsedRange() = 0;
   // The used range's first row (0 for a sheet without values), found reading no further.
   virtual int FirstUsedRow() = 0;
-  // Column A of a row; rows are asked for in increasing order, starting anywhere from 1.
+  // The chosen column (A unless another was chosen) of a row; rows are asked for in
+  // increasing order, starting anywhere from 1.
   virtual Cell CellA(int row) = 0;
+};
+
+// The sheet a reader wants, by name or number (1 = the first; empty for the first), and the
+// column it reads (1 = A).
+struct SheetChoice {
+  std::string sheet;
+  int column = 1;
 };
 
 // Throws WorkbookError.
 std::unique_ptr<Worksheet> OpenFirstWorksheet(const std::string& path);
+std::unique_ptr<Worksheet> OpenWorksheet(const std::string& path, const SheetChoice& choice);
+// The worksheets' names in tab order.
+std::vector<std::string> WorksheetNames(const std::string& path);
 
-std::unique_ptr<Worksheet> OpenBinaryWorksheet(const std::string& path);  // FreeXL
-std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path);  // .xlsx or .ods
+std::unique_ptr<Worksheet> OpenBinaryWorksheet(const std::string& path,
+                                               const SheetChoice& choice);  // FreeXL
+std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path,
+                                               const SheetChoice& choice);  // .xlsx or .ods
+std::vector<std::string> BinaryWorksheetNames(const std::string& path);
+std::vector<std::string> ZippedWorksheetNames(const std::string& path);
+
+// The position (0 = the first) of the sheet chosen by name or number among names; throws
+// WorkbookError naming the sheets there are.
+int ChosenSheet(const std::vector<std::string>& names, const std::string& sheet);
 
 // Day numbers as spreadsheets count them (days since 30 December 1899, the time of day as the
 // fraction), from "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (or with a "T"), "HH:MM:SS", and ISO

@@ -106,8 +106,9 @@ std::string RowOrderText(std::int64_t row, std::int64_t previous) {
 
 class XlsxSheet : public StreamedSheet {
  public:
-  XlsxSheet(std::unique_ptr<ZipArchive> archive, const std::string& sheet, std::string strings)
-      : StreamedSheet(std::move(archive)), strings_(std::move(strings)) {
+  XlsxSheet(std::unique_ptr<ZipArchive> archive, const std::string& sheet, std::string strings,
+            int column)
+      : StreamedSheet(std::move(archive), column), strings_(std::move(strings)) {
     part_ = std::make_unique<XmlPart>(*archive_, sheet, *this);
   }
 
@@ -255,7 +256,7 @@ class XlsxSheet : public StreamedSheet {
     }
     if (cell.kind == CellKind::Empty) return;
     Valued(row_, column_, row_, column_);
-    if (column_ == 1) ColumnA(row_, row_, cell, shared);
+    if (column_ == wanted_) ColumnA(row_, row_, cell, shared);
   }
 
   static std::string Trimmed(const std::string& s) {
@@ -275,32 +276,60 @@ class XlsxSheet : public StreamedSheet {
 
 }  // namespace
 
-std::unique_ptr<Worksheet> OpenXlsxSheet(std::unique_ptr<ZipArchive> archive) {
+namespace {
+
+struct XlsxSheetPart {
+  std::string name, part;
+};
+
+// The worksheets in tab order (chart sheets are in the tab order too but hold no cells), and
+// the shared strings part.
+std::vector<XlsxSheetPart> XlsxWorksheets(const ZipArchive& archive, std::string* strings) {
   std::string workbook = "xl/workbook.xml";
-  for (const auto& rel : RelationshipsOf(*archive, "")) {
+  for (const auto& rel : RelationshipsOf(archive, "")) {
     if (EndsWith(rel.type, "/officeDocument")) workbook = rel.part;
   }
-  if (!archive->Has(workbook)) throw WorkbookError{};
+  if (!archive.Has(workbook)) throw WorkbookError{};
 
-  std::vector<std::string> sheetIds;  // in tab order
-  Walk(*archive, workbook, [&](const char* local, const char** attrs) {
+  std::vector<std::pair<std::string, std::string>> sheetIds;  // id, name in tab order
+  Walk(archive, workbook, [&](const char* local, const char** attrs) {
     if (std::strcmp(local, "sheet") != 0) return;
-    if (const char* id = Attribute(attrs, "id", "relationships")) sheetIds.push_back(id);
+    const char* name = Attribute(attrs, "name");
+    if (const char* id = Attribute(attrs, "id", "relationships"))
+      sheetIds.emplace_back(id, name ? name : "");
   });
-  const auto rels = RelationshipsOf(*archive, workbook);
-  std::string strings;
-  for (const auto& rel : rels) {
-    if (EndsWith(rel.type, "/sharedStrings")) strings = rel.part;
-  }
-  // The first worksheet; chart sheets are in the tab order too but hold no cells.
-  for (const auto& id : sheetIds) {
+  const auto rels = RelationshipsOf(archive, workbook);
+  if (strings) {
     for (const auto& rel : rels) {
-      if (rel.id == id && EndsWith(rel.type, "/worksheet")) {
-        return std::make_unique<XlsxSheet>(std::move(archive), rel.part, strings);
-      }
+      if (EndsWith(rel.type, "/sharedStrings")) *strings = rel.part;
     }
   }
-  throw WorkbookError{};
+  std::vector<XlsxSheetPart> sheets;
+  for (const auto& [id, name] : sheetIds) {
+    for (const auto& rel : rels) {
+      if (rel.id == id && EndsWith(rel.type, "/worksheet")) sheets.push_back({name, rel.part});
+    }
+  }
+  return sheets;
+}
+
+}  // namespace
+
+std::unique_ptr<Worksheet> OpenXlsxSheet(std::unique_ptr<ZipArchive> archive,
+                                         const SheetChoice& choice) {
+  std::string strings;
+  const auto sheets = XlsxWorksheets(*archive, &strings);
+  if (sheets.empty()) throw WorkbookError{};
+  std::vector<std::string> names;
+  for (const auto& s : sheets) names.push_back(s.name);
+  const std::string part = sheets[static_cast<std::size_t>(ChosenSheet(names, choice.sheet))].part;
+  return std::make_unique<XlsxSheet>(std::move(archive), part, strings, choice.column);
+}
+
+std::vector<std::string> XlsxSheetNames(const ZipArchive& archive) {
+  std::vector<std::string> names;
+  for (const auto& s : XlsxWorksheets(archive, nullptr)) names.push_back(s.name);
+  return names;
 }
 
 }  // namespace tesmar::input

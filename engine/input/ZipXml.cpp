@@ -158,10 +158,17 @@ bool ParseNumber(const std::string& text, double& value) {
   return ec == std::errc() && ptr == e;
 }
 
-std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path) {
+std::unique_ptr<Worksheet> OpenZippedWorksheet(const std::string& path, const SheetChoice& choice) {
   auto archive = std::make_unique<ZipArchive>(path);
-  if (archive->Has("content.xml")) return OpenOdsSheet(std::move(archive));
-  if (archive->Has("[Content_Types].xml")) return OpenXlsxSheet(std::move(archive));
+  if (archive->Has("content.xml")) return OpenOdsSheet(std::move(archive), choice);
+  if (archive->Has("[Content_Types].xml")) return OpenXlsxSheet(std::move(archive), choice);
+  throw WorkbookError{};
+}
+
+std::vector<std::string> ZippedWorksheetNames(const std::string& path) {
+  const ZipArchive archive(path);
+  if (archive.Has("content.xml")) return OdsSheetNames(archive);
+  if (archive.Has("[Content_Types].xml")) return XlsxSheetNames(archive);
   throw WorkbookError{};
 }
 

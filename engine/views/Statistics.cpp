@@ -19,6 +19,7 @@ Outcome<StatisticsResult> StatisticsAnalysis::Run(const Signal& signal, const Se
     feedback.Start(2.0 * n);
     Result r;
     r.points = n;
+    r.rate = signal.rate();
     double sum = 0, lo = x[0], hi = x[0];
     for (int i = 0; i < n; ++i) {
       const double v = x[i];
@@ -63,7 +64,7 @@ std::vector<std::pair<std::string, std::string>> StatisticsTexts(const Statistic
   auto text = [decimalPoint](std::optional<double> v) -> std::string {
     return v ? FormatFixed(*v, 6, 4, decimalPoint) : kUndefinedStatistic;
   };
-  return {
+  std::vector<std::pair<std::string, std::string>> texts = {
       {"points", FormatGeneral(r.points, 15, decimalPoint)},
       {"minimum", text(r.minimum)},
       {"maximum", text(r.maximum)},
@@ -73,6 +74,11 @@ std::vector<std::pair<std::string, std::string>> StatisticsTexts(const Statistic
       {"skewness", text(r.skewness)},
       {"kurtosis", text(r.kurtosis)},
   };
+  if (r.rate > 0) {
+    texts.emplace_back("sampling_rate", FormatGeneral(r.rate, 15, decimalPoint));
+    texts.emplace_back("duration_seconds", FormatGeneral(r.points / r.rate, 15, decimalPoint));
+  }
+  return texts;
 }
 
 std::string StatisticsAnalysis::ResultFile(const Settings&, const Result& r) {

@@ -22,6 +22,7 @@ struct StatisticsResult {
   std::optional<double> variance, standardDeviation;  // n >= 2
   std::optional<double> skewness;                     // n >= 3 and a spread
   std::optional<double> kurtosis;                     // n >= 4 and a spread
+  double rate = 0;  // samples per second, 0 when the file did not say
 };
 
 struct StatisticsStep {};
@@ -30,6 +31,7 @@ inline constexpr const char* kUndefinedStatistic = "undefined";
 
 // The eight figures as the window's boxes show them, in the window's order: the batch field name
 // and the text (N in general form; the others rounded to 6 significant digits, 4 decimals).
+// A series whose sampling rate is known adds it and its duration in seconds.
 std::vector<std::pair<std::string, std::string>> StatisticsTexts(const StatisticsResult& r,
                                                                  char decimalPoint = '.');
 

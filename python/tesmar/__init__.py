@@ -33,7 +33,7 @@ import numpy as np  # noqa: E402
 from . import _tesmar  # noqa: E402
 
 __version__ = _tesmar.version
-__all__ = ["Error", "Result", "load"]
+__all__ = ["Error", "Result", "load", "load_with_rate"]
 
 
 class Error(Exception):
@@ -82,16 +82,29 @@ def _series(x):
     return a
 
 
-def load(path):
+def load(path, **options):
     """Reads the series in path as the program reads a file: numbers or alphanumeric text, a WAV
-    file, or column A of a spreadsheet (.xls, .xlw, .xlsx, .ods). Returns a 1-D numpy float32
-    array; warnings about the file go through :mod:`warnings`, a file the program refuses raises
-    :class:`tesmar.Error`."""
-    values, messages = _tesmar.load(os.fspath(path))
+    file, or column A of a spreadsheet (.xls, .xlw, .xlsx, .ods). Keyword arguments choose what
+    to read as the batch tool's options do (column, sheet, skip_rows, separator, decimal_comma,
+    missing, channel, variable, signal, rate, max_points); with any of them, or for a .csv, .tsv,
+    .npy, .mat, .edf, .bdf, .gdf or sound file other than .wav, the import path reads it.
+    Returns a 1-D numpy float32 array (:func:`load_with_rate` gives the sampling rate too);
+    warnings about the file go through :mod:`warnings`, a file the program refuses raises
+    :class:`tesmar.Error`, an unknown keyword TypeError and a bad value ValueError."""
+    values, _ = load_with_rate(path, **options)
+    return values
+
+
+def load_with_rate(path, **options):
+    """As :func:`load`, returning (values, rate): rate is the samples per second the file (or
+    the rate keyword) states, 0.0 when unknown."""
+    specs = {_keyword(name): (name, value_name) for name, value_name, _ in _tesmar.import_options()}
+    words = _words("load", specs, set(), options)
+    values, messages, rate = _tesmar.load(os.fspath(path), words)
     refusal = _report(messages, values is None)
     if values is None:
         raise Error(refusal or f"No values could be read from {path}.")
-    return values
+    return values, rate
 
 
 _NUMBER = re.compile(r"^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$")

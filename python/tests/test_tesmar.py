@@ -170,6 +170,21 @@ def test_load_reads_as_the_program_and_warns(tmp_path):
         tesmar.load(tmp_path / "missing.dat")
 
 
+def test_load_takes_the_import_options(tmp_path):
+    table = tmp_path / "t.csv"
+    table.write_text("t;v\n" + "".join(f"{k};{k % 7},5\n" for k in range(600)))
+    values, rate = tesmar.load_with_rate(table, column="v", decimal_comma=True, rate=250,
+                                         max_points=550)
+    assert values.dtype == np.float32 and len(values) == 550
+    assert values[:3].tolist() == [0.5, 1.5, 2.5] and rate == 250.0
+    with pytest.raises(tesmar.Error, match="No column is named"):
+        tesmar.load(table, column="w")
+    with pytest.raises(ValueError, match="--missing"):
+        tesmar.load(table, missing="maybe")
+    with pytest.raises(TypeError, match="unexpected keyword argument 'colum'"):
+        tesmar.load(table, colum="v")
+
+
 def test_inputs_of_any_real_type_give_the_same_numbers(series):
     expected = tesmar.stats(series).fields
     for converted in (series.tolist(), series.astype(np.float64), series[::-1].copy()[::-1]):

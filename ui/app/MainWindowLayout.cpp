@@ -202,6 +202,9 @@ void TFormRecurrencePlot::BuildMenus() {
   QMenu* file = menu("&File");
   actions_["Open"] = AddAction(file, "&Open signal...", "Open signal (time series) file",
                                QKeySequence("Ctrl+O"), &TFormRecurrencePlot::OpenSignalClick);
+  actions_["Import"] =
+      AddAction(file, "&Import...", "Import a column, channel, variable or signal of a data file",
+                QKeySequence("Ctrl+I"), &TFormRecurrencePlot::ImportClick);
   BuildRecentMenu(file);
   actions_["Save"] =
       AddAction(file, "&Save recurrence plot as...", "Save recurrence plot as .bmp file",

@@ -19,6 +19,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/plot/AxisLabels.h"
 #include "ui/app/HelpSystem.h"
+#include "ui/app/ImportDialog.h"
 #include "ui/app/Links.h"
 #include "ui/common/Icons.h"
 #include "ui/sound/TFormSound.h"
@@ -228,9 +229,28 @@ void TFormRecurrencePlot::OpenSignalFile(const QString& path) {
   AcceptSignal(outcome, std::move(loaded), full);
 }
 
-void TFormRecurrencePlot::AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path) {
+void TFormRecurrencePlot::ImportClick() {
+  ImportDialog dialog(this);
+  if (!fileName_.isEmpty()) dialog.SetFile(fileName_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  dialog.Remember();
+  ImportSignalFile(dialog.path(), dialog.options());
+}
+
+void TFormRecurrencePlot::ImportSignalFile(const QString& path,
+                                           const input::ImportOptions& options) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  Signal loaded;
+  std::string what;
+  const OpenOutcome outcome =
+      tesmar::ImportSignalFile(full.toStdString(), options, loaded, platform_, &what);
+  if (AcceptSignal(outcome, std::move(loaded), full))
+    setWindowTitle(windowTitle() + "  (" + QString::fromStdString(what) + ")");
+}
+
+bool TFormRecurrencePlot::AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path) {
   if (outcome == OpenOutcome::OutOfMemory) FatalNotEnoughMemory(kNotEnoughMemoryText);
-  if (outcome != OpenOutcome::Loaded) return;
+  if (outcome != OpenOutcome::Loaded) return false;
   // A series that cannot give its first plot is refused before it replaces the loaded one, so
   // that no plot, caption or analysis window ever speaks of one file while showing another.
   if (const auto refusal = FirstPlotRefusal(loaded, maps_.defaultIndex)) {
@@ -239,10 +259,11 @@ void TFormRecurrencePlot::AcceptSignal(OpenOutcome outcome, Signal&& loaded, con
     platform_.SetMessageSubject(path.toStdString());
     platform_.ShowMessage(refusal->kind, refusal->text, refusal->caption);
     platform_.SetMessageSubject({});
-    return;
+    return false;
   }
   signal_ = std::move(loaded);  // the windows keep their reference to signal_
   SwitchToWorkingState(path);
+  return true;
 }
 
 void TFormRecurrencePlot::SwitchToWorkingState(const QString& path) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/input/Import.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/input/Signal.h"
 #include "engine/platform/Platform.h"
@@ -58,6 +59,8 @@ class TFormRecurrencePlot : public QMainWindow {
 
   // Opens path as if it had been chosen in the open dialog.
   void OpenSignalFile(const QString& path);
+  // The import path: what the options choose from path, with the caption naming it.
+  void ImportSignalFile(const QString& path, const input::ImportOptions& options);
 
   // Between runs (MainWindowSession.cpp): the recent files and the window's place are read back
   // at start and the place kept at the end; each file opened joins the recent ones at once.
@@ -96,6 +99,7 @@ class TFormRecurrencePlot : public QMainWindow {
 
  public slots:
   void OpenSignalClick();
+  void ImportClick();
   void BitApplyClick();
   void BitDefClick() { ResetDefaults(); }
   void BtnBackClick();
@@ -159,7 +163,8 @@ class TFormRecurrencePlot : public QMainWindow {
   void OpenWindow(const QString& className);
 
   // State and commands (TFormRecurrencePlot.cpp).
-  void AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path);
+  // True when the series loaded replaced the one shown.
+  bool AcceptSignal(OpenOutcome outcome, Signal&& loaded, const QString& path);
   void SwitchToWorkingState(const QString& path);
   void ResetDefaults();
   void RestoreState(const PlotParameters& entry);

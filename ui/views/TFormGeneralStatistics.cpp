@@ -28,7 +28,11 @@ constexpr Field kFields[] = {
     {"Standard Deviation", "EStDev", "Standard deviation of time series"},
     {"Skewness", "ESkewness", "Skewness of time series"},
     {"Kurtosis", "EKurtosis", "Kurtosis of time series"},
+    // Shown only for a series whose sampling rate is known.
+    {"Sampling rate (Hz)", "ERate", "Samples per second, as the file states it"},
+    {"Duration (s)", "EDuration", "Length of the series in seconds"},
 };
+constexpr std::size_t kAlwaysShown = 8;
 
 }  // namespace
 
@@ -55,6 +59,7 @@ TFormGeneralStatistics::TFormGeneralStatistics(const Signal& signal, Platform& p
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
     fields_.push_back(edit);
+    labels_.push_back(label);
     ++row;
   }
   column->addLayout(grid);
@@ -89,6 +94,10 @@ void TFormGeneralStatistics::FormShow() {
     const auto texts = StatisticsTexts(*outcome.result, decimal);
     for (std::size_t k = 0; k < texts.size() && k < fields_.size(); ++k)
       fields_[k]->setText(QString::fromStdString(texts[k].second));
+    for (std::size_t k = kAlwaysShown; k < fields_.size(); ++k) {
+      fields_[k]->setVisible(k < texts.size());
+      labels_[k]->setVisible(k < texts.size());
+    }
   }
   ok_->setEnabled(true);
   ok_->setFocus();

@@ -2,6 +2,7 @@
 // The general statistics of the loaded series: eight figures computed when the window opens.
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <vector>
@@ -29,6 +30,7 @@ class TFormGeneralStatistics : public QDialog {
   const Signal& signal_;
   Platform& platform_;
   std::vector<QLineEdit*> fields_;  // in the order of the figures
+  std::vector<QLabel*> labels_;     // beside them
   QPushButton* ok_;
 };
 

@@ -1,0 +1,7 @@
+// Biomedical recordings through BioSig.
+
+#include "ImportPasses.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return tesmar::fuzz::RunImport(data, size, tesmar::input::MakeBiosigReader);
+}

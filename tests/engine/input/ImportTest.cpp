@@ -1,0 +1,409 @@
+// The import path, against files made by the tools scientists make them with: Python's csv
+// module, numpy, openpyxl/xlwt/odfpy, scipy, matio's own writer, sox, and a small EDF writer.
+
+#include <gtest/gtest.h>
+#include <matio.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "TempDir.h"
+#include "engine/input/Import.h"
+
+namespace tesmar {
+namespace {
+
+using input::ImportOptions;
+using testing::TempDir;
+
+// Keeps every message's text: the tests look for the line, column or name they must give.
+struct Collecting : SilentPlatform {
+  void ShowMessage(MessageKind, const std::string& text, const std::string&) override {
+    texts += text + "\n";
+  }
+  std::string texts;
+};
+
+// A v7.3 (HDF5) file as MATLAB writes it, through matio's own writer: h5py's files differ in
+// details matio does not accept.
+void WriteV73(const std::string& path, const char* name, double* data, std::size_t rows,
+              std::size_t columns) {
+  mat_t* mat = Mat_CreateVer(path.c_str(), nullptr, MAT_FT_MAT73);
+  ASSERT_NE(mat, nullptr);
+  std::size_t dims[2] = {rows, columns};
+  matvar_t* var = Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, data, 0);
+  Mat_VarWrite(mat, var, MAT_COMPRESSION_NONE);
+  Mat_VarFree(var);
+  Mat_Close(mat);
+}
+
+// Runs a Python script (the system's, with numpy and the file libraries) in dir.
+void Python(const TempDir& dir, const std::string& script) {
+  const std::string file = dir.Write("make.py", script);
+  const std::string command =
+      "cd '" + dir.path().string() + "' && /usr/bin/python3 '" + file + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << script;
+}
+
+void Shell(const TempDir& dir, const std::string& line) {
+  const std::string command = "cd '" + dir.path().string() + "' && " + line + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << line;
+}
+
+struct Loaded {
+  OpenOutcome outcome;
+  std::vector<float> values;
+  double rate = 0;
+  std::string what, messages;
+};
+
+Loaded Import(const std::string& path, const ImportOptions& options = {}) {
+  Collecting platform;
+  Signal signal;
+  Loaded r;
+  r.outcome = ImportSignalFile(path, options, signal, platform, &r.what);
+  if (r.outcome == OpenOutcome::Loaded)
+    r.values.assign(signal.values() + 1, signal.values() + 1 + signal.count());
+  r.rate = signal.rate();
+  r.messages = platform.texts;
+  return r;
+}
+
+ImportOptions Column(const std::string& c) {
+  ImportOptions o;
+  o.column = c;
+  return o;
+}
+
+TEST(ImportPathTest, TakenByExtensionOrByAnyOption) {
+  EXPECT_TRUE(input::TakesImportPath("a.CSV", {}));
+  EXPECT_TRUE(input::TakesImportPath("a.npy", {}));
+  EXPECT_TRUE(input::TakesImportPath("a.flac", {}));
+  EXPECT_TRUE(input::TakesImportPath("a.edf", {}));
+  // The plain reader's own files stay with it unless an option is given.
+  EXPECT_FALSE(input::TakesImportPath("a.dat", {}));
+  EXPECT_FALSE(input::TakesImportPath("a.wav", {}));
+  EXPECT_FALSE(input::TakesImportPath("a.xlsx", {}));
+  EXPECT_TRUE(input::TakesImportPath("a.dat", Column("2")));
+  ImportOptions cut;
+  cut.maxPoints = 10;
+  EXPECT_TRUE(input::TakesImportPath("a.wav", cut));
+}
+
+TEST(DelimitedImportTest, ReadsTheChosenColumnOfEachLayout) {
+  TempDir dir;
+  // A header written by Python's csv module, with a quoted comma in a text column.
+  Python(dir, R"(
+import csv
+with open('py.csv', 'w', newline='') as f:
+    w = csv.writer(f)
+    w.writerow(['time', 'temp, C', 'site'])
+    w.writerows([[0, 1.5, 'a,b'], [1, -2.25, 'c'], [2, 3e2, 'd']])
+)");
+  const struct {
+    const char* name;
+    std::string content;
+    ImportOptions options;
+    std::vector<float> expected;
+  } cases[] = {
+      {"py.csv", "", Column("temp, C"), {1.5f, -2.25f, 300.0f}},
+      {"py.csv", "", Column("TIME"), {0, 1, 2}},
+      {"py.csv", "", {}, {0, 1, 2}},
+      {"semi.csv",
+       "a;b\n1,5;2,5\n3,25;-4\n",
+       [] {
+         ImportOptions o = Column("b");
+         o.decimalComma = true;
+         return o;
+       }(),
+       {2.5f, -4.0f}},
+      {"tabs.tsv", "1\t10\r\n2\t20\r\n\r\n# a remark\n3\t30\r\n", Column("2"), {10, 20, 30}},
+      {"blanks.txt", "  1   10\n  2 20\n", Column("2"), {10, 20}},
+      {"pre.txt",
+       "logger 7\nunits: V, A\nv,a\n1,2\n3,4\n",
+       [] {
+         ImportOptions o = Column("a");
+         o.skipRows = 3;
+         return o;
+       }(),
+       {2, 4}},
+  };
+  for (const auto& c : cases) {
+    const std::string path =
+        c.content.empty() ? (dir.path() / c.name).string() : dir.Write(c.name, c.content);
+    const Loaded r = Import(path, c.options);
+    EXPECT_EQ(r.values, c.expected) << c.name << " column " << c.options.column << r.messages;
+  }
+}
+
+TEST(DelimitedImportTest, RefusesOrSkipsMissingCellsNamingLineAndColumn) {
+  TempDir dir;
+  const std::string path = dir.Write("gaps.csv", "t,v\n1,5\n2,\n3,x7\n4\n5,6\n");
+  Loaded r = Import(path, Column("v"));
+  EXPECT_EQ(r.outcome, OpenOutcome::NothingRead);
+  EXPECT_NE(r.messages.find("Line 3, column 2"), std::string::npos) << r.messages;
+
+  ImportOptions skip = Column("v");
+  skip.skipMissing = true;
+  r = Import(path, skip);
+  EXPECT_EQ(r.values, (std::vector<float>{5, 6}));
+  EXPECT_NE(r.messages.find("3 missing or non-numeric cells"), std::string::npos) << r.messages;
+
+  r = Import(path, Column("volts"));
+  EXPECT_NE(r.messages.find("Its columns are: t, v"), std::string::npos) << r.messages;
+  r = Import(dir.Write("big.csv", "1\n2e9\n"));
+  EXPECT_NE(r.messages.find("Line 2, column 1 holds 2000000000"), std::string::npos) << r.messages;
+}
+
+TEST(DelimitedImportTest, CutsAtMaxPointsAndKeepsTheGivenRate) {
+  TempDir dir;
+  std::string text = "v\n";
+  for (int k = 0; k < 700; ++k) text += std::to_string(k) + "\n";
+  ImportOptions o;
+  o.maxPoints = 600;
+  o.rate = 250;
+  const Loaded r = Import(dir.Write("long.csv", text), o);
+  ASSERT_EQ(r.values.size(), 600u);
+  EXPECT_EQ(r.values.back(), 599);
+  EXPECT_EQ(r.rate, 250);
+  EXPECT_EQ(r.what, "column 1 (v)");
+}
+
+TEST(NpyImportTest, ReadsEveryByteOrderAndTypeAndAColumn) {
+  TempDir dir;
+  Python(dir, R"(
+import numpy as np
+x = np.array([3, -1, 7, 120])
+for t in ['<f4', '>f8', '<i2', '>i4', 'u1', '>u8', '<i8']:
+    np.save(t.replace('<', 'l').replace('>', 'b') + '.npy', np.abs(x).astype(t) if 'u' in t else x.astype(t))
+m = np.array([[1, 2, 3], [4, 5, 6]], dtype='<f8')
+np.save('c.npy', m)
+np.save('f.npy', np.asfortranarray(m))
+np.save('cube.npy', np.zeros((2, 2, 2)))
+np.save('z.npy', np.array([1j, 2]))
+)");
+  for (const char* name : {"lf4", "bf8", "li2", "bi4", "li8"})
+    EXPECT_EQ(Import((dir.path() / (std::string(name) + ".npy")).string()).values,
+              (std::vector<float>{3, -1, 7, 120}))
+        << name;
+  for (const char* name : {"u1", "bu8"})
+    EXPECT_EQ(Import((dir.path() / (std::string(name) + ".npy")).string()).values,
+              (std::vector<float>{3, 1, 7, 120}))
+        << name;
+  for (const char* name : {"c.npy", "f.npy"}) {
+    EXPECT_EQ(Import((dir.path() / name).string(), Column("2")).values, (std::vector<float>{2, 5}))
+        << name;
+    EXPECT_EQ(Import((dir.path() / name).string(), Column("3")).values, (std::vector<float>{3, 6}))
+        << name;
+  }
+  EXPECT_NE(Import((dir.path() / "c.npy").string(), Column("4")).messages.find("no column 4"),
+            std::string::npos);
+  EXPECT_NE(Import((dir.path() / "cube.npy").string()).messages.find("3 dimensions"),
+            std::string::npos);
+  EXPECT_NE(Import((dir.path() / "z.npy").string()).messages.find("not plain numbers"),
+            std::string::npos);
+  // A file cut short after its header.
+  std::string cut;
+  {
+    std::ifstream in(dir.path() / "bf8.npy", std::ios::binary);
+    cut.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  cut.resize(cut.size() - 4);
+  EXPECT_EQ(Import(dir.Write("cut.npy", cut)).outcome, OpenOutcome::ReadFailed);
+}
+
+TEST(SheetImportTest, ReadsAColumnOfASheetPastItsHeaderInEveryFormat) {
+  TempDir dir;
+  // Two sheets, the data on the second, a header row over them: iris as readxl ships it.
+  Python(dir, R"(
+import openpyxl, xlwt
+from odf.opendocument import OpenDocumentSpreadsheet
+from odf.table import Table, TableRow, TableCell
+from odf.text import P
+rows = [['Sepal.Length', 'Sepal.Width', 'Species'], [5.1, 3.5, 'setosa'], [4.9, 3.0, 'setosa'],
+        [6.3, '', 'virginica'], [5.8, 2.7, 'virginica']]
+wb = openpyxl.Workbook(); wb.active.title = 'notes'; wb.active.append(['none'])
+ws = wb.create_sheet('iris')
+for r in rows: ws.append([None if v == '' else v for v in r])
+wb.save('iris.xlsx')
+wb = xlwt.Workbook(); wb.add_sheet('notes').write(0, 0, 'none'); ws = wb.add_sheet('iris')
+for i, r in enumerate(rows):
+    for j, v in enumerate(r):
+        if v != '': ws.write(i, j, v)
+wb.save('iris.xls')
+doc = OpenDocumentSpreadsheet()
+for name, content in [('notes', [['none']]), ('iris', rows)]:
+    t = Table(name=name)
+    for r in content:
+        tr = TableRow()
+        for v in r:
+            if isinstance(v, float):
+                c = TableCell(valuetype='float', value=v); c.addElement(P(text=str(v)))
+            elif v:
+                c = TableCell(valuetype='string'); c.addElement(P(text=v))
+            else:
+                c = TableCell()
+            tr.addElement(c)
+        t.addElement(tr)
+    doc.spreadsheet.addElement(t)
+doc.save('iris.ods')
+)");
+  for (const char* name : {"iris.xlsx", "iris.xls", "iris.ods"}) {
+    const std::string path = (dir.path() / name).string();
+    ImportOptions o;
+    o.sheet = "iris";
+    Loaded r = Import(path, o);
+    EXPECT_EQ(r.values, (std::vector<float>{5.1f, 4.9f, 6.3f, 5.8f})) << name << r.messages;
+    EXPECT_EQ(r.what, "column A (Sepal.Length)") << name;
+    o.sheet = "2";
+    o.column = "Sepal.Width";
+    r = Import(path, o);
+    EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << name;
+    EXPECT_NE(r.messages.find("Row 4, column B is empty"), std::string::npos) << name << r.messages;
+    o.skipMissing = true;
+    o.column = "B";
+    EXPECT_EQ(Import(path, o).values, (std::vector<float>{3.5f, 3.0f, 2.7f})) << name;
+    o.sheet = "petals";
+    EXPECT_NE(Import(path, o).messages.find("Its sheets are: notes, iris"), std::string::npos)
+        << name;
+  }
+}
+
+TEST(SoundImportTest, ReadsEveryFormatOneChannelAtItsRate) {
+  TempDir dir;
+  // Channel 2 is channel 1 upside down: which one was read shows in the signs.
+  Shell(dir,
+        "sox -n -r 8000 -c 2 -b 16 -D ref.wav synth 0.1 sawtooth 50 vol 0.5 remix 1 1v-1 && "
+        "sox ref.wav ref.flac && sox ref.wav ref.aiff && sox ref.wav ref.au && "
+        "sox ref.wav ref.ogg && sox ref.wav -e floating-point -b 32 float.wav");
+  ImportOptions first;
+  first.channel = 1;
+  const Loaded wav = Import((dir.path() / "ref.wav").string(), first);
+  ASSERT_EQ(wav.values.size(), 800u);
+  EXPECT_EQ(wav.rate, 8000);
+  for (const char* name : {"ref.flac", "ref.aiff", "ref.au"}) {
+    const Loaded r = Import((dir.path() / name).string(), first);
+    EXPECT_EQ(r.values, wav.values) << name;
+    EXPECT_EQ(r.rate, 8000) << name;
+    EXPECT_EQ(r.what, "channel 1") << name;
+    const Loaded last = Import((dir.path() / name).string());
+    EXPECT_EQ(last.what, "channel 2") << name;
+    EXPECT_NEAR(last.values[100], -wav.values[100], 1) << name;
+  }
+  const Loaded ogg = Import((dir.path() / "ref.ogg").string());
+  EXPECT_EQ(ogg.values.size(), 800u);
+  EXPECT_EQ(ogg.rate, 8000);
+  // Float encodings keep their values as stored.
+  const Loaded f = Import((dir.path() / "float.wav").string(), first);
+  EXPECT_NEAR(f.values[100], wav.values[100] / 32768.0f, 1e-6);
+  first.channel = 3;
+  EXPECT_NE(Import((dir.path() / "ref.flac").string(), first).messages.find("no channel 3"),
+            std::string::npos);
+}
+
+TEST(MatlabImportTest, ReadsAVariableAColumnOrARowOfV5AndV73Files) {
+  TempDir dir;
+  Python(dir, R"(
+import numpy as np, scipy.io
+m = np.array([[1, 2, 3], [4, 5, 6]], dtype=float)
+scipy.io.savemat('v5.mat', {'label': 'run 3', 'x': np.array([1.5, -2, 4]), 'm': m,
+                            'k': np.array([7, 8], dtype=np.int16), 'c': np.array([1j, 2])})
+scipy.io.savemat('v5z.mat', {'x': np.arange(1000.0)}, do_compression=True)
+)");
+  double m[] = {1, 4, 2, 5, 3, 6};  // column by column
+  WriteV73((dir.path() / "v73.mat").string(), "m", m, 2, 3);
+  const std::string v5 = (dir.path() / "v5.mat").string();
+  ImportOptions o;
+  EXPECT_EQ(Import(v5, o).values, (std::vector<float>{1.5f, -2, 4})) << "the first numeric one";
+  const struct {
+    const char* variable;
+    const char* column;
+    std::vector<float> expected;
+  } cases[] = {{"m", "", {1, 4}}, {"m", "3", {3, 6}}, {"m", "row:2", {4, 5, 6}}, {"k", "", {7, 8}}};
+  for (const std::string file : {"v5.mat", "v73.mat"}) {
+    for (const auto& c : cases) {
+      if (file == "v73.mat" && std::string(c.variable) == "k") continue;
+      o.variable = c.variable;
+      o.column = c.column;
+      const Loaded r = Import((dir.path() / file).string(), o);
+      EXPECT_EQ(r.values, c.expected) << file << " " << c.variable << " " << c.column << r.messages;
+    }
+  }
+  EXPECT_EQ(Import((dir.path() / "v5z.mat").string()).values.size(), 1000u);
+  o = {};
+  o.variable = "c";
+  EXPECT_NE(Import(v5, o).messages.find("complex double, not a real numeric"), std::string::npos);
+  o.variable = "y";
+  EXPECT_NE(Import(v5, o).messages.find("no variable \"y\""), std::string::npos);
+  o.variable = "m";
+  o.column = "4";
+  EXPECT_NE(Import(v5, o).messages.find("it has no column 4"), std::string::npos);
+}
+
+// EDF with two signals in 1-second records: 100 samples of "EEG Fz" and 50 of "Resp", each a
+// ramp of digital values scaled to -1000..1000 uV.
+std::string TwoSignalEdf() {
+  auto field = [](const std::string& s, std::size_t width) {
+    std::string f = s;
+    f.resize(width, ' ');
+    return f;
+  };
+  const int records = 10, spr[2] = {100, 50};
+  std::string h = field("0", 8) + field("X", 80) + field("Y", 80) + "01.01.20" + "00.00.00" +
+                  field("768", 8) + field("", 44) + field(std::to_string(records), 8) +
+                  field("1", 8) + field("2", 4);
+  const char* labels[2] = {"EEG Fz", "Resp"};
+  for (auto l : labels) h += field(l, 16);
+  for (int k = 0; k < 2; ++k) h += field("", 80);
+  for (int k = 0; k < 2; ++k) h += field("uV", 8);
+  for (int k = 0; k < 2; ++k) h += field("-1000", 8);
+  for (int k = 0; k < 2; ++k) h += field("1000", 8);
+  for (int k = 0; k < 2; ++k) h += field("-1000", 8);
+  for (int k = 0; k < 2; ++k) h += field("1000", 8);
+  for (int k = 0; k < 2; ++k) h += field("", 80);
+  for (int k = 0; k < 2; ++k) h += field(std::to_string(spr[k]), 8);
+  for (int k = 0; k < 2; ++k) h += field("", 32);
+  for (int r = 0; r < records; ++r)
+    for (int s = 0; s < 2; ++s)
+      for (int i = 0; i < spr[s]; ++i) {
+        const auto v = static_cast<std::int16_t>((s == 0 ? 1 : -1) * (r * spr[s] + i));
+        h += static_cast<char>(v & 0xff);
+        h += static_cast<char>((v >> 8) & 0xff);
+      }
+  return h;
+}
+
+TEST(BiosigImportTest, ReadsASignalByLabelOrNumberAtItsOwnRate) {
+  TempDir dir;
+  const std::string path = dir.Write("rec.edf", TwoSignalEdf());
+  const Loaded eeg = Import(path);
+  ASSERT_EQ(eeg.values.size(), 1000u) << eeg.messages;
+  EXPECT_EQ(eeg.rate, 100);
+  EXPECT_EQ(eeg.values[999], 999);  // digital = physical here
+  EXPECT_EQ(eeg.what, "signal 1 (EEG Fz)");
+  ImportOptions o;
+  for (const char* choice : {"resp", "2"}) {
+    o.signal = choice;
+    const Loaded resp = Import(path, o);
+    ASSERT_EQ(resp.values.size(), 500u) << choice << resp.messages;
+    EXPECT_EQ(resp.rate, 50);
+    EXPECT_EQ(resp.values[0], 0);
+    EXPECT_EQ(resp.values[1], -1);  // the recorded samples, not BioSig's repeats
+    EXPECT_EQ(resp.values[499], -499);
+  }
+  o.signal = "ECG";
+  EXPECT_NE(Import(path, o).messages.find("Its signals are: EEG Fz, Resp"), std::string::npos);
+  EXPECT_EQ(Import(dir.Write("bad.edf", "0       not a header")).outcome, OpenOutcome::NothingRead);
+}
+
+TEST(ImportMemoryTest, AShortageShowsTheOutOfMemoryBox) {
+  TempDir dir;
+  Signal::SetAllocatorForTesting([](std::size_t) -> float* { return nullptr; });
+  const Loaded r = Import(dir.Write("a.csv", "1\n2\n"));
+  Signal::SetAllocatorForTesting(nullptr);
+  EXPECT_EQ(r.outcome, OpenOutcome::OutOfMemory);
+  EXPECT_NE(r.messages.find("not enough memory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tesmar
