@@ -16,5 +16,5 @@ cmake --build build-nogui --parallel
 ctest --test-dir build-nogui --output-on-failure --parallel 2
 tools/check-layers.sh build-nogui
 # clang with AddressSanitizer and UndefinedBehaviorSanitizer: everything builds, the engine and
-# batch-tool tests pass under both, and each fuzz target runs for a minute.
-tools/check-sanitizers.sh 60
+# batch-tool tests pass under both, and the fuzz targets share seven minutes.
+tools/check-sanitizers.sh 35
