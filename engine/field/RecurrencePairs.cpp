@@ -12,10 +12,12 @@ namespace tesmar::field {
 
 namespace {
 
-// out[j - j0] = d(a_i, b_j) for j0 <= j < j1. The loop runs across j so that it vectorises; each
-// distance still adds its components in their order, so it equals Distance() to the bit.
-void RowDistances(const float* a, long long i, const float* b, long long j0, long long j1,
-                  const Embedding& e, double* out) {
+// out[j - j0] = the key of d(a_i, b_j) for j0 <= j < j1: the distance, but for the Euclidean norm
+// the sum of squares before its root. The root is monotone, so keys order the pairs as their
+// distances do, and no pair pays for a root. The loop runs across j so that it vectorises; each
+// key still adds its components in their order, so its root equals the distance to the bit.
+void RowKeys(const float* a, long long i, const float* b, long long j0, long long j1,
+             const Embedding& e, double* out) {
   const long long len = j1 - j0;
   const long long tau = e.delay;
   switch (e.norm) {
@@ -29,7 +31,6 @@ void RowDistances(const float* a, long long i, const float* b, long long j0, lon
           out[j] = out[j] + d * d;
         }
       }
-      for (long long j = 0; j < len; ++j) out[j] = std::sqrt(out[j]);
       return;
     case Norm::Maximum:
       for (long long j = 0; j < len; ++j) out[j] = 0;
@@ -52,9 +53,19 @@ void RowDistances(const float* a, long long i, const float* b, long long j0, lon
   }
 }
 
-double Distance(const float* a, long long i, const float* b, long long j, const Embedding& e) {
-  double out = 0;
-  RowDistances(a, i, b, j, j + 1, e, &out);
+// One pair's key, by the same operations in the same order as RowKeys.
+inline double Key(const float* a, long long i, const float* b, long long j, const Embedding& e) {
+  const long long tau = e.delay;
+  double out = e.norm == Norm::Minimum ? std::numeric_limits<double>::infinity() : 0;
+  for (int c = 0; c < e.dimension; ++c) {
+    const double d = static_cast<double>(b[j + c * tau]) - static_cast<double>(a[i + c * tau]);
+    if (e.norm == Norm::Euclidean)
+      out = out + d * d;
+    else if (e.norm == Norm::Maximum)
+      out = std::max(out, std::fabs(d));
+    else
+      out = std::min(out, std::fabs(d));
+  }
   return out;
 }
 
@@ -74,7 +85,12 @@ Ranges RowRanges(long long i, long long cols, long long theiler, bool symmetric)
   return r;
 }
 
-void AllPairsRow(const PairRule& rule, long long i, std::vector<double>& d1,
+// The keys of the pairs within the radii: radius and otherRadius as KeyLimit gives them.
+struct Limits {
+  double first, second;
+};
+
+void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, std::vector<double>& d1,
                  std::vector<double>& d2, std::vector<int>& out) {
   out.clear();
   const Ranges r = RowRanges(i, rule.Cols(), rule.theiler, rule.Symmetric());
@@ -84,16 +100,16 @@ void AllPairsRow(const PairRule& rule, long long i, std::vector<double>& d1,
     if (j1 <= j0) continue;
     const auto len = static_cast<std::size_t>(j1 - j0);
     if (d1.size() < len) d1.resize(len);
-    RowDistances(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
+    RowKeys(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
     if (rule.kind == RecurrenceKind::Joint) {
       if (d2.size() < len) d2.resize(len);
-      RowDistances(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
+      RowKeys(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
       for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= rule.radius && d2[j] <= rule.otherRadius)
+        if (d1[j] <= limit.first && d2[j] <= limit.second)
           out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
     } else {
       for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= rule.radius) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
+        if (d1[j] <= limit.first) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
     }
   }
 }
@@ -194,16 +210,17 @@ BoxGrid GridFor(const PairRule& rule) {
   return BoxGrid(v, rule.embedding, rule.radius);
 }
 
-void GridRow(const PairRule& rule, const BoxGrid& grid, long long i, std::vector<int>& out) {
+void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, long long i,
+             std::vector<int>& out) {
   out.clear();
   const bool cross = rule.kind == RecurrenceKind::Cross;
   const float* b = cross ? rule.cols.x : rule.rows.x;
   const long long w = rule.theiler;
   grid.Near(rule.rows.x, i, [&](int j) {
     if (cross ? (j - i < w && i - j < w) : j < i + w) return;
-    if (Distance(rule.rows.x, i, b, j, rule.embedding) > rule.radius) return;
+    if (!(Key(rule.rows.x, i, b, j, rule.embedding) <= limit.first)) return;
     if (rule.kind == RecurrenceKind::Joint &&
-        Distance(rule.cols.x, i, rule.cols.x, j, rule.embedding) > rule.otherRadius)
+        !(Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second))
       return;
     out.push_back(j);
   });
@@ -211,6 +228,25 @@ void GridRow(const PairRule& rule, const BoxGrid& grid, long long i, std::vector
 }
 
 }  // namespace
+
+double KeyLimit(double radius, Norm norm) {
+  if (norm != Norm::Euclidean || std::isnan(radius)) return radius;
+  if (radius < 0) return -1;
+  if (std::isinf(radius)) return radius;
+  // The root is correctly rounded and monotone, so the keys whose root is within the radius are
+  // exactly those up to one largest double; the square lands within a step or two of it.
+  double t = radius * radius;
+  while (t > 0 && std::sqrt(t) > radius) t = std::nextafter(t, 0.0);
+  for (double up = std::nextafter(t, std::numeric_limits<double>::infinity());
+       std::isfinite(up) && std::sqrt(up) <= radius;
+       up = std::nextafter(t, std::numeric_limits<double>::infinity()))
+    t = up;
+  return t;
+}
+
+double DistanceOfKey(double key, Norm norm) {
+  return norm == Norm::Euclidean ? std::sqrt(key) : key;
+}
 
 bool GridPays(const PairRule& rule) {
   if (!GridAllowed(rule)) return false;
@@ -228,6 +264,8 @@ bool ForEachRowBand(
   const bool grid = method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule));
   std::optional<BoxGrid> boxes;
   if (grid) boxes.emplace(GridFor(rule));
+  const Limits limit{KeyLimit(rule.radius, rule.embedding.norm),
+                     KeyLimit(rule.otherRadius, rule.embedding.norm)};
   const long long rows = rule.Rows();
   const long long bandRows = 512;
   std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::min(rows, bandRows)));
@@ -242,9 +280,9 @@ bool ForEachRowBand(
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
         if (boxes)
-          GridRow(rule, *boxes, first + r, out);
+          GridRow(rule, limit, *boxes, first + r, out);
         else
-          AllPairsRow(rule, first + r, d1, d2, out);
+          AllPairsRow(rule, limit, first + r, d1, d2, out);
       }
     }
     band(first, lists);
@@ -298,13 +336,13 @@ std::optional<double> SelectKth(long long k, long long weight, double top,
   return *nth;
 }
 
-// Calls add(local, d) for the distance of every admissible pair (symmetric: i < j only), each
+// Calls add(local, key) for the key of every admissible pair (symmetric: i < j only), each
 // thread with its own local copy of acc, merged at the end. With a grid only the pairs in
-// neighbouring boxes come: all those closer than its box side, and some more.
-template <class Acc, class Add>
-void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                      const Embedding& e, long long theiler, const BoxGrid* grid, Acc& acc,
-                      Add&& add) {
+// neighbouring boxes come: all those closer than its box side, and some more. Without one, each
+// row's keys come at once: addRow(local, keys, count).
+template <class Acc, class Add, class AddRow>
+void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add, AddRow&& addRow) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
@@ -318,7 +356,7 @@ void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetr
       if (grid) {
         grid->Near(rows.x, i, [&](int j) {
           if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) return;
-          add(local, Distance(rows.x, i, b, j, e));
+          add(local, Key(rows.x, i, b, j, e));
         });
         continue;
       }
@@ -328,8 +366,8 @@ void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetr
         if (j1 <= j0) continue;
         if (d.size() < static_cast<std::size_t>(j1 - j0))
           d.resize(static_cast<std::size_t>(j1 - j0));
-        RowDistances(rows.x, i, b, j0, j1, e, d.data());
-        for (long long j = 0; j < j1 - j0; ++j) add(local, d[static_cast<std::size_t>(j)]);
+        RowKeys(rows.x, i, b, j0, j1, e, d.data());
+        addRow(local, d.data(), j1 - j0);
       }
     }
 #pragma omp critical
@@ -337,10 +375,19 @@ void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetr
   }
 }
 
-// A distance below which about `share` of the admissible pairs lie, from a fixed sample of
-// pairs: only a guess for the bracket, which the exact count then checks.
-double SampledQuantile(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                       const Embedding& e, long long theiler, double share) {
+template <class Acc, class Add>
+void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add) {
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add,
+              [&add](Acc& local, const double* keys, long long count) {
+                for (long long j = 0; j < count; ++j) add(local, keys[j]);
+              });
+}
+
+// The keys of a fixed sample of pairs, sorted: only a guess for a bracket, which the exact
+// count then checks.
+std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                                const Embedding& e, long long theiler) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const float* b = symmetric ? rows.x : cols.x;
   std::vector<double> d;
@@ -353,13 +400,105 @@ double SampledQuantile(const VectorSet& rows, const VectorSet& cols, bool symmet
   for (int tries = 0; tries < 400000 && d.size() < 100000; ++tries) {
     const long long i = next(n), j = next(m);
     if (std::llabs(i - j) < minGap) continue;
-    d.push_back(Distance(rows.x, i, b, j, e));
+    d.push_back(Key(rows.x, i, b, j, e));
   }
-  if (d.empty()) return std::numeric_limits<double>::infinity();
-  const auto at =
-      static_cast<std::size_t>(std::min(1.0, share) * static_cast<double>(d.size() - 1));
-  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
-  return d[at];
+  std::sort(d.begin(), d.end());
+  return d;
+}
+
+// The sample's key below which about `share` of its pairs lie (infinity without a sample).
+double Quantile(const std::vector<double>& sorted, double share) {
+  if (sorted.empty()) return std::numeric_limits<double>::infinity();
+  const auto at = static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
+                                           static_cast<double>(sorted.size() - 1));
+  return sorted[at];
+}
+
+// The k-th smallest key of all pairs in one pass when it lies in [lo, hi]: the keys below lo
+// are counted, those within collected and partially sorted; else nullopt.
+std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                                      const Embedding& e, long long theiler, long long k,
+                                      long long weight, double lo, double hi) {
+  struct Acc {
+    long long below = 0;
+    std::vector<double> within;
+    Acc Local() const { return {}; }
+    void Merge(const Acc& o) {
+      below += o.below;
+      within.insert(within.end(), o.within.begin(), o.within.end());
+    }
+  } acc;
+  const auto add = [&](Acc& a, double key) {
+    if (key < lo)
+      ++a.below;
+    else if (key <= hi)
+      a.within.push_back(key);
+  };
+  const auto addRow = [&](Acc& a, const double* keys, long long count) {
+    long long below = 0;
+    for (long long j = 0; j < count; ++j) below += keys[j] < lo;  // vectorises
+    a.below += below;
+    for (long long j = 0; j < count; ++j)
+      if (keys[j] >= lo && keys[j] <= hi) a.within.push_back(keys[j]);
+  };
+  EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add, addRow);
+  const long long before = weight * acc.below;
+  if (k <= before || k > before + weight * static_cast<long long>(acc.within.size()))
+    return std::nullopt;
+  const long long rank = (k - before + weight - 1) / weight - 1;
+  const auto nth = acc.within.begin() + rank;
+  std::nth_element(acc.within.begin(), nth, acc.within.end());
+  return *nth;
+}
+
+double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+               long long theiler, long long k, long long weight, long long pairs, double rate) {
+  const bool large = static_cast<double>(pairs) > 4e6;
+  const std::vector<double> sample =
+      large ? SampledKeys(rows, cols, symmetric, e, theiler) : std::vector<double>{};
+  // One pass over all pairs that keeps only the keys near the sample's guess, when those are few
+  // enough to hold (a margin of about five standard errors of the sample's quantile). The count
+  // is exact, so a guess that proves wrong only costs the selections below.
+  const double share = static_cast<double>(k) / static_cast<double>(weight * pairs);
+  const double margin = 0.003 + 0.1 * share;
+  if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
+    const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
+    const double hi = share + margin < 1 ? Quantile(sample, share + margin)
+                                         : std::numeric_limits<double>::infinity();
+    if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, k, weight, lo, hi))
+      return *r;
+  }
+  // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and
+  // select among the pairs a box grid finds within q, never visiting the rest.
+  const VectorSet& gridded = symmetric ? rows : cols;
+  if (large && e.norm != Norm::Minimum && rate <= 0.1) {
+    const double top = Quantile(sample, 1.5 * rate + 0.002);
+    if (std::isfinite(top) && top > 0) {
+      const BoxGrid grid(gridded, e, DistanceOfKey(top, e.norm));
+      if (grid.Visits() < 0.3 * static_cast<double>(rows.n) * static_cast<double>(gridded.n)) {
+        const auto inBracket = [&](auto& acc, auto&& add) {
+          EachPairKey(rows, cols, symmetric, e, theiler, &grid, acc, add);
+        };
+        if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
+      }
+    }
+  }
+
+  // The largest key the samples allow bounds the histogram.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  const long long span = EmbeddingSpan(e);
+  for (const VectorSet* v : {&rows, &cols})
+    for (long long s = 0; s < v->n + span; ++s) {
+      lo = std::min(lo, static_cast<double>(v->x[s]));
+      hi = std::max(hi, static_cast<double>(v->x[s]));
+    }
+  const double top = e.norm == Norm::Euclidean ? (hi - lo) * (hi - lo) * e.dimension : hi - lo;
+  if (!(top > 0)) return 0;
+  const auto all = [&](auto& acc, auto&& add) {
+    EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add);
+  };
+  // Rounding may put a key a hair above the bound: widen it so every key is counted.
+  return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
 }
 
 }  // namespace
@@ -382,39 +521,8 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
   k = std::clamp(k, 1LL, total);
   if (k <= selfPairs) return 0;
   k -= selfPairs;
-
-  // A sparse plot: bracket the radius from a sample of pairs and select among the pairs a box
-  // grid finds within the bracket, never visiting the rest. The count is exact, so a bracket
-  // that proves too narrow only costs the all-pairs selection below.
-  const VectorSet& gridded = symmetric ? rows : cols;
-  if (e.norm != Norm::Minimum && rate <= 0.1 && static_cast<double>(pairs) > 4e6) {
-    const double top = SampledQuantile(rows, cols, symmetric, e, theiler, 1.5 * rate + 0.002);
-    if (std::isfinite(top) && top > 0) {
-      const BoxGrid grid(gridded, e, top);
-      if (grid.Visits() < 0.3 * static_cast<double>(n) * static_cast<double>(m)) {
-        const auto inBracket = [&](auto& acc, auto&& add) {
-          EachPairDistance(rows, cols, symmetric, e, theiler, &grid, acc, add);
-        };
-        if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
-      }
-    }
-  }
-
-  // The largest distance the samples allow bounds the histogram.
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  const long long span = EmbeddingSpan(e);
-  for (const VectorSet* v : {&rows, &cols})
-    for (long long s = 0; s < v->n + span; ++s) {
-      lo = std::min(lo, static_cast<double>(v->x[s]));
-      hi = std::max(hi, static_cast<double>(v->x[s]));
-    }
-  const double top = (hi - lo) * (e.norm == Norm::Euclidean ? std::sqrt(e.dimension) : 1.0);
-  if (!(top > 0)) return 0;
-  const auto all = [&](auto& acc, auto&& add) {
-    EachPairDistance(rows, cols, symmetric, e, theiler, nullptr, acc, add);
-  };
-  // Rounding may put a distance a hair above the bound: widen it so every distance is counted.
-  return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
+  // The root of the k-th key is the k-th distance: the root is monotone.
+  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate), e.norm);
 }
 
 }  // namespace tesmar::field

@@ -42,6 +42,13 @@ bool ForEachRowBand(
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
     const std::function<bool(long long)>& goOn);
 
+// Pairs are compared by a key that orders them as their distances do: the distance, or for the
+// Euclidean norm the sum of squares before the root. KeyLimit gives the largest key whose
+// distance is at most the radius (so key <= KeyLimit(r) exactly when distance <= r);
+// DistanceOfKey turns a key back into its distance.
+double KeyLimit(double radius, Norm norm);
+double DistanceOfKey(double key, Norm norm);
+
 // Whether the grid is the faster way for this rule (Auto picks by it).
 bool GridPays(const PairRule& rule);
 
