@@ -434,12 +434,10 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
     else if (key <= hi)
       a.within.push_back(key);
   };
+  // Most keys lie above the bracket: one test rejects them.
   const auto addRow = [&](Acc& a, const double* keys, long long count) {
-    long long below = 0;
-    for (long long j = 0; j < count; ++j) below += keys[j] < lo;  // vectorises
-    a.below += below;
     for (long long j = 0; j < count; ++j)
-      if (keys[j] >= lo && keys[j] <= hi) a.within.push_back(keys[j]);
+      if (keys[j] <= hi) add(a, keys[j]);
   };
   EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add, addRow);
   const long long before = weight * acc.below;
