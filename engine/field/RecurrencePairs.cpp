@@ -114,34 +114,40 @@ void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, std::ve
   }
 }
 
-// Boxes of side at least `side` over the first two delay coordinates of the column vectors
-// (one for dimension 1), the vectors of each box in increasing order.
+// Boxes of side at least `side` over the first three delay coordinates of the column vectors
+// (fewer for a lower dimension), the vectors of each box in increasing order. A third
+// coordinate matters: an attractor filling a band of the first plane still leaves most of the
+// boxes of space empty.
 class BoxGrid {
  public:
   BoxGrid(const VectorSet& v, const Embedding& e, double side) : e_(e) {
-    dims_ = e.dimension >= 2 ? 2 : 1;
-    lo_[0] = lo_[1] = std::numeric_limits<double>::infinity();
-    double hi[2] = {-lo_[0], -lo_[0]};
+    dims_ = std::min(e.dimension, 3);
+    double hi[3];
+    for (int c = 0; c < 3; ++c) {
+      lo_[c] = std::numeric_limits<double>::infinity();
+      hi[c] = -lo_[c];
+    }
     for (long long j = 0; j < v.n; ++j)
       for (int c = 0; c < dims_; ++c) {
         lo_[c] = std::min(lo_[c], Coordinate(v.x, j, c));
         hi[c] = std::max(hi[c], Coordinate(v.x, j, c));
       }
-    for (int c = 0; c < 2; ++c) {
+    // At most about 4 million boxes, and never narrower than the radius.
+    const double perSide = dims_ == 3 ? 160 : 2048;
+    for (int c = 0; c < 3; ++c) {
       if (c >= dims_) {
         size_[c] = 1;
         lo_[c] = 0;
         continue;
       }
-      // At most 2048 boxes a side, and never narrower than the radius.
-      side_[c] = std::max(side, (hi[c] - lo_[c]) / 2048);
+      side_[c] = std::max(side, (hi[c] - lo_[c]) / perSide);
       size_[c] = side_[c] > 0 ? static_cast<long long>((hi[c] - lo_[c]) / side_[c]) + 1 : 1;
       if (!(side_[c] > 0)) side_[c] = 1;
     }
-    start_.assign(static_cast<std::size_t>(size_[0] * size_[1] + 1), 0);
+    start_.assign(static_cast<std::size_t>(size_[0] * size_[1] * size_[2] + 1), 0);
     std::vector<long long> box(static_cast<std::size_t>(v.n));
     for (long long j = 0; j < v.n; ++j) {
-      box[static_cast<std::size_t>(j)] = Box(Cell(v.x, j, 0), Cell(v.x, j, 1));
+      box[static_cast<std::size_t>(j)] = Box(Cell(v.x, j, 0), Cell(v.x, j, 1), Cell(v.x, j, 2));
       ++start_[static_cast<std::size_t>(box[static_cast<std::size_t>(j)] + 1)];
     }
     for (std::size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
@@ -159,44 +165,50 @@ class BoxGrid {
     if (c >= dims_) return 0;
     return static_cast<long long>(std::floor((Coordinate(x, i, c) - lo_[c]) / side_[c]));
   }
-  long long Box(long long c0, long long c1) const { return c0 * size_[1] + c1; }
+  long long Box(long long c0, long long c1, long long c2) const {
+    return (c0 * size_[1] + c1) * size_[2] + c2;
+  }
+  // Calls f(box) for the boxes next to box (c0, c1, c2), itself included.
+  template <class F>
+  void Neighbours(long long c0, long long c1, long long c2, F&& f) const {
+    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
+      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b)
+        for (long long c = std::max(0LL, c2 - 1); c <= std::min(size_[2] - 1, c2 + 1); ++c)
+          f(Box(a, b, c));
+  }
   // Calls f(j) for every vector in the boxes next to the one vector i of x falls into.
   template <class F>
   void Near(const float* x, long long i, F&& f) const {
-    const long long c0 = Cell(x, i, 0), c1 = Cell(x, i, 1);
-    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
-      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b) {
-        const long long box = Box(a, b);
-        for (long long k = start_[static_cast<std::size_t>(box)];
-             k < start_[static_cast<std::size_t>(box + 1)]; ++k)
-          f(members_[static_cast<std::size_t>(k)]);
-      }
+    Neighbours(Cell(x, i, 0), Cell(x, i, 1), Cell(x, i, 2), [&](long long box) {
+      for (long long k = start_[static_cast<std::size_t>(box)];
+           k < start_[static_cast<std::size_t>(box + 1)]; ++k)
+        f(members_[static_cast<std::size_t>(k)]);
+    });
   }
   // The pairs Near() visits over all vectors of v (the grid's cost).
   double Visits() const {
     double visits = 0;
     for (long long a = 0; a < size_[0]; ++a)
-      for (long long b = 0; b < size_[1]; ++b) {
-        const double own = Count(a, b);
-        if (own == 0) continue;
-        double near = 0;
-        for (long long p = std::max(0LL, a - 1); p <= std::min(size_[0] - 1, a + 1); ++p)
-          for (long long q = std::max(0LL, b - 1); q <= std::min(size_[1] - 1, b + 1); ++q)
-            near += Count(p, q);
-        visits += own * near;
-      }
+      for (long long b = 0; b < size_[1]; ++b)
+        for (long long c = 0; c < size_[2]; ++c) {
+          const double own = Count(Box(a, b, c));
+          if (own == 0) continue;
+          double near = 0;
+          Neighbours(a, b, c, [&](long long box) { near += Count(box); });
+          visits += own * near;
+        }
     return visits;
   }
 
  private:
-  double Count(long long a, long long b) const {
-    const auto box = static_cast<std::size_t>(Box(a, b));
-    return static_cast<double>(start_[box + 1] - start_[box]);
+  double Count(long long box) const {
+    const auto at = static_cast<std::size_t>(box);
+    return static_cast<double>(start_[at + 1] - start_[at]);
   }
   Embedding e_;
   int dims_ = 1;
-  double lo_[2] = {0, 0}, side_[2] = {1, 1};
-  long long size_[2] = {1, 1};
+  double lo_[3] = {0, 0, 0}, side_[3] = {1, 1, 1};
+  long long size_[3] = {1, 1, 1};
   std::vector<long long> start_;
   std::vector<int> members_;
 };
@@ -416,9 +428,10 @@ double Quantile(const std::vector<double>& sorted, double share) {
 
 // The k-th smallest key of all pairs in one pass when it lies in [lo, hi]: the keys below lo
 // are counted, those within collected and partially sorted; else nullopt.
+// With a grid whose boxes are at least the distance of hi wide, only its neighbouring pairs.
 std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                                      const Embedding& e, long long theiler, long long k,
-                                      long long weight, double lo, double hi) {
+                                      const Embedding& e, long long theiler, const BoxGrid* grid,
+                                      long long k, long long weight, double lo, double hi) {
   struct Acc {
     long long below = 0;
     std::vector<double> within;
@@ -439,7 +452,7 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
     for (long long j = 0; j < count; ++j)
       if (keys[j] <= hi) add(a, keys[j]);
   };
-  EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add, addRow);
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add, addRow);
   const long long before = weight * acc.below;
   if (k <= before || k > before + weight * static_cast<long long>(acc.within.size()))
     return std::nullopt;
@@ -451,19 +464,29 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
 
 double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
                long long theiler, long long k, long long weight, long long pairs, double rate) {
+  const long long m = symmetric ? rows.n : cols.n;
   const bool large = static_cast<double>(pairs) > 4e6;
   const std::vector<double> sample =
       large ? SampledKeys(rows, cols, symmetric, e, theiler) : std::vector<double>{};
-  // One pass over all pairs that keeps only the keys near the sample's guess, when those are few
-  // enough to hold (a margin of about five standard errors of the sample's quantile). The count
-  // is exact, so a guess that proves wrong only costs the selections below.
+  // One pass over the pairs that keeps only the keys near the sample's guess, when those are few
+  // enough to hold: a margin of six standard errors of the sample's quantile. For a sparse plot
+  // a box grid as wide as the bracket's top leaves out the far pairs. The count is exact, so a
+  // guess that proves wrong only costs the selections below.
   const double share = static_cast<double>(k) / static_cast<double>(weight * pairs);
-  const double margin = 0.003 + 0.1 * share;
+  const double drawn = static_cast<double>(std::max<std::size_t>(1, sample.size()));
+  const double margin = 6 * std::sqrt(share * (1 - share) / drawn) + 2 / drawn;
   if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
     const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
                                          : std::numeric_limits<double>::infinity();
-    if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, k, weight, lo, hi))
+    std::optional<BoxGrid> grid;
+    if (e.norm != Norm::Minimum && std::isfinite(hi) && hi > 0) {
+      grid.emplace(symmetric ? rows : cols, e, DistanceOfKey(hi, e.norm));
+      if (grid->Visits() >= 0.3 * static_cast<double>(rows.n) * static_cast<double>(m))
+        grid.reset();
+    }
+    if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, grid ? &*grid : nullptr,
+                                       k, weight, lo, hi))
       return *r;
   }
   // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and

@@ -178,7 +178,7 @@ TEST(Recurrence, RateRadiusOfASparsePlotIsTheKthOfAllPairs) {
             const double diff = static_cast<double>(b.x[j + 2 * c]) - a.x[i + 2 * c];
             sum = sum + diff * diff;
             d = norm == Norm::Minimum && c > 0 ? std::min(d, std::fabs(diff))
-                                                : std::max(d, std::fabs(diff));
+                                               : std::max(d, std::fabs(diff));
           }
           all.push_back(norm == Norm::Euclidean ? std::sqrt(sum) : d);
         }
@@ -227,25 +227,26 @@ TEST(Recurrence, NetworkOfHandCountedTriangles) {
 TEST(Recurrence, GridFindsThePairsOfEveryPair) {
   const std::vector<float> x = Random(1200, 5), y = Random(1200, 6);
   for (RecurrenceKind kind : {RecurrenceKind::Auto, RecurrenceKind::Cross, RecurrenceKind::Joint})
-    for (Norm norm : {Norm::Euclidean, Norm::Maximum}) {
-      PairRule rule;
-      rule.kind = kind;
-      rule.embedding = {3, 2, norm};
-      rule.rows = {x.data(), 1190};
-      rule.cols = kind == RecurrenceKind::Auto ? rule.rows : VectorSet{y.data(), 1190};
-      rule.theiler = 2;
-      rule.radius = rule.otherRadius = 0.4;
-      std::vector<std::vector<int>> a, b;
-      const auto keep = [](std::vector<std::vector<int>>& to) {
-        return [&to](long long, const std::vector<std::vector<int>>& band) {
-          to.insert(to.end(), band.begin(), band.end());
+    for (Norm norm : {Norm::Euclidean, Norm::Maximum})
+      for (int dimension : {1, 2, 3, 5}) {
+        PairRule rule;
+        rule.kind = kind;
+        rule.embedding = {dimension, 2, norm};
+        rule.rows = {x.data(), 1190};
+        rule.cols = kind == RecurrenceKind::Auto ? rule.rows : VectorSet{y.data(), 1190};
+        rule.theiler = 2;
+        rule.radius = rule.otherRadius = 0.4;
+        std::vector<std::vector<int>> a, b;
+        const auto keep = [](std::vector<std::vector<int>>& to) {
+          return [&to](long long, const std::vector<std::vector<int>>& band) {
+            to.insert(to.end(), band.begin(), band.end());
+          };
         };
-      };
-      const auto on = [](long long) { return true; };
-      ForEachRowBand(rule, PairMethod::AllPairs, keep(a), on);
-      ForEachRowBand(rule, PairMethod::Grid, keep(b), on);
-      EXPECT_EQ(a, b);
-    }
+        const auto on = [](long long) { return true; };
+        ForEachRowBand(rule, PairMethod::AllPairs, keep(a), on);
+        ForEachRowBand(rule, PairMethod::Grid, keep(b), on);
+        EXPECT_EQ(a, b) << dimension;
+      }
 }
 
 }  // namespace
