@@ -305,10 +305,10 @@ bool ForEachRowBand(
 
 namespace {
 
-// The k-th smallest (1-based, each distance standing for `weight` ordered pairs) of the
-// distances at most `top` that eachDistance(visit) hands to visit, when at least k of them are;
-// else nullopt. Two passes: counts in kBins equal bins of [0, top], then the one bin holding the
-// k-th, partially sorted. The bin of a distance grows with it, so the bins split the order.
+// The k-th smallest (1-based, each key standing for `weight` ordered pairs) of the keys at most
+// `top` that eachDistance(visit) hands to visit, when at least k of them are; else nullopt. Two
+// passes: counts in kBins equal bins of [0, top], then the one bin holding the k-th, partially
+// sorted. The bin of a key grows with it, so the bins split the order.
 template <class EachDistance>
 std::optional<double> SelectKth(long long k, long long weight, double top,
                                 EachDistance&& eachDistance) {

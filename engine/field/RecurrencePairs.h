@@ -3,7 +3,7 @@
 // auto, cross and joint recurrence, with the distances of delay vectors formed in double
 // precision (components in order; the Euclidean sum in the order of the components, then its
 // root). Two ways give the same pairs: every pair of a row (dense plots, and the minimum norm,
-// which no box can bound), or a box grid over the first two delay coordinates that visits only
+// which no box can bound), or a box grid over the first three delay coordinates that visits only
 // the pairs in neighbouring boxes (sparse plots of the Euclidean and maximum norms).
 
 #include <functional>
