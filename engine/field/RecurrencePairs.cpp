@@ -16,16 +16,19 @@ namespace {
 // the sum of squares before its root. The root is monotone, so keys order the pairs as their
 // distances do, and no pair pays for a root. The loop runs across j so that it vectorises; each
 // key still adds its components in their order, so its root equals the distance to the bit.
+// `stride` is how far apart b's components lie: the delay in a series, the count of vectors in
+// the grid's copy in box order.
 void RowKeys(const float* a, long long i, const float* b, long long j0, long long j1,
-             const Embedding& e, double* out) {
+             const Embedding& e, double* out, long long stride = 0) {
   const long long len = j1 - j0;
   const long long tau = e.delay;
+  const long long bStride = stride > 0 ? stride : tau;
   switch (e.norm) {
     case Norm::Euclidean:
       for (long long j = 0; j < len; ++j) out[j] = 0;
       for (int c = 0; c < e.dimension; ++c) {
         const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * tau;
+        const float* bj = b + j0 + c * bStride;
         for (long long j = 0; j < len; ++j) {
           const double d = static_cast<double>(bj[j]) - ai;
           out[j] = out[j] + d * d;
@@ -36,7 +39,7 @@ void RowKeys(const float* a, long long i, const float* b, long long j0, long lon
       for (long long j = 0; j < len; ++j) out[j] = 0;
       for (int c = 0; c < e.dimension; ++c) {
         const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * tau;
+        const float* bj = b + j0 + c * bStride;
         for (long long j = 0; j < len; ++j)
           out[j] = std::max(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
       }
@@ -45,7 +48,7 @@ void RowKeys(const float* a, long long i, const float* b, long long j0, long lon
       for (long long j = 0; j < len; ++j) out[j] = std::numeric_limits<double>::infinity();
       for (int c = 0; c < e.dimension; ++c) {
         const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * tau;
+        const float* bj = b + j0 + c * bStride;
         for (long long j = 0; j < len; ++j)
           out[j] = std::min(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
       }
@@ -157,7 +160,34 @@ class BoxGrid {
       members_[static_cast<std::size_t>(
           fill[static_cast<std::size_t>(box[static_cast<std::size_t>(j)])]++)] =
           static_cast<int>(j);
+    // The components in box order, one row per component, so that the vectors of neighbouring
+    // boxes are read in sequence and their keys computed as a vectorised run.
+    n_ = v.n;
+    sorted_.resize(static_cast<std::size_t>(n_ * e.dimension));
+    for (int c = 0; c < e.dimension; ++c)
+      for (long long k = 0; k < n_; ++k)
+        sorted_[static_cast<std::size_t>(c * n_ + k)] =
+            v.x[members_[static_cast<std::size_t>(k)] + static_cast<long long>(c) * e.delay];
   }
+  // Calls run(k0, k1) for runs of positions in box order that together hold the vectors of the
+  // boxes next to the one vector i of x falls into: the last coordinate's three boxes are
+  // neighbours in that order.
+  template <class F>
+  void NearRuns(const float* x, long long i, F&& run) const {
+    const long long c0 = Cell(x, i, 0), c1 = Cell(x, i, 1), c2 = Cell(x, i, 2);
+    const long long from = std::max(0LL, c2 - 1), to = std::min(size_[2] - 1, c2 + 1);
+    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
+      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b) {
+        const long long k0 = start_[static_cast<std::size_t>(Box(a, b, from))];
+        const long long k1 = start_[static_cast<std::size_t>(Box(a, b, to) + 1)];
+        if (k1 > k0) run(k0, k1);
+      }
+  }
+  // The keys of vector i of x against positions k0..k1 of the copy in box order.
+  void RunKeys(const float* x, long long i, long long k0, long long k1, double* out) const {
+    RowKeys(x, i, sorted_.data(), k0, k1, e_, out, n_);
+  }
+  int Member(long long k) const { return members_[static_cast<std::size_t>(k)]; }
   double Coordinate(const float* x, long long i, int c) const {
     return static_cast<double>(x[i + static_cast<long long>(c) * e_.delay]);
   }
@@ -211,6 +241,8 @@ class BoxGrid {
   long long size_[3] = {1, 1, 1};
   std::vector<long long> start_;
   std::vector<int> members_;
+  long long n_ = 0;
+  std::vector<float> sorted_;
 };
 
 bool GridAllowed(const PairRule& rule) {
@@ -223,18 +255,22 @@ BoxGrid GridFor(const PairRule& rule) {
 }
 
 void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, long long i,
-             std::vector<int>& out) {
+             std::vector<double>& d, std::vector<int>& out) {
   out.clear();
   const bool cross = rule.kind == RecurrenceKind::Cross;
-  const float* b = cross ? rule.cols.x : rule.rows.x;
   const long long w = rule.theiler;
-  grid.Near(rule.rows.x, i, [&](int j) {
-    if (cross ? (j - i < w && i - j < w) : j < i + w) return;
-    if (!(Key(rule.rows.x, i, b, j, rule.embedding) <= limit.first)) return;
-    if (rule.kind == RecurrenceKind::Joint &&
-        !(Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second))
-      return;
-    out.push_back(j);
+  grid.NearRuns(rule.rows.x, i, [&](long long k0, long long k1) {
+    if (d.size() < static_cast<std::size_t>(k1 - k0)) d.resize(static_cast<std::size_t>(k1 - k0));
+    grid.RunKeys(rule.rows.x, i, k0, k1, d.data());
+    for (long long k = k0; k < k1; ++k) {
+      if (!(d[static_cast<std::size_t>(k - k0)] <= limit.first)) continue;
+      const int j = grid.Member(k);
+      if (cross ? (j - i < w && i - j < w) : j < i + w) continue;
+      if (rule.kind == RecurrenceKind::Joint &&
+          !(Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second))
+        continue;
+      out.push_back(j);
+    }
   });
   std::sort(out.begin(), out.end());
 }
@@ -292,7 +328,7 @@ bool ForEachRowBand(
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
         if (boxes)
-          GridRow(rule, limit, *boxes, first + r, out);
+          GridRow(rule, limit, *boxes, first + r, d1, out);
         else
           AllPairsRow(rule, limit, first + r, d1, d2, out);
       }
@@ -366,9 +402,15 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
 #pragma omp for schedule(dynamic, 16)
     for (long long i = 0; i < n; ++i) {
       if (grid) {
-        grid->Near(rows.x, i, [&](int j) {
-          if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) return;
-          add(local, Key(rows.x, i, b, j, e));
+        grid->NearRuns(rows.x, i, [&](long long k0, long long k1) {
+          if (d.size() < static_cast<std::size_t>(k1 - k0))
+            d.resize(static_cast<std::size_t>(k1 - k0));
+          grid->RunKeys(rows.x, i, k0, k1, d.data());
+          for (long long k = k0; k < k1; ++k) {
+            const int j = grid->Member(k);
+            if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) continue;
+            add(local, d[static_cast<std::size_t>(k - k0)]);
+          }
         });
         continue;
       }
