@@ -135,8 +135,11 @@ class BoxGrid {
         lo_[c] = std::min(lo_[c], Coordinate(v.x, j, c));
         hi[c] = std::max(hi[c], Coordinate(v.x, j, c));
       }
-    // At most about 4 million boxes, and never narrower than the radius.
-    const double perSide = dims_ == 3 ? 160 : 2048;
+    // Never narrower than the radius, and no more boxes than the vectors can use: in space at
+    // most about four boxes a vector (and 4 million), so that small windows do not pay for
+    // walking empty boxes.
+    const double perSide =
+        dims_ == 3 ? std::clamp(std::cbrt(4.0 * static_cast<double>(v.n)), 8.0, 160.0) : 2048;
     for (int c = 0; c < 3; ++c) {
       if (c >= dims_) {
         size_[c] = 1;
