@@ -12,30 +12,34 @@ namespace tesmar::field {
 
 namespace {
 
-// out[j - j0] = d(a_i, b_j) for j0 <= j < j1. The loop runs across j so that it vectorises; each
-// distance still adds its components in their order, so it equals Distance() to the bit.
-void RowDistances(const float* a, long long i, const float* b, long long j0, long long j1,
-                  const Embedding& e, double* out) {
+// out[j - j0] = the key of d(a_i, b_j) for j0 <= j < j1: the distance, but for the Euclidean norm
+// the sum of squares before its root. The root is monotone, so keys order the pairs as their
+// distances do, and no pair pays for a root. The loop runs across j so that it vectorises; each
+// key still adds its components in their order, so its root equals the distance to the bit.
+// `stride` is how far apart b's components lie: the delay in a series, the count of vectors in
+// the grid's copy in box order.
+void RowKeys(const float* a, long long i, const float* b, long long j0, long long j1,
+             const Embedding& e, double* out, long long stride = 0) {
   const long long len = j1 - j0;
   const long long tau = e.delay;
+  const long long bStride = stride > 0 ? stride : tau;
   switch (e.norm) {
     case Norm::Euclidean:
       for (long long j = 0; j < len; ++j) out[j] = 0;
       for (int c = 0; c < e.dimension; ++c) {
         const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * tau;
+        const float* bj = b + j0 + c * bStride;
         for (long long j = 0; j < len; ++j) {
           const double d = static_cast<double>(bj[j]) - ai;
           out[j] = out[j] + d * d;
         }
       }
-      for (long long j = 0; j < len; ++j) out[j] = std::sqrt(out[j]);
       return;
     case Norm::Maximum:
       for (long long j = 0; j < len; ++j) out[j] = 0;
       for (int c = 0; c < e.dimension; ++c) {
         const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * tau;
+        const float* bj = b + j0 + c * bStride;
         for (long long j = 0; j < len; ++j)
           out[j] = std::max(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
       }
@@ -44,7 +48,7 @@ void RowDistances(const float* a, long long i, const float* b, long long j0, lon
       for (long long j = 0; j < len; ++j) out[j] = std::numeric_limits<double>::infinity();
       for (int c = 0; c < e.dimension; ++c) {
         const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * tau;
+        const float* bj = b + j0 + c * bStride;
         for (long long j = 0; j < len; ++j)
           out[j] = std::min(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
       }
@@ -52,9 +56,19 @@ void RowDistances(const float* a, long long i, const float* b, long long j0, lon
   }
 }
 
-double Distance(const float* a, long long i, const float* b, long long j, const Embedding& e) {
-  double out = 0;
-  RowDistances(a, i, b, j, j + 1, e, &out);
+// One pair's key, by the same operations in the same order as RowKeys.
+inline double Key(const float* a, long long i, const float* b, long long j, const Embedding& e) {
+  const long long tau = e.delay;
+  double out = e.norm == Norm::Minimum ? std::numeric_limits<double>::infinity() : 0;
+  for (int c = 0; c < e.dimension; ++c) {
+    const double d = static_cast<double>(b[j + c * tau]) - static_cast<double>(a[i + c * tau]);
+    if (e.norm == Norm::Euclidean)
+      out = out + d * d;
+    else if (e.norm == Norm::Maximum)
+      out = std::max(out, std::fabs(d));
+    else
+      out = std::min(out, std::fabs(d));
+  }
   return out;
 }
 
@@ -74,7 +88,12 @@ Ranges RowRanges(long long i, long long cols, long long theiler, bool symmetric)
   return r;
 }
 
-void AllPairsRow(const PairRule& rule, long long i, std::vector<double>& d1,
+// The keys of the pairs within the radii: radius and otherRadius as KeyLimit gives them.
+struct Limits {
+  double first, second;
+};
+
+void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, std::vector<double>& d1,
                  std::vector<double>& d2, std::vector<int>& out) {
   out.clear();
   const Ranges r = RowRanges(i, rule.Cols(), rule.theiler, rule.Symmetric());
@@ -84,48 +103,57 @@ void AllPairsRow(const PairRule& rule, long long i, std::vector<double>& d1,
     if (j1 <= j0) continue;
     const auto len = static_cast<std::size_t>(j1 - j0);
     if (d1.size() < len) d1.resize(len);
-    RowDistances(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
+    RowKeys(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
     if (rule.kind == RecurrenceKind::Joint) {
       if (d2.size() < len) d2.resize(len);
-      RowDistances(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
+      RowKeys(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
       for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= rule.radius && d2[j] <= rule.otherRadius)
+        if (d1[j] <= limit.first && d2[j] <= limit.second)
           out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
     } else {
       for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= rule.radius) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
+        if (d1[j] <= limit.first) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
     }
   }
 }
 
-// Boxes of side at least `side` over the first two delay coordinates of the column vectors
-// (one for dimension 1), the vectors of each box in increasing order.
+// Boxes of side at least `side` over the first three delay coordinates of the column vectors
+// (fewer for a lower dimension), the vectors of each box in increasing order. A third
+// coordinate matters: an attractor filling a band of the first plane still leaves most of the
+// boxes of space empty.
 class BoxGrid {
  public:
   BoxGrid(const VectorSet& v, const Embedding& e, double side) : e_(e) {
-    dims_ = e.dimension >= 2 ? 2 : 1;
-    lo_[0] = lo_[1] = std::numeric_limits<double>::infinity();
-    double hi[2] = {-lo_[0], -lo_[0]};
+    dims_ = std::min(e.dimension, 3);
+    double hi[3];
+    for (int c = 0; c < 3; ++c) {
+      lo_[c] = std::numeric_limits<double>::infinity();
+      hi[c] = -lo_[c];
+    }
     for (long long j = 0; j < v.n; ++j)
       for (int c = 0; c < dims_; ++c) {
         lo_[c] = std::min(lo_[c], Coordinate(v.x, j, c));
         hi[c] = std::max(hi[c], Coordinate(v.x, j, c));
       }
-    for (int c = 0; c < 2; ++c) {
+    // Never narrower than the radius, and no more boxes than the vectors can use: in space at
+    // most about four boxes a vector (and 4 million), so that small windows do not pay for
+    // walking empty boxes.
+    const double perSide =
+        dims_ == 3 ? std::clamp(std::cbrt(4.0 * static_cast<double>(v.n)), 8.0, 160.0) : 2048;
+    for (int c = 0; c < 3; ++c) {
       if (c >= dims_) {
         size_[c] = 1;
         lo_[c] = 0;
         continue;
       }
-      // At most 2048 boxes a side, and never narrower than the radius.
-      side_[c] = std::max(side, (hi[c] - lo_[c]) / 2048);
+      side_[c] = std::max(side, (hi[c] - lo_[c]) / perSide);
       size_[c] = side_[c] > 0 ? static_cast<long long>((hi[c] - lo_[c]) / side_[c]) + 1 : 1;
       if (!(side_[c] > 0)) side_[c] = 1;
     }
-    start_.assign(static_cast<std::size_t>(size_[0] * size_[1] + 1), 0);
+    start_.assign(static_cast<std::size_t>(size_[0] * size_[1] * size_[2] + 1), 0);
     std::vector<long long> box(static_cast<std::size_t>(v.n));
     for (long long j = 0; j < v.n; ++j) {
-      box[static_cast<std::size_t>(j)] = Box(Cell(v.x, j, 0), Cell(v.x, j, 1));
+      box[static_cast<std::size_t>(j)] = Box(Cell(v.x, j, 0), Cell(v.x, j, 1), Cell(v.x, j, 2));
       ++start_[static_cast<std::size_t>(box[static_cast<std::size_t>(j)] + 1)];
     }
     for (std::size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
@@ -135,7 +163,34 @@ class BoxGrid {
       members_[static_cast<std::size_t>(
           fill[static_cast<std::size_t>(box[static_cast<std::size_t>(j)])]++)] =
           static_cast<int>(j);
+    // The components in box order, one row per component, so that the vectors of neighbouring
+    // boxes are read in sequence and their keys computed as a vectorised run.
+    n_ = v.n;
+    sorted_.resize(static_cast<std::size_t>(n_ * e.dimension));
+    for (int c = 0; c < e.dimension; ++c)
+      for (long long k = 0; k < n_; ++k)
+        sorted_[static_cast<std::size_t>(c * n_ + k)] =
+            v.x[members_[static_cast<std::size_t>(k)] + static_cast<long long>(c) * e.delay];
   }
+  // Calls run(k0, k1) for runs of positions in box order that together hold the vectors of the
+  // boxes next to the one vector i of x falls into: the last coordinate's three boxes are
+  // neighbours in that order.
+  template <class F>
+  void NearRuns(const float* x, long long i, F&& run) const {
+    const long long c0 = Cell(x, i, 0), c1 = Cell(x, i, 1), c2 = Cell(x, i, 2);
+    const long long from = std::max(0LL, c2 - 1), to = std::min(size_[2] - 1, c2 + 1);
+    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
+      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b) {
+        const long long k0 = start_[static_cast<std::size_t>(Box(a, b, from))];
+        const long long k1 = start_[static_cast<std::size_t>(Box(a, b, to) + 1)];
+        if (k1 > k0) run(k0, k1);
+      }
+  }
+  // The keys of vector i of x against positions k0..k1 of the copy in box order.
+  void RunKeys(const float* x, long long i, long long k0, long long k1, double* out) const {
+    RowKeys(x, i, sorted_.data(), k0, k1, e_, out, n_);
+  }
+  int Member(long long k) const { return members_[static_cast<std::size_t>(k)]; }
   double Coordinate(const float* x, long long i, int c) const {
     return static_cast<double>(x[i + static_cast<long long>(c) * e_.delay]);
   }
@@ -143,46 +198,54 @@ class BoxGrid {
     if (c >= dims_) return 0;
     return static_cast<long long>(std::floor((Coordinate(x, i, c) - lo_[c]) / side_[c]));
   }
-  long long Box(long long c0, long long c1) const { return c0 * size_[1] + c1; }
+  long long Box(long long c0, long long c1, long long c2) const {
+    return (c0 * size_[1] + c1) * size_[2] + c2;
+  }
+  // Calls f(box) for the boxes next to box (c0, c1, c2), itself included.
+  template <class F>
+  void Neighbours(long long c0, long long c1, long long c2, F&& f) const {
+    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
+      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b)
+        for (long long c = std::max(0LL, c2 - 1); c <= std::min(size_[2] - 1, c2 + 1); ++c)
+          f(Box(a, b, c));
+  }
   // Calls f(j) for every vector in the boxes next to the one vector i of x falls into.
   template <class F>
   void Near(const float* x, long long i, F&& f) const {
-    const long long c0 = Cell(x, i, 0), c1 = Cell(x, i, 1);
-    for (long long a = std::max(0LL, c0 - 1); a <= std::min(size_[0] - 1, c0 + 1); ++a)
-      for (long long b = std::max(0LL, c1 - 1); b <= std::min(size_[1] - 1, c1 + 1); ++b) {
-        const long long box = Box(a, b);
-        for (long long k = start_[static_cast<std::size_t>(box)];
-             k < start_[static_cast<std::size_t>(box + 1)]; ++k)
-          f(members_[static_cast<std::size_t>(k)]);
-      }
+    Neighbours(Cell(x, i, 0), Cell(x, i, 1), Cell(x, i, 2), [&](long long box) {
+      for (long long k = start_[static_cast<std::size_t>(box)];
+           k < start_[static_cast<std::size_t>(box + 1)]; ++k)
+        f(members_[static_cast<std::size_t>(k)]);
+    });
   }
   // The pairs Near() visits over all vectors of v (the grid's cost).
   double Visits() const {
     double visits = 0;
     for (long long a = 0; a < size_[0]; ++a)
-      for (long long b = 0; b < size_[1]; ++b) {
-        const double own = Count(a, b);
-        if (own == 0) continue;
-        double near = 0;
-        for (long long p = std::max(0LL, a - 1); p <= std::min(size_[0] - 1, a + 1); ++p)
-          for (long long q = std::max(0LL, b - 1); q <= std::min(size_[1] - 1, b + 1); ++q)
-            near += Count(p, q);
-        visits += own * near;
-      }
+      for (long long b = 0; b < size_[1]; ++b)
+        for (long long c = 0; c < size_[2]; ++c) {
+          const double own = Count(Box(a, b, c));
+          if (own == 0) continue;
+          double near = 0;
+          Neighbours(a, b, c, [&](long long box) { near += Count(box); });
+          visits += own * near;
+        }
     return visits;
   }
 
  private:
-  double Count(long long a, long long b) const {
-    const auto box = static_cast<std::size_t>(Box(a, b));
-    return static_cast<double>(start_[box + 1] - start_[box]);
+  double Count(long long box) const {
+    const auto at = static_cast<std::size_t>(box);
+    return static_cast<double>(start_[at + 1] - start_[at]);
   }
   Embedding e_;
   int dims_ = 1;
-  double lo_[2] = {0, 0}, side_[2] = {1, 1};
-  long long size_[2] = {1, 1};
+  double lo_[3] = {0, 0, 0}, side_[3] = {1, 1, 1};
+  long long size_[3] = {1, 1, 1};
   std::vector<long long> start_;
   std::vector<int> members_;
+  long long n_ = 0;
+  std::vector<float> sorted_;
 };
 
 bool GridAllowed(const PairRule& rule) {
@@ -194,23 +257,47 @@ BoxGrid GridFor(const PairRule& rule) {
   return BoxGrid(v, rule.embedding, rule.radius);
 }
 
-void GridRow(const PairRule& rule, const BoxGrid& grid, long long i, std::vector<int>& out) {
+void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, long long i,
+             std::vector<double>& d, std::vector<int>& out) {
   out.clear();
   const bool cross = rule.kind == RecurrenceKind::Cross;
-  const float* b = cross ? rule.cols.x : rule.rows.x;
   const long long w = rule.theiler;
-  grid.Near(rule.rows.x, i, [&](int j) {
-    if (cross ? (j - i < w && i - j < w) : j < i + w) return;
-    if (Distance(rule.rows.x, i, b, j, rule.embedding) > rule.radius) return;
-    if (rule.kind == RecurrenceKind::Joint &&
-        Distance(rule.cols.x, i, rule.cols.x, j, rule.embedding) > rule.otherRadius)
-      return;
-    out.push_back(j);
+  grid.NearRuns(rule.rows.x, i, [&](long long k0, long long k1) {
+    if (d.size() < static_cast<std::size_t>(k1 - k0)) d.resize(static_cast<std::size_t>(k1 - k0));
+    grid.RunKeys(rule.rows.x, i, k0, k1, d.data());
+    for (long long k = k0; k < k1; ++k) {
+      if (!(d[static_cast<std::size_t>(k - k0)] <= limit.first)) continue;
+      const int j = grid.Member(k);
+      if (cross ? (j - i < w && i - j < w) : j < i + w) continue;
+      if (rule.kind == RecurrenceKind::Joint &&
+          !(Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second))
+        continue;
+      out.push_back(j);
+    }
   });
   std::sort(out.begin(), out.end());
 }
 
 }  // namespace
+
+double KeyLimit(double radius, Norm norm) {
+  if (norm != Norm::Euclidean || std::isnan(radius)) return radius;
+  if (radius < 0) return -1;
+  if (std::isinf(radius)) return radius;
+  // The root is correctly rounded and monotone, so the keys whose root is within the radius are
+  // exactly those up to one largest double; the square lands within a step or two of it.
+  double t = radius * radius;
+  while (t > 0 && std::sqrt(t) > radius) t = std::nextafter(t, 0.0);
+  for (double up = std::nextafter(t, std::numeric_limits<double>::infinity());
+       std::isfinite(up) && std::sqrt(up) <= radius;
+       up = std::nextafter(t, std::numeric_limits<double>::infinity()))
+    t = up;
+  return t;
+}
+
+double DistanceOfKey(double key, Norm norm) {
+  return norm == Norm::Euclidean ? std::sqrt(key) : key;
+}
 
 bool GridPays(const PairRule& rule) {
   if (!GridAllowed(rule)) return false;
@@ -228,6 +315,8 @@ bool ForEachRowBand(
   const bool grid = method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule));
   std::optional<BoxGrid> boxes;
   if (grid) boxes.emplace(GridFor(rule));
+  const Limits limit{KeyLimit(rule.radius, rule.embedding.norm),
+                     KeyLimit(rule.otherRadius, rule.embedding.norm)};
   const long long rows = rule.Rows();
   const long long bandRows = 512;
   std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::min(rows, bandRows)));
@@ -242,9 +331,9 @@ bool ForEachRowBand(
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
         if (boxes)
-          GridRow(rule, *boxes, first + r, out);
+          GridRow(rule, limit, *boxes, first + r, d1, out);
         else
-          AllPairsRow(rule, first + r, d1, d2, out);
+          AllPairsRow(rule, limit, first + r, d1, d2, out);
       }
     }
     band(first, lists);
@@ -255,10 +344,10 @@ bool ForEachRowBand(
 
 namespace {
 
-// The k-th smallest (1-based, each distance standing for `weight` ordered pairs) of the
-// distances at most `top` that eachDistance(visit) hands to visit, when at least k of them are;
-// else nullopt. Two passes: counts in kBins equal bins of [0, top], then the one bin holding the
-// k-th, partially sorted. The bin of a distance grows with it, so the bins split the order.
+// The k-th smallest (1-based, each key standing for `weight` ordered pairs) of the keys at most
+// `top` that eachDistance(visit) hands to visit, when at least k of them are; else nullopt. Two
+// passes: counts in kBins equal bins of [0, top], then the one bin holding the k-th, partially
+// sorted. The bin of a key grows with it, so the bins split the order.
 template <class EachDistance>
 std::optional<double> SelectKth(long long k, long long weight, double top,
                                 EachDistance&& eachDistance) {
@@ -298,13 +387,13 @@ std::optional<double> SelectKth(long long k, long long weight, double top,
   return *nth;
 }
 
-// Calls add(local, d) for the distance of every admissible pair (symmetric: i < j only), each
+// Calls add(local, key) for the key of every admissible pair (symmetric: i < j only), each
 // thread with its own local copy of acc, merged at the end. With a grid only the pairs in
-// neighbouring boxes come: all those closer than its box side, and some more.
-template <class Acc, class Add>
-void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                      const Embedding& e, long long theiler, const BoxGrid* grid, Acc& acc,
-                      Add&& add) {
+// neighbouring boxes come: all those closer than its box side, and some more. Without one, each
+// row's keys come at once: addRow(local, keys, count).
+template <class Acc, class Add, class AddRow>
+void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add, AddRow&& addRow) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
@@ -316,9 +405,15 @@ void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetr
 #pragma omp for schedule(dynamic, 16)
     for (long long i = 0; i < n; ++i) {
       if (grid) {
-        grid->Near(rows.x, i, [&](int j) {
-          if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) return;
-          add(local, Distance(rows.x, i, b, j, e));
+        grid->NearRuns(rows.x, i, [&](long long k0, long long k1) {
+          if (d.size() < static_cast<std::size_t>(k1 - k0))
+            d.resize(static_cast<std::size_t>(k1 - k0));
+          grid->RunKeys(rows.x, i, k0, k1, d.data());
+          for (long long k = k0; k < k1; ++k) {
+            const int j = grid->Member(k);
+            if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) continue;
+            add(local, d[static_cast<std::size_t>(k - k0)]);
+          }
         });
         continue;
       }
@@ -328,8 +423,8 @@ void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetr
         if (j1 <= j0) continue;
         if (d.size() < static_cast<std::size_t>(j1 - j0))
           d.resize(static_cast<std::size_t>(j1 - j0));
-        RowDistances(rows.x, i, b, j0, j1, e, d.data());
-        for (long long j = 0; j < j1 - j0; ++j) add(local, d[static_cast<std::size_t>(j)]);
+        RowKeys(rows.x, i, b, j0, j1, e, d.data());
+        addRow(local, d.data(), j1 - j0);
       }
     }
 #pragma omp critical
@@ -337,10 +432,19 @@ void EachPairDistance(const VectorSet& rows, const VectorSet& cols, bool symmetr
   }
 }
 
-// A distance below which about `share` of the admissible pairs lie, from a fixed sample of
-// pairs: only a guess for the bracket, which the exact count then checks.
-double SampledQuantile(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                       const Embedding& e, long long theiler, double share) {
+template <class Acc, class Add>
+void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add) {
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add,
+              [&add](Acc& local, const double* keys, long long count) {
+                for (long long j = 0; j < count; ++j) add(local, keys[j]);
+              });
+}
+
+// The keys of a fixed sample of pairs, sorted: only a guess for a bracket, which the exact
+// count then checks.
+std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                                const Embedding& e, long long theiler) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const float* b = symmetric ? rows.x : cols.x;
   std::vector<double> d;
@@ -353,13 +457,114 @@ double SampledQuantile(const VectorSet& rows, const VectorSet& cols, bool symmet
   for (int tries = 0; tries < 400000 && d.size() < 100000; ++tries) {
     const long long i = next(n), j = next(m);
     if (std::llabs(i - j) < minGap) continue;
-    d.push_back(Distance(rows.x, i, b, j, e));
+    d.push_back(Key(rows.x, i, b, j, e));
   }
-  if (d.empty()) return std::numeric_limits<double>::infinity();
-  const auto at =
-      static_cast<std::size_t>(std::min(1.0, share) * static_cast<double>(d.size() - 1));
-  std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
-  return d[at];
+  std::sort(d.begin(), d.end());
+  return d;
+}
+
+// The sample's key below which about `share` of its pairs lie (infinity without a sample).
+double Quantile(const std::vector<double>& sorted, double share) {
+  if (sorted.empty()) return std::numeric_limits<double>::infinity();
+  const auto at = static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
+                                           static_cast<double>(sorted.size() - 1));
+  return sorted[at];
+}
+
+// The k-th smallest key of all pairs in one pass when it lies in [lo, hi]: the keys below lo
+// are counted, those within collected and partially sorted; else nullopt.
+// With a grid whose boxes are at least the distance of hi wide, only its neighbouring pairs.
+std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
+                                      const Embedding& e, long long theiler, const BoxGrid* grid,
+                                      long long k, long long weight, double lo, double hi) {
+  struct Acc {
+    long long below = 0;
+    std::vector<double> within;
+    Acc Local() const { return {}; }
+    void Merge(const Acc& o) {
+      below += o.below;
+      within.insert(within.end(), o.within.begin(), o.within.end());
+    }
+  } acc;
+  const auto add = [&](Acc& a, double key) {
+    if (key < lo)
+      ++a.below;
+    else if (key <= hi)
+      a.within.push_back(key);
+  };
+  // Most keys lie above the bracket: one test rejects them.
+  const auto addRow = [&](Acc& a, const double* keys, long long count) {
+    for (long long j = 0; j < count; ++j)
+      if (keys[j] <= hi) add(a, keys[j]);
+  };
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add, addRow);
+  const long long before = weight * acc.below;
+  if (k <= before || k > before + weight * static_cast<long long>(acc.within.size()))
+    return std::nullopt;
+  const long long rank = (k - before + weight - 1) / weight - 1;
+  const auto nth = acc.within.begin() + rank;
+  std::nth_element(acc.within.begin(), nth, acc.within.end());
+  return *nth;
+}
+
+double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
+               long long theiler, long long k, long long weight, long long pairs, double rate) {
+  const long long m = symmetric ? rows.n : cols.n;
+  const bool large = static_cast<double>(pairs) > 4e6;
+  const std::vector<double> sample =
+      large ? SampledKeys(rows, cols, symmetric, e, theiler) : std::vector<double>{};
+  // One pass over the pairs that keeps only the keys near the sample's guess, when those are few
+  // enough to hold: a margin of six standard errors of the sample's quantile. For a sparse plot
+  // a box grid as wide as the bracket's top leaves out the far pairs. The count is exact, so a
+  // guess that proves wrong only costs the selections below.
+  const double share = static_cast<double>(k) / static_cast<double>(weight * pairs);
+  const double drawn = static_cast<double>(std::max<std::size_t>(1, sample.size()));
+  const double margin = 6 * std::sqrt(share * (1 - share) / drawn) + 2 / drawn;
+  if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
+    const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
+    const double hi = share + margin < 1 ? Quantile(sample, share + margin)
+                                         : std::numeric_limits<double>::infinity();
+    std::optional<BoxGrid> grid;
+    if (e.norm != Norm::Minimum && std::isfinite(hi) && hi > 0) {
+      grid.emplace(symmetric ? rows : cols, e, DistanceOfKey(hi, e.norm));
+      if (grid->Visits() >= 0.3 * static_cast<double>(rows.n) * static_cast<double>(m))
+        grid.reset();
+    }
+    if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, grid ? &*grid : nullptr,
+                                       k, weight, lo, hi))
+      return *r;
+  }
+  // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and
+  // select among the pairs a box grid finds within q, never visiting the rest.
+  const VectorSet& gridded = symmetric ? rows : cols;
+  if (large && e.norm != Norm::Minimum && rate <= 0.1) {
+    const double top = Quantile(sample, 1.5 * rate + 0.002);
+    if (std::isfinite(top) && top > 0) {
+      const BoxGrid grid(gridded, e, DistanceOfKey(top, e.norm));
+      if (grid.Visits() < 0.3 * static_cast<double>(rows.n) * static_cast<double>(gridded.n)) {
+        const auto inBracket = [&](auto& acc, auto&& add) {
+          EachPairKey(rows, cols, symmetric, e, theiler, &grid, acc, add);
+        };
+        if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
+      }
+    }
+  }
+
+  // The largest key the samples allow bounds the histogram.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  const long long span = EmbeddingSpan(e);
+  for (const VectorSet* v : {&rows, &cols})
+    for (long long s = 0; s < v->n + span; ++s) {
+      lo = std::min(lo, static_cast<double>(v->x[s]));
+      hi = std::max(hi, static_cast<double>(v->x[s]));
+    }
+  const double top = e.norm == Norm::Euclidean ? (hi - lo) * (hi - lo) * e.dimension : hi - lo;
+  if (!(top > 0)) return 0;
+  const auto all = [&](auto& acc, auto&& add) {
+    EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add);
+  };
+  // Rounding may put a key a hair above the bound: widen it so every key is counted.
+  return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
 }
 
 }  // namespace
@@ -382,39 +587,8 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
   k = std::clamp(k, 1LL, total);
   if (k <= selfPairs) return 0;
   k -= selfPairs;
-
-  // A sparse plot: bracket the radius from a sample of pairs and select among the pairs a box
-  // grid finds within the bracket, never visiting the rest. The count is exact, so a bracket
-  // that proves too narrow only costs the all-pairs selection below.
-  const VectorSet& gridded = symmetric ? rows : cols;
-  if (e.norm != Norm::Minimum && rate <= 0.1 && static_cast<double>(pairs) > 4e6) {
-    const double top = SampledQuantile(rows, cols, symmetric, e, theiler, 1.5 * rate + 0.002);
-    if (std::isfinite(top) && top > 0) {
-      const BoxGrid grid(gridded, e, top);
-      if (grid.Visits() < 0.3 * static_cast<double>(n) * static_cast<double>(m)) {
-        const auto inBracket = [&](auto& acc, auto&& add) {
-          EachPairDistance(rows, cols, symmetric, e, theiler, &grid, acc, add);
-        };
-        if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
-      }
-    }
-  }
-
-  // The largest distance the samples allow bounds the histogram.
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  const long long span = EmbeddingSpan(e);
-  for (const VectorSet* v : {&rows, &cols})
-    for (long long s = 0; s < v->n + span; ++s) {
-      lo = std::min(lo, static_cast<double>(v->x[s]));
-      hi = std::max(hi, static_cast<double>(v->x[s]));
-    }
-  const double top = (hi - lo) * (e.norm == Norm::Euclidean ? std::sqrt(e.dimension) : 1.0);
-  if (!(top > 0)) return 0;
-  const auto all = [&](auto& acc, auto&& add) {
-    EachPairDistance(rows, cols, symmetric, e, theiler, nullptr, acc, add);
-  };
-  // Rounding may put a distance a hair above the bound: widen it so every distance is counted.
-  return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
+  // The root of the k-th key is the k-th distance: the root is monotone.
+  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate), e.norm);
 }
 
 }  // namespace tesmar::field

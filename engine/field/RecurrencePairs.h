@@ -3,7 +3,7 @@
 // auto, cross and joint recurrence, with the distances of delay vectors formed in double
 // precision (components in order; the Euclidean sum in the order of the components, then its
 // root). Two ways give the same pairs: every pair of a row (dense plots, and the minimum norm,
-// which no box can bound), or a box grid over the first two delay coordinates that visits only
+// which no box can bound), or a box grid over the first three delay coordinates that visits only
 // the pairs in neighbouring boxes (sparse plots of the Euclidean and maximum norms).
 
 #include <functional>
@@ -41,6 +41,13 @@ bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
     const std::function<bool(long long)>& goOn);
+
+// Pairs are compared by a key that orders them as their distances do: the distance, or for the
+// Euclidean norm the sum of squares before the root. KeyLimit gives the largest key whose
+// distance is at most the radius (so key <= KeyLimit(r) exactly when distance <= r);
+// DistanceOfKey turns a key back into its distance.
+double KeyLimit(double radius, Norm norm);
+double DistanceOfKey(double key, Norm norm);
 
 // Whether the grid is the faster way for this rule (Auto picks by it).
 bool GridPays(const PairRule& rule);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -159,7 +160,11 @@ TEST(Recurrence, RateRadiusOfASparsePlotIsTheKthOfAllPairs) {
     bool symmetric;
     Norm norm;
     double rate;
-  } cases[] = {{true, Norm::Euclidean, 0.01}, {false, Norm::Maximum, 0.05}};
+  } cases[] = {{true, Norm::Euclidean, 0.01},
+               {false, Norm::Maximum, 0.05},
+               {true, Norm::Euclidean, 0.5},
+               {false, Norm::Minimum, 0.2},
+               {true, Norm::Euclidean, 1.0}};
   for (const auto [symmetric, norm, rate] : cases) {
     const Embedding e{3, 2, norm};
     const VectorSet a{x.data(), 3000}, b{symmetric ? x.data() : y.data(), 3000};
@@ -172,7 +177,8 @@ TEST(Recurrence, RateRadiusOfASparsePlotIsTheKthOfAllPairs) {
           for (int c = 0; c < 3; ++c) {
             const double diff = static_cast<double>(b.x[j + 2 * c]) - a.x[i + 2 * c];
             sum = sum + diff * diff;
-            d = std::max(d, std::fabs(diff));
+            d = norm == Norm::Minimum && c > 0 ? std::min(d, std::fabs(diff))
+                                               : std::max(d, std::fabs(diff));
           }
           all.push_back(norm == Norm::Euclidean ? std::sqrt(sum) : d);
         }
@@ -181,6 +187,22 @@ TEST(Recurrence, RateRadiusOfASparsePlotIsTheKthOfAllPairs) {
     EXPECT_EQ(RateRadius(a, b, symmetric, e, 1, rate), all[static_cast<std::size_t>(k - 1)])
         << symmetric << " " << static_cast<int>(norm) << " " << rate;
   }
+}
+
+TEST(Recurrence, KeyLimitKeepsExactlyTheSumsWhoseRootIsWithinTheRadius) {
+  std::mt19937_64 gen(3);
+  std::uniform_real_distribution<double> mantissa(1, 2);
+  std::vector<double> radii = {0, 4.9e-324, 1e-160, 1, 0.1, 3, 1e150, 1e200};
+  for (int k = 0; k < 2000; ++k) radii.push_back(std::ldexp(mantissa(gen), k % 60 - 30));
+  for (double r : radii) {
+    const double t = KeyLimit(r, Norm::Euclidean);
+    const double above = std::nextafter(t, std::numeric_limits<double>::infinity());
+    EXPECT_LE(std::sqrt(t), r) << r;
+    EXPECT_TRUE(std::isinf(above) || std::sqrt(above) > r) << r;
+  }
+  EXPECT_LT(KeyLimit(-1, Norm::Euclidean), 0);
+  EXPECT_TRUE(std::isinf(KeyLimit(std::numeric_limits<double>::infinity(), Norm::Euclidean)));
+  EXPECT_EQ(KeyLimit(0.3, Norm::Maximum), 0.3);
 }
 
 TEST(Recurrence, NetworkOfHandCountedTriangles) {
@@ -205,25 +227,26 @@ TEST(Recurrence, NetworkOfHandCountedTriangles) {
 TEST(Recurrence, GridFindsThePairsOfEveryPair) {
   const std::vector<float> x = Random(1200, 5), y = Random(1200, 6);
   for (RecurrenceKind kind : {RecurrenceKind::Auto, RecurrenceKind::Cross, RecurrenceKind::Joint})
-    for (Norm norm : {Norm::Euclidean, Norm::Maximum}) {
-      PairRule rule;
-      rule.kind = kind;
-      rule.embedding = {3, 2, norm};
-      rule.rows = {x.data(), 1190};
-      rule.cols = kind == RecurrenceKind::Auto ? rule.rows : VectorSet{y.data(), 1190};
-      rule.theiler = 2;
-      rule.radius = rule.otherRadius = 0.4;
-      std::vector<std::vector<int>> a, b;
-      const auto keep = [](std::vector<std::vector<int>>& to) {
-        return [&to](long long, const std::vector<std::vector<int>>& band) {
-          to.insert(to.end(), band.begin(), band.end());
+    for (Norm norm : {Norm::Euclidean, Norm::Maximum})
+      for (int dimension : {1, 2, 3, 5}) {
+        PairRule rule;
+        rule.kind = kind;
+        rule.embedding = {dimension, 2, norm};
+        rule.rows = {x.data(), 1190};
+        rule.cols = kind == RecurrenceKind::Auto ? rule.rows : VectorSet{y.data(), 1190};
+        rule.theiler = 2;
+        rule.radius = rule.otherRadius = 0.4;
+        std::vector<std::vector<int>> a, b;
+        const auto keep = [](std::vector<std::vector<int>>& to) {
+          return [&to](long long, const std::vector<std::vector<int>>& band) {
+            to.insert(to.end(), band.begin(), band.end());
+          };
         };
-      };
-      const auto on = [](long long) { return true; };
-      ForEachRowBand(rule, PairMethod::AllPairs, keep(a), on);
-      ForEachRowBand(rule, PairMethod::Grid, keep(b), on);
-      EXPECT_EQ(a, b);
-    }
+        const auto on = [](long long) { return true; };
+        ForEachRowBand(rule, PairMethod::AllPairs, keep(a), on);
+        ForEachRowBand(rule, PairMethod::Grid, keep(b), on);
+        EXPECT_EQ(a, b) << dimension;
+      }
 }
 
 }  // namespace
