@@ -91,8 +91,7 @@ bool LoadSecond(const Arguments& args, S& s, StderrPlatform& platform) {
   if (s.kind == RecurrenceKind::Auto) return true;
   const std::string option = s.kind == RecurrenceKind::Cross ? "--cross" : "--joint";
   Signal second;
-  const bool loaded =
-      mpi::Speaks() && LoadOptionSeries(args, option, second, platform);
+  const bool loaded = mpi::Speaks() && LoadOptionSeries(args, option, second, platform);
   if (!mpi::ShareSeries(second, loaded)) return false;
   s.other = std::make_shared<std::vector<float>>(second.values() + 1,
                                                  second.values() + 1 + second.count());
