@@ -19,6 +19,15 @@ namespace tesmar::cli {
 const OptionSpec kOutputDirOption{"--output-dir", "DIR",
                                   "with several FILEs: the directory of their result files"};
 
+// The command's own options and those every command takes.
+std::vector<OptionSpec> AllOptions(const Command& c, const std::vector<std::string>& words) {
+  std::vector<OptionSpec> options = c.OptionsFor(words);
+  if (!c.ownsOutputDir) options.push_back(kOutputDirOption);
+  const auto& imports = ImportOptionSpecs();
+  options.insert(options.end(), imports.begin(), imports.end());
+  return options;
+}
+
 namespace {
 
 // Words in lines of at most 90 columns, as the rest of the help.
@@ -80,15 +89,6 @@ void PrintGeneralHelp() {
       "\nMessages go to standard error as 'error: TEXT', 'warning: TEXT' or 'info: TEXT'.\n"
       "Exit status: 0 done, 1 the file or the analysis was refused (any file of several),\n"
       "2 bad usage.\n");
-}
-
-// The command's own options and those every command takes.
-std::vector<OptionSpec> AllOptions(const Command& c, const std::vector<std::string>& words) {
-  std::vector<OptionSpec> options = c.OptionsFor(words);
-  if (!c.ownsOutputDir) options.push_back(kOutputDirOption);
-  const auto& imports = ImportOptionSpecs();
-  options.insert(options.end(), imports.begin(), imports.end());
-  return options;
 }
 
 void PrintCommandHelp(const Command& c) {

@@ -42,6 +42,8 @@ struct Command {
 const std::vector<Command>& AllCommands();
 // "--output-dir DIR", which every command takes besides its own options.
 extern const OptionSpec kOutputDirOption;
+// Every option the command takes with these words: its own, --output-dir and the import options.
+std::vector<OptionSpec> AllOptions(const Command& c, const std::vector<std::string>& words);
 // The command of that name, or null.
 const Command* FindCommand(const std::string& name);
 

@@ -61,8 +61,7 @@ std::string CompletionWords(const std::string& command) {
   }
   const Command* c = FindCommand(command);
   if (!c) return out;
-  std::vector<OptionSpec> options = c->options;
-  if (!c->ownsOutputDir) options.push_back(kOutputDirOption);
+  std::vector<OptionSpec> options = AllOptions(*c, {});
   options.push_back({"--help", "", ""});
   for (const auto& spec : options) {
     const CompletionEntry e = CompletionOf(spec);
