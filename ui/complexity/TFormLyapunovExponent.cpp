@@ -124,6 +124,9 @@ void TFormLyapunovExponent::FormShow() {
   steps_->setValue(d.steps);
   fitFrom_->setValue(d.fitFrom);
   fitTo_->setValue(d.fitTo);
+  // A series that knows its rate (imported sound, EDF, --rate) fills it in; otherwise the
+  // user's own entry stays.
+  if (signal_.rate() > 0) rate_->setText(QString::number(signal_.rate(), 'g', 10));
   ClearShownResult();
   clearResult();
   chart()->clear();

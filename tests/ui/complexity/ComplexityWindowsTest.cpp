@@ -156,5 +156,12 @@ TEST_F(LyapunovWindow, MarkersRefitAsTheyAreDraggedAndTheRateGivesPerSecond) {
   EXPECT_EQ(ReadFile(path), LyapunovAnalysis::ResultFile(s, r));
 }
 
+TEST_F(LyapunovWindow, ASeriesThatKnowsItsRateFillsItIn) {
+  Signal series = tesmar::testing::Henon(500);
+  series.setRate(250);
+  TFormLyapunovExponent& w = Show(std::move(series));
+  EXPECT_EQ(w.findChild<QLineEdit*>("ESamplingRate")->text(), "250");
+}
+
 }  // namespace
 }  // namespace tesmar::ui
