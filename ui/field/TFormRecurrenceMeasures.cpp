@@ -174,20 +174,25 @@ field::RecurrenceSettings TFormRecurrenceMeasures::Settings() const {
 
 bool TFormRecurrenceMeasures::OpenSecond(const QString& path) {
   Signal loaded;
-  if (OpenSignalFile(path.toStdString(), loaded, platform_, {}) != OpenOutcome::Loaded)
-    return false;
-  second_ = std::move(loaded);
-  secondName_->setText(QFileInfo(path).fileName() + QString(" (%1 values)").arg(second_.count()));
-  secondName_->setToolTip(path);
-  if (kind_->currentIndex() == 0) kind_->setCurrentIndex(1);
-  return true;
+  const bool ok = OpenSignalFile(path.toStdString(), loaded, platform_, {}) == OpenOutcome::Loaded;
+  platform_.ShowStatus(" Status: Ready");  // the reader said "Loading file..."
+  if (ok) TakeSecond(std::move(loaded), path);
+  return ok;
 }
 
 void TFormRecurrenceMeasures::BtnOpenSecondClick() {
   Signal loaded;
   std::string path;
-  if (OpenSignalWithDialog(loaded, platform_, {}, path) != OpenOutcome::Loaded) return;
-  OpenSecond(QString::fromStdString(path));
+  const OpenOutcome outcome = OpenSignalWithDialog(loaded, platform_, {}, path);
+  platform_.ShowStatus(" Status: Ready");
+  if (outcome == OpenOutcome::Loaded) TakeSecond(std::move(loaded), QString::fromStdString(path));
+}
+
+void TFormRecurrenceMeasures::TakeSecond(Signal loaded, const QString& path) {
+  second_ = std::move(loaded);
+  secondName_->setText(QFileInfo(path).fileName() + QString(" (%1 values)").arg(second_.count()));
+  secondName_->setToolTip(path);
+  if (kind_->currentIndex() == 0) kind_->setCurrentIndex(1);
 }
 
 void TFormRecurrenceMeasures::ClearShownResult() {

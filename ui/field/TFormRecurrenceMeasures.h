@@ -39,6 +39,7 @@ class TFormRecurrenceMeasures : public AnalysisWindow {
 
  private:
   void DrawPicture(const field::RecurrenceSettings& s);
+  void TakeSecond(Signal loaded, const QString& path);
 
   const Signal& signal_;
   Signal second_;

@@ -43,6 +43,8 @@ TEST_F(RecurrenceMeasuresWindow, CrossRecurrenceOfAnOpenedSeriesOverWindowsIsSho
   platform.AnswerOpenFile(secondPath);
   w.findChild<QPushButton*>("BtnOpenSecond")->click();
   EXPECT_TRUE(w.findChild<QLabel*>("LabelSecond")->text().startsWith("second.dat"));
+  ASSERT_FALSE(platform.statuses.empty());
+  EXPECT_EQ(platform.statuses.back(), " Status: Ready");  // not left at "Loading file..."
   // Opening a second series turns to cross recurrence, whose Theiler window is 0.
   EXPECT_EQ(w.findChild<QComboBox*>("ComboKind")->currentIndex(), 1);
   EXPECT_EQ(w.findChild<QSpinBox*>("SpinTheiler")->value(), 0);
