@@ -32,6 +32,7 @@ TFormEntropyFluctuation::TFormEntropyFluctuation(const Signal& signal, Platform&
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormEntropyFluctuation");
   setWindowTitle("Entropy and Fluctuation");
+  setHelpTopic("EntropyFluctuation.htm");
   setChartFileDialog("Save Chart", "DFAChart");
   DataFileFor("Save Sample Entropy", "SampleEntropy", "Sample Entropy");
   helpButton()->setToolTip("Help on entropy and fluctuation");

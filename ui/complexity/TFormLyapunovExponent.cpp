@@ -24,6 +24,7 @@ TFormLyapunovExponent::TFormLyapunovExponent(const Signal& signal, Platform& pla
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormLyapunovExponent");
   setWindowTitle("Lyapunov Exponent");
+  setHelpTopic("LyapunovExponent.htm");
   setChartFileDialog("Save Chart", "LyapunovChart");
   setDataFile(CsvDialog("Save Divergence Curve", "Lyapunov"), "Lyapunov Exponent");
   helpButton()->setToolTip("Help on the Lyapunov exponent");

@@ -45,6 +45,7 @@ TFormRecurrenceMeasures::TFormRecurrenceMeasures(const Signal& signal, Platform&
     : AnalysisWindow(platform, help, parent), signal_(signal) {
   setObjectName("TFormRecurrenceMeasures");
   setWindowTitle("Recurrence Measures");
+  setHelpTopic("RecurrenceMeasures.htm");
   setChartFileDialog("Save Chart", "RecurrenceMeasuresChart");
   setDataFile({"Save Recurrence Measures",
                {{"CSV (Comma delimited)", {"*.csv"}}},

@@ -56,6 +56,9 @@ const std::vector<std::pair<const char*, const char*>> kTopics = {
     {"TFormSurrogateTest", "SurrogateTest.htm"},
     {"TFormCorrelationSums", "CorrelationSums.htm"},
     {"TFormSpaceTimeSeparation", "SpaceTimeSeparation.htm"},
+    {"TFormRecurrenceMeasures", "RecurrenceMeasures.htm"},
+    {"TFormEntropyFluctuation", "EntropyFluctuation.htm"},
+    {"TFormLyapunovExponent", "LyapunovExponent.htm"},
 };
 
 QString ShippedHelp() {
