@@ -204,7 +204,7 @@ void TFormRecurrencePlot::BuildMenus() {
                                QKeySequence("Ctrl+O"), &TFormRecurrencePlot::OpenSignalClick);
   actions_["Import"] =
       AddAction(file, "&Import...", "Import a column, channel, variable or signal of a data file",
-                QKeySequence("Ctrl+I"), &TFormRecurrencePlot::ImportClick);
+                QKeySequence("Ctrl+Shift+I"), &TFormRecurrencePlot::ImportClick);
   BuildRecentMenu(file);
   actions_["Save"] =
       AddAction(file, "&Save recurrence plot as...", "Save recurrence plot as .bmp file",

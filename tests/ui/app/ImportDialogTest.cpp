@@ -1,6 +1,8 @@
 // File, Import...: the preview and count a user decides with, the choice kept per file type,
 // and the main window's caption naming the file and the column it read.
 
+#include <map>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +65,19 @@ TEST_F(ImportWindowTest, TheCaptionNamesTheFileAndTheColumn) {
   EXPECT_EQ(window.signal().rate(), 100);
   EXPECT_TRUE(window.windowTitle().endsWith("long.csv  (column 2 (v))"))
       << window.windowTitle().toStdString();
+}
+
+// Ctrl+I is Zoom In: a key two items share triggers neither.
+TEST_F(ImportWindowTest, NoTwoMenuItemsShareAKey) {
+  std::map<QString, QString> owner;
+  for (const QAction* a : window.findChildren<QAction*>()) {
+    if (a->shortcut().isEmpty()) continue;
+    const QString key = a->shortcut().toString();
+    const auto [it, added] = owner.emplace(key, a->objectName());
+    EXPECT_TRUE(added) << key.toStdString() << ": " << it->second.toStdString() << " and "
+                       << a->objectName().toStdString();
+  }
+  EXPECT_EQ(owner["Ctrl+Shift+I"], "MenuImport");
 }
 
 }  // namespace
