@@ -1,12 +1,11 @@
 // File, Import...: the preview and count a user decides with, the choice kept per file type,
 // and the main window's caption naming the file and the column it read.
 
-#include <map>
-
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <map>
 
 #include "MainWindowFixture.h"
 #include "ui/app/ImportDialog.h"
