@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/views/NumberFormat.h"
 
@@ -52,6 +53,13 @@ std::string TimeSeriesReadout(double index, double value) {
   const long long i = std::isfinite(t) ? static_cast<long long>(std::clamp(t, -1e15, 1e15)) : 0;
   return "Time Index = " + std::to_string(i) +
          "  Value = " + FormatFixed(static_cast<float>(value), 18, 5);
+}
+
+std::string TimeSeriesSecondsReadout(double seconds, double value) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.6g", std::isfinite(seconds) ? seconds : 0.0);
+  return std::string("Time = ") + time +
+         " s  Value = " + FormatFixed(static_cast<float>(value), 18, 5);
 }
 
 }  // namespace tesmar

@@ -37,5 +37,7 @@ struct TimeSeriesView {
 // The pointer read-out: "Time Index = 12  Value = 0.12346" (index truncated, value rounded to
 // single precision, five decimals).
 std::string TimeSeriesReadout(double index, double value);
+// The same for a chart in seconds (a series that knows its sampling rate): "Time = 1.25 s ...".
+std::string TimeSeriesSecondsReadout(double seconds, double value);
 
 }  // namespace tesmar

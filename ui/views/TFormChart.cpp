@@ -161,9 +161,17 @@ void TFormChart::BitShowClick() {
     statusLeft_->setText("Ready");
     return;
   }
+  // A series that knows its sampling rate is drawn in seconds from its start; otherwise the
+  // positions count from the first shown point.
+  const double rate = signal_.rate();
+  c->setAxisTitle(ChartAxis::Bottom, rate > 0 ? "Time (s)" : "Time (units)");
+  c->setLabelFormat(ChartAxis::Bottom, rate > 0 ? "###0.###" : "######");
   std::vector<ChartPoint> points(outcome.result->values.size());
-  for (std::size_t k = 0; k < points.size(); ++k)
-    points[k] = {static_cast<double>(k), outcome.result->values[k], {}, ChartView::kNavy};
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const double x =
+        rate > 0 ? (*first - 1 + static_cast<double>(k)) / rate : static_cast<double>(k);
+    points[k] = {x, outcome.result->values[k], {}, ChartView::kNavy};
+  }
   c->addPoints(0, std::move(points));
 
   statusLeft_->setText("Displaying chart, please wait...");
@@ -178,7 +186,9 @@ void TFormChart::BitShowClick() {
 void TFormChart::ChartMouseMove(QPointF value) {
   const QCustomPlot* p = chart()->plot();
   if (p->width() <= 0 || p->height() <= 0) value = {};
-  statusRight_->setText(QString::fromStdString(TimeSeriesReadout(value.x(), value.y())));
+  statusRight_->setText(QString::fromStdString(signal_.rate() > 0
+                                                   ? TimeSeriesSecondsReadout(value.x(), value.y())
+                                                   : TimeSeriesReadout(value.x(), value.y())));
 }
 
 }  // namespace tesmar::ui

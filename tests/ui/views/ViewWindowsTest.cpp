@@ -12,6 +12,8 @@
 #include "RecordingPlatform.h"
 #include "Series.h"
 #include "ShownWindow.h"
+#include "engine/views/NumberFormat.h"
+#include "engine/views/TimeSeriesView.h"
 #include "ui/common/ChartView.h"
 #include "ui/views/TFormChart.h"
 #include "ui/views/TFormGeneralStatistics.h"
@@ -71,6 +73,21 @@ TEST_F(TimeSeriesChartWindow, DrawsTheStretchCountedFromItsFirstPoint) {
   w.hide();
   w.show();
   EXPECT_EQ(w.findChild<QLabel*>("StatusRight")->text(), "");
+}
+
+TEST_F(TimeSeriesChartWindow, ASeriesThatKnowsItsRateIsDrawnInSeconds) {
+  Signal series = Ramp(1000);
+  series.setRate(100);
+  TFormChart& w = Show(std::move(series));
+  Edit("EFirst")->setText("101");
+  Edit("ELast")->setText("300");
+  ShowButton()->click();
+  ChartView* c = w.chart();
+  ASSERT_EQ(c->pointCount(0), 200);
+  EXPECT_EQ(c->point(0, 0).x, 1.0);  // the 101st value, 1 s after the first
+  EXPECT_EQ(c->point(0, 199).x, 2.99);
+  EXPECT_EQ(c->plot()->xAxis->label(), "Time (s)");
+  EXPECT_EQ(TimeSeriesSecondsReadout(1.5, 2), "Time = 1.5 s  Value = " + FormatFixed(2.0f, 18, 5));
 }
 
 TEST_F(TimeSeriesChartWindow, RefusesBadFieldsWithTheirTexts) {
