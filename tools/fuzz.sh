@@ -71,7 +71,7 @@ for name, a in [('f4', np.arange(5, dtype='<f4')), ('i2', np.arange(6, dtype='>i
     mat_reader)
       /usr/bin/python3 -c "
 import numpy as np, scipy.io, sys
-scipy.io.savemat(sys.argv[1] + '/m', {'x': np.arange(4.0), 'm': np.ones((2, 3), dtype='int16')})
+scipy.io.savemat(sys.argv[1] + '/m.mat', {'x': np.arange(4.0), 'm': np.ones((2, 3), dtype='int16')})
 d = open(sys.argv[1] + '/m.mat', 'rb').read(); open(sys.argv[1] + '/v5', 'wb').write(b'\\000' + d)
 " "$2" && rm -f "$2/m.mat" ;;
     edf_reader)
