@@ -394,6 +394,13 @@ TEST(BiosigImportTest, ReadsASignalByLabelOrNumberAtItsOwnRate) {
   o.signal = "ECG";
   EXPECT_NE(Import(path, o).messages.find("Its signals are: EEG Fz, Resp"), std::string::npos);
   EXPECT_EQ(Import(dir.Write("bad.edf", "0       not a header")).outcome, OpenOutcome::NothingRead);
+  // A header of another of BioSig's formats, which crashed inside the library, is refused first.
+  const Loaded alpha = Import(dir.Write("alpha.edf",
+                                        "\xff\xff\xff\xff\xff\xff"
+                                        "ALPHA-TRACE-MEDICAL\n,"));
+  EXPECT_EQ(alpha.outcome, OpenOutcome::NothingRead);
+  EXPECT_NE(alpha.messages.find("is not an EDF, BDF or GDF recording"), std::string::npos)
+      << alpha.messages;
 }
 
 TEST(ImportMemoryTest, AShortageShowsTheOutOfMemoryBox) {
