@@ -1,6 +1,7 @@
 #pragma once
 // Console output of Google Benchmark plus a closing table: for every benchmark named
-// "<case>/fast" beside "<case>/reference", the rate of each and their ratio.
+// "<case>/fast" beside "<case>/reference", the wall time of each in seconds and their ratio both
+// ways (goals are written as engine / floor, speed-ups as reference / engine).
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-40s %14s %14s %8s\n", "case", "fast /s", "reference /s", "ratio");
+    std::printf("\n%-40s %12s %12s %10s %10s\n", "case", "fast s", "reference s", "fast/ref",
+                "ref/fast");
     for (const auto& [name, fast] : seconds_) {
       const auto cut = name.find("/fast");
       if (cut == std::string::npos) continue;
@@ -28,11 +30,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       ref.replace(cut, 5, "/reference");
       const auto it = seconds_.find(ref);
       if (it == seconds_.end()) {
-        std::printf("%-40s %14.1f\n", name.substr(0, cut).c_str(), 1.0 / fast);
+        std::printf("%-40s %12.4g\n", name.substr(0, cut).c_str(), fast);
         continue;
       }
-      std::printf("%-40s %14.1f %14.1f %8.1f\n", name.substr(0, cut).c_str(), 1.0 / fast,
-                  1.0 / it->second, it->second / fast);
+      std::printf("%-40s %12.4g %12.4g %10.3g %10.3g\n", name.substr(0, cut).c_str(), fast,
+                  it->second, fast / it->second, it->second / fast);
     }
   }
 
