@@ -8,7 +8,7 @@
 
 namespace tesmar::field {
 
-// Line-length histograms: lengths[l] = number of lines of length l.
+// Line-length histograms: lengths[l] = number of lines of length l (lengths[0] is 0).
 struct LineHistograms {
   std::vector<long long> diagonal, vertical, white;
   long long recurrent = 0;   // recurrent cells of the whole matrix
@@ -22,9 +22,15 @@ class LineCounter {
   LineCounter(long long rows, long long cols, long long theiler, bool symmetric);
   // The recurrent columns of row `row`, increasing; rows come in increasing order.
   void Row(long long row, const int* cols, long long count);
+  // The rows first, first + 1, ... of a band, rowCols[r] those of row first + r. The diagonal
+  // and the vertical lines are counted at the same time, on two threads when it pays.
+  void Band(long long first, const std::vector<std::vector<int>>& rowCols);
   LineHistograms Finish();
 
  private:
+  // The two halves of Row: they touch separate state, so they may run side by side.
+  void Diagonals(long long row, const int* cols, long long count, long long& recurrent);
+  void Verticals(long long row, const int* cols, long long count);
   void Vertical(long long col, long long row);
   void CloseVertical(long long col);
 

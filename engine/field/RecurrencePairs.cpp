@@ -1,76 +1,22 @@
 #include "engine/field/RecurrencePairs.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 
+#include "engine/field/RecurrenceKeys.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
 
 namespace {
 
-// out[j - j0] = the key of d(a_i, b_j) for j0 <= j < j1: the distance, but for the Euclidean norm
-// the sum of squares before its root. The root is monotone, so keys order the pairs as their
-// distances do, and no pair pays for a root. The loop runs across j so that it vectorises; each
-// key still adds its components in their order, so its root equals the distance to the bit.
-// `stride` is how far apart b's components lie: the delay in a series, the count of vectors in
-// the grid's copy in box order.
-void RowKeys(const float* a, long long i, const float* b, long long j0, long long j1,
-             const Embedding& e, double* out, long long stride = 0) {
-  const long long len = j1 - j0;
-  const long long tau = e.delay;
-  const long long bStride = stride > 0 ? stride : tau;
-  switch (e.norm) {
-    case Norm::Euclidean:
-      for (long long j = 0; j < len; ++j) out[j] = 0;
-      for (int c = 0; c < e.dimension; ++c) {
-        const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * bStride;
-        for (long long j = 0; j < len; ++j) {
-          const double d = static_cast<double>(bj[j]) - ai;
-          out[j] = out[j] + d * d;
-        }
-      }
-      return;
-    case Norm::Maximum:
-      for (long long j = 0; j < len; ++j) out[j] = 0;
-      for (int c = 0; c < e.dimension; ++c) {
-        const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * bStride;
-        for (long long j = 0; j < len; ++j)
-          out[j] = std::max(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
-      }
-      return;
-    case Norm::Minimum:
-      for (long long j = 0; j < len; ++j) out[j] = std::numeric_limits<double>::infinity();
-      for (int c = 0; c < e.dimension; ++c) {
-        const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * bStride;
-        for (long long j = 0; j < len; ++j)
-          out[j] = std::min(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
-      }
-      return;
-  }
-}
-
-// One pair's key, by the same operations in the same order as RowKeys.
-inline double Key(const float* a, long long i, const float* b, long long j, const Embedding& e) {
-  const long long tau = e.delay;
-  double out = e.norm == Norm::Minimum ? std::numeric_limits<double>::infinity() : 0;
-  for (int c = 0; c < e.dimension; ++c) {
-    const double d = static_cast<double>(b[j + c * tau]) - static_cast<double>(a[i + c * tau]);
-    if (e.norm == Norm::Euclidean)
-      out = out + d * d;
-    else if (e.norm == Norm::Maximum)
-      out = std::max(out, std::fabs(d));
-    else
-      out = std::min(out, std::fabs(d));
-  }
-  return out;
-}
+// The most pairs the radius selection keeps for the collecting pass (8 bytes each).
+constexpr double kMaxKept = 1.6e7;
 
 // The admissible column ranges of row i: symmetric [i + W, n); else [0, i - W] and [i + W, cols).
 struct Ranges {
@@ -88,31 +34,49 @@ Ranges RowRanges(long long i, long long cols, long long theiler, bool symmetric)
   return r;
 }
 
-// The keys of the pairs within the radii: radius and otherRadius as KeyLimit gives them.
+// The keys of the pairs within the radii: radius and otherRadius as KeyLimit gives them, and
+// the first as float keys see it.
 struct Limits {
   double first, second;
+  FloatLimit firstFloat;
 };
 
-void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, std::vector<double>& d1,
-                 std::vector<double>& d2, std::vector<int>& out) {
+// One thread's room for the candidates of a row.
+struct Scratch {
+  std::vector<int> at;
+  std::vector<float> keys;
+  void Fit(long long len) {
+    if (at.size() < static_cast<std::size_t>(len)) {
+      at.resize(static_cast<std::size_t>(len));
+      keys.resize(static_cast<std::size_t>(len));
+    }
+  }
+};
+
+// Whether pair (i, j), within the first radius, is within the second too (joint recurrence).
+bool WithinSecond(const PairRule& rule, const Limits& limit, long long i, long long j) {
+  return rule.kind != RecurrenceKind::Joint ||
+         Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second;
+}
+
+void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, Scratch& scratch,
+                 std::vector<int>& out) {
   out.clear();
   const Ranges r = RowRanges(i, rule.Cols(), rule.theiler, rule.Symmetric());
   const float* b = rule.kind == RecurrenceKind::Cross ? rule.cols.x : rule.rows.x;
   for (int part = 0; part < 2; ++part) {
     const long long j0 = r.from[part], j1 = r.to[part];
     if (j1 <= j0) continue;
-    const auto len = static_cast<std::size_t>(j1 - j0);
-    if (d1.size() < len) d1.resize(len);
-    RowKeys(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
-    if (rule.kind == RecurrenceKind::Joint) {
-      if (d2.size() < len) d2.resize(len);
-      RowKeys(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
-      for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= limit.first && d2[j] <= limit.second)
-          out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
-    } else {
-      for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= limit.first) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
+    scratch.Fit(j1 - j0);
+    const long long found =
+        FloatCandidates(rule.rows.x, i, b, j0, j1 - j0, rule.embedding, limit.firstFloat.possible,
+                        scratch.at.data(), scratch.keys.data());
+    for (long long q = 0; q < found; ++q) {
+      const long long j = j0 + scratch.at[static_cast<std::size_t>(q)];
+      if (Within(scratch.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
+                 [&] { return Key(rule.rows.x, i, b, j, rule.embedding); }) &&
+          WithinSecond(rule, limit, i, j))
+        out.push_back(static_cast<int>(j));
     }
   }
 }
@@ -190,6 +154,17 @@ class BoxGrid {
   void RunKeys(const float* x, long long i, long long k0, long long k1, double* out) const {
     RowKeys(x, i, sorted_.data(), k0, k1, e_, out, n_);
   }
+  // The positions k0..k1 whose float key may be within `possible` (FloatCandidates).
+  long long RunCandidates(const float* x, long long i, long long k0, long long k1, float possible,
+                          Scratch& scratch) const {
+    scratch.Fit(k1 - k0);
+    return FloatCandidates(x, i, sorted_.data(), k0, k1 - k0, e_, possible, scratch.at.data(),
+                           scratch.keys.data(), n_);
+  }
+  // The double key of vector i of x and position k, as RunKeys forms it.
+  double RunKey(const float* x, long long i, long long k) const {
+    return Key(x, i, sorted_.data(), k, e_, n_);
+  }
   int Member(long long k) const { return members_[static_cast<std::size_t>(k)]; }
   double Coordinate(const float* x, long long i, int c) const {
     return static_cast<double>(x[i + static_cast<long long>(c) * e_.delay]);
@@ -258,27 +233,52 @@ BoxGrid GridFor(const PairRule& rule) {
 }
 
 void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, long long i,
-             std::vector<double>& d, std::vector<int>& out) {
+             Scratch& scratch, std::vector<int>& out) {
   out.clear();
   const bool cross = rule.kind == RecurrenceKind::Cross;
   const long long w = rule.theiler;
-  grid.NearRuns(rule.rows.x, i, [&](long long k0, long long k1) {
-    if (d.size() < static_cast<std::size_t>(k1 - k0)) d.resize(static_cast<std::size_t>(k1 - k0));
-    grid.RunKeys(rule.rows.x, i, k0, k1, d.data());
-    for (long long k = k0; k < k1; ++k) {
-      if (!(d[static_cast<std::size_t>(k - k0)] <= limit.first)) continue;
+  const float* x = rule.rows.x;
+  grid.NearRuns(x, i, [&](long long k0, long long k1) {
+    const long long found = grid.RunCandidates(x, i, k0, k1, limit.firstFloat.possible, scratch);
+    for (long long q = 0; q < found; ++q) {
+      const long long k = k0 + scratch.at[static_cast<std::size_t>(q)];
       const int j = grid.Member(k);
       if (cross ? (j - i < w && i - j < w) : j < i + w) continue;
-      if (rule.kind == RecurrenceKind::Joint &&
-          !(Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second))
-        continue;
-      out.push_back(j);
+      if (Within(scratch.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
+                 [&] { return grid.RunKey(x, i, k); }) &&
+          WithinSecond(rule, limit, i, j))
+        out.push_back(j);
     }
   });
   std::sort(out.begin(), out.end());
 }
 
+// Row i's recurrent columns among the pairs the radius selection kept.
+void KeptRow(const PairRule& rule, const Limits& limit, const KeptPairs& kept, long long i,
+             std::vector<int>& out) {
+  out.clear();
+  const float* b = rule.kind == RecurrenceKind::Cross ? rule.cols.x : rule.rows.x;
+  // The selection leaves out a vector with itself, on the diagonal of a symmetric plot.
+  if (rule.Symmetric() && rule.theiler == 0 &&
+      Key(rule.rows.x, i, rule.rows.x, i, rule.embedding) <= limit.first)
+    out.push_back(static_cast<int>(i));
+  const KeptPairs::Slice& row = kept.rows[static_cast<std::size_t>(i)];
+  const KeptPairs::Part& part = kept.parts[static_cast<std::size_t>(row.part)];
+  for (long long q = row.at; q < row.at + row.count; ++q) {
+    const int j = part.cols[static_cast<std::size_t>(q)];
+    if (Within(part.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
+               [&] { return Key(rule.rows.x, i, b, j, rule.embedding); }))
+      out.push_back(j);
+  }
+}
+
 }  // namespace
+
+long long KeptPairs::Kept() const {
+  long long total = 0;
+  for (const Part& p : parts) total += static_cast<long long>(p.cols.size());
+  return total;
+}
 
 double KeyLimit(double radius, Norm norm) {
   if (norm != Norm::Euclidean || std::isnan(radius)) return radius;
@@ -311,29 +311,38 @@ bool GridPays(const PairRule& rule) {
 bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
-    const std::function<bool(long long)>& goOn) {
-  const bool grid = method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule));
+    const std::function<bool(long long)>& goOn, const KeptPairs* kept) {
+  const Limits limit{KeyLimit(rule.radius, rule.embedding.norm),
+                     KeyLimit(rule.otherRadius, rule.embedding.norm),
+                     FloatLimitOf(KeyLimit(rule.radius, rule.embedding.norm), rule.embedding)};
+  // The pairs the radius selection kept hold every recurrent one when the limit is within them.
+  const bool fromKept = kept && method == PairMethod::Auto && kept->top >= limit.first &&
+                        rule.kind != RecurrenceKind::Joint;
+  const bool grid =
+      !fromKept && (method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule)));
   std::optional<BoxGrid> boxes;
   if (grid) boxes.emplace(GridFor(rule));
-  const Limits limit{KeyLimit(rule.radius, rule.embedding.norm),
-                     KeyLimit(rule.otherRadius, rule.embedding.norm)};
   const long long rows = rule.Rows();
   const long long bandRows = 512;
   std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::min(rows, bandRows)));
-  const double stepsPerRow = static_cast<double>(rule.Cols()) * rule.embedding.dimension;
+  const double stepsPerRow =
+      fromKept ? static_cast<double>(kept->Kept()) / static_cast<double>(std::max(1LL, rows))
+               : static_cast<double>(rule.Cols()) * rule.embedding.dimension;
   for (long long first = 0; first < rows; first += bandRows) {
     const long long count = std::min(bandRows, rows - first);
     lists.resize(static_cast<std::size_t>(count));
 #pragma omp parallel if (WorthThreads(stepsPerRow * static_cast <double>(count)))
     {
-      std::vector<double> d1, d2;
+      Scratch scratch;
 #pragma omp for schedule(dynamic, 8)
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
-        if (boxes)
-          GridRow(rule, limit, *boxes, first + r, d1, out);
+        if (fromKept)
+          KeptRow(rule, limit, *kept, first + r, out);
+        else if (boxes)
+          GridRow(rule, limit, *boxes, first + r, scratch, out);
         else
-          AllPairsRow(rule, limit, first + r, d1, d2, out);
+          AllPairsRow(rule, limit, first + r, scratch, out);
       }
     }
     band(first, lists);
@@ -471,12 +480,108 @@ double Quantile(const std::vector<double>& sorted, double share) {
   return sorted[at];
 }
 
+// The k-th among `below` keys under the bracket and the keys `within` it, when it lies there.
+template <class Keys>
+std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within) {
+  const long long before = weight * below;
+  if (k <= before || k > before + weight * static_cast<long long>(within.size()))
+    return std::nullopt;
+  const long long rank = (k - before + weight - 1) / weight - 1;
+  const auto nth = within.begin() + rank;
+  std::nth_element(within.begin(), nth, within.end());
+  return *nth;
+}
+
+// SelectInBracket over every pair, most of them decided by their float keys: only those near
+// the bracket or within it form their double key. With `kept`, each row's pairs that may lie
+// below hi are kept for the pass that collects the recurrent pairs.
+std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const VectorSet& cols,
+                                              bool symmetric, const Embedding& e, long long theiler,
+                                              long long k, long long weight, double lo, double hi,
+                                              KeptPairs* kept, double expected = 0) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
+  const float* b = symmetric ? rows.x : cols.x;
+  const FloatLimit top = FloatLimitOf(hi, e);
+  const FloatLimit under = FloatLimitOf(std::nextafter(lo, -1.0), e);  // certainly below lo
+  long long below = 0;
+  std::vector<double, LargePageAllocator<double>> within;
+  if (kept) {
+    kept->top = -1;
+    kept->parts.assign(static_cast<std::size_t>(omp_get_max_threads()), {});
+    kept->rows.assign(static_cast<std::size_t>(n), {});
+  }
+  const double steps = static_cast<double>(n) * static_cast<double>(m) * e.dimension;
+#pragma omp parallel if (WorthThreads(steps))
+  {
+    Scratch scratch;
+    long long localBelow = 0;
+    std::vector<double, LargePageAllocator<double>> localWithin;
+    const int thread = omp_get_thread_num();
+    KeptPairs::Part* part = kept ? &kept->parts[static_cast<std::size_t>(thread)] : nullptr;
+    if (part) {  // room for a fair share, so that growing copies nothing
+      const auto room = static_cast<std::size_t>(expected / omp_get_num_threads() * 1.25);
+      part->cols.reserve(room);
+      part->keys.reserve(room);
+    }
+#pragma omp for schedule(dynamic, 16)
+    for (long long i = 0; i < n; ++i) {
+      const long long at = part ? static_cast<long long>(part->cols.size()) : 0;
+      const Ranges r = RowRanges(i, m, rowTheiler, symmetric);
+      for (int p = 0; p < 2; ++p) {
+        const long long j0 = r.from[p], j1 = r.to[p];
+        if (j1 <= j0) continue;
+        scratch.Fit(j1 - j0);
+        const long long found = FloatCandidates(rows.x, i, b, j0, j1 - j0, e, top.possible,
+                                                scratch.at.data(), scratch.keys.data());
+        for (long long q = 0; q < found; ++q) {
+          const float f = scratch.keys[static_cast<std::size_t>(q)];
+          const long long j = j0 + scratch.at[static_cast<std::size_t>(q)];
+          if (part) {
+            part->cols.push_back(static_cast<int>(j));
+            part->keys.push_back(f);
+          }
+          if (f <= under.certain) {
+            ++localBelow;
+            continue;
+          }
+          const double key = Key(rows.x, i, b, j, e);
+          if (key < lo)
+            ++localBelow;
+          else if (key <= hi)
+            localWithin.push_back(key);
+        }
+      }
+      if (part)
+        kept->rows[static_cast<std::size_t>(i)] = {thread, at,
+                                                   static_cast<long long>(part->cols.size()) - at};
+    }
+#pragma omp critical
+    {
+      below += localBelow;
+      within.insert(within.end(), localWithin.begin(), localWithin.end());
+    }
+  }
+  const auto kth = KthInBracket(k, weight, below, within);
+  if (kept) {
+    if (kth)
+      kept->top = hi;
+    else
+      *kept = {};
+  }
+  return kth;
+}
+
 // The k-th smallest key of all pairs in one pass when it lies in [lo, hi]: the keys below lo
 // are counted, those within collected and partially sorted; else nullopt.
 // With a grid whose boxes are at least the distance of hi wide, only its neighbouring pairs.
 std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
                                       const Embedding& e, long long theiler, const BoxGrid* grid,
-                                      long long k, long long weight, double lo, double hi) {
+                                      long long k, long long weight, double lo, double hi,
+                                      KeptPairs* kept, double expected) {
+  if (!grid)
+    return SelectInBracketAllPairs(rows, cols, symmetric, e, theiler, k, weight, lo, hi, kept,
+                                   expected);
   struct Acc {
     long long below = 0;
     std::vector<double> within;
@@ -498,17 +603,12 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
       if (keys[j] <= hi) add(a, keys[j]);
   };
   EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add, addRow);
-  const long long before = weight * acc.below;
-  if (k <= before || k > before + weight * static_cast<long long>(acc.within.size()))
-    return std::nullopt;
-  const long long rank = (k - before + weight - 1) / weight - 1;
-  const auto nth = acc.within.begin() + rank;
-  std::nth_element(acc.within.begin(), nth, acc.within.end());
-  return *nth;
+  return KthInBracket(k, weight, acc.below, acc.within);
 }
 
 double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-               long long theiler, long long k, long long weight, long long pairs, double rate) {
+               long long theiler, long long k, long long weight, long long pairs, double rate,
+               KeptPairs* kept) {
   const long long m = symmetric ? rows.n : cols.n;
   const bool large = static_cast<double>(pairs) > 4e6;
   const std::vector<double> sample =
@@ -524,14 +624,19 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
     const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
                                          : std::numeric_limits<double>::infinity();
+    // Keeping the pairs below hi spares the pass that collects the recurrent ones; they are
+    // held when few enough. A float pass over every pair costs about what a grid visiting a
+    // tenth of them does.
+    const double expected = (share + margin) * static_cast<double>(pairs);
+    const bool keep = kept && expected < kMaxKept;
     std::optional<BoxGrid> grid;
     if (e.norm != Norm::Minimum && std::isfinite(hi) && hi > 0) {
       grid.emplace(symmetric ? rows : cols, e, DistanceOfKey(hi, e.norm));
-      if (grid->Visits() >= 0.3 * static_cast<double>(rows.n) * static_cast<double>(m))
-        grid.reset();
+      const double all = static_cast<double>(rows.n) * static_cast<double>(m);
+      if (grid->Visits() >= (keep ? 0.1 : 0.3) * all) grid.reset();
     }
     if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, grid ? &*grid : nullptr,
-                                       k, weight, lo, hi))
+                                       k, weight, lo, hi, grid || !keep ? nullptr : kept, expected))
       return *r;
   }
   // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and
@@ -570,7 +675,8 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
 }  // namespace
 
 double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                  long long theiler, double rate) {
+                  long long theiler, double rate, KeptPairs* kept) {
+  if (kept) *kept = {};
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   // Admissible ordered pairs: symmetric ones twice, from their upper part j >= i + max(W, 1),
   // and the n pairs of a vector with itself when W = 0.
@@ -588,7 +694,8 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
   if (k <= selfPairs) return 0;
   k -= selfPairs;
   // The root of the k-th key is the k-th distance: the root is monotone.
-  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate), e.norm);
+  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate, kept),
+                       e.norm);
 }
 
 }  // namespace tesmar::field
