@@ -125,25 +125,31 @@ std::optional<RecurrenceMeasures> ComputeRecurrenceWindow(const Signal& signal,
   LineCounter lines(rule.Rows(), rule.Cols(), rule.theiler, rule.Symmetric());
   std::optional<BitMatrix> network;
   if (s.network) network.emplace(rule.Rows());
-  const bool finished = ForEachRowBand(
-      rule, PairMethod::Auto,
-      [&](long long first, const std::vector<std::vector<int>>& band) {
-        lines.Band(first, band);
-        if (network)
-          for (std::size_t r = 0; r < band.size(); ++r) {
-            const long long row = first + static_cast<long long>(r);
-            for (int j : band[r])
-              if (j != row) {
-                network->Set(row, j);
-                network->Set(j, row);
-              }
-          }
-      },
-      [&](long long rowsDone) {
-        feedback.SetProgress(progressBase + static_cast<double>(rowsDone));
-        return !feedback.Canceled();
-      },
-      &kept);
+  const auto progress = [&](long long rowsDone) {
+    feedback.SetProgress(progressBase + static_cast<double>(rowsDone));
+    return !feedback.Canceled();
+  };
+  // Without a network, the rows of the kept pairs go to the line counter straight from them.
+  const bool finished =
+      !network && KeptServes(rule, &kept)
+          ? lines.CountRows([rows = KeptRows(rule, kept)](
+                                long long i, std::vector<int>& cols) { rows.Row(i, cols); },
+                            progress)
+          : ForEachRowBand(
+                rule, PairMethod::Auto,
+                [&](long long first, const std::vector<std::vector<int>>& band) {
+                  lines.Band(first, band);
+                  if (network)
+                    for (std::size_t r = 0; r < band.size(); ++r) {
+                      const long long row = first + static_cast<long long>(r);
+                      for (int j : band[r])
+                        if (j != row) {
+                          network->Set(row, j);
+                          network->Set(j, row);
+                        }
+                    }
+                },
+                progress, &kept);
   if (!finished) return std::nullopt;
   AddLineMeasures(lines.Finish(), s, m);
   if (network) {

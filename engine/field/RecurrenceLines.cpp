@@ -1,5 +1,8 @@
 #include "engine/field/RecurrenceLines.h"
 
+#include <omp.h>
+
+#include <atomic>
 #include <cmath>
 
 #include "engine/platform/ThreadPolicy.h"
@@ -8,10 +11,12 @@ namespace tesmar::field {
 
 LineCounter::LineCounter(long long rows, long long cols, long long theiler, bool symmetric)
     : rows_(rows), cols_(cols), theiler_(theiler), symmetric_(symmetric) {
-  diagLast_.assign(static_cast<std::size_t>(rows + cols), -2);
-  diagRun_.assign(diagLast_.size(), 0);
-  colLast_.assign(static_cast<std::size_t>(cols), -1);
-  colRun_.assign(colLast_.size(), 0);
+  diag_.assign(static_cast<std::size_t>(rows + cols), Run{-2, 0});
+  col_.assign(static_cast<std::size_t>(cols), Run{-1, 0});
+  // A row ends at most one line per pair and per column it touches, twice for a symmetric one.
+  diagEnded_.resize(static_cast<std::size_t>(cols) + 1);
+  verticalEnded_.resize(2 * static_cast<std::size_t>(cols) + 2);
+  whiteEnded_.resize(verticalEnded_.size());
   const std::size_t longest = static_cast<std::size_t>(std::max(rows, cols)) + 1;
   h_.diagonal.assign(longest, 0);
   h_.vertical.assign(longest, 0);
@@ -25,77 +30,102 @@ LineCounter::LineCounter(long long rows, long long cols, long long theiler, bool
   h_.admissible = rows * cols - band;
 }
 
-// The counters below take no branch on the data: a run that goes on adds its count to slot 0 of
-// a histogram, which Finish clears, so that the rows' irregular runs cost no mispredictions.
+// The counters below take no branch on the data, and gather the lengths of the lines that end
+// in a row before adding them to the histograms: a count added at every pair would chain the
+// pairs through one memory cell.
 
 void LineCounter::CloseVertical(long long col) {
-  int& run = colRun_[static_cast<std::size_t>(col)];
-  ++h_.vertical[static_cast<std::size_t>(run)];
+  int& run = col_[static_cast<std::size_t>(col)].length;
+  if (run > 0) ++h_.vertical[static_cast<std::size_t>(run)];
   run = 0;
 }
 
-// Row `row` of column `col` is recurrent; rows of a column come in increasing order.
-void LineCounter::Vertical(long long col, long long row) {
-  const auto c = static_cast<std::size_t>(col);
-  const long long last = colLast_[c];
+namespace {
+
+void AddEnded(std::vector<long long>& histogram, const std::vector<int>& ended, long long count,
+              long long weight = 1) {
+  for (long long k = 0; k < count; ++k)
+    histogram[static_cast<std::size_t>(ended[static_cast<std::size_t>(k)])] += weight;
+}
+
+}  // namespace
+
+// Row `row` of column `col` is recurrent; rows of a column come in increasing order. The line
+// that ends goes to vertical[v], the white line before this point to white[w].
+inline void LineCounter::Vertical(long long col, long long row, int* vertical, long long& v,
+                                  int* white, long long& w) {
+  Run& state = col_[static_cast<std::size_t>(col)];
+  const long long last = state.last;
   const bool goesOn = last >= 0 && row == last + 1;
-  const long long run = colRun_[c];
-  ++h_.vertical[static_cast<std::size_t>(goesOn ? 0 : run)];
+  vertical[v] = state.length;
+  v += !goesOn && state.length > 0;
   // The white line between, unless the band lies between its ends.
-  const bool white = !goesOn && last >= 0 && (theiler_ == 0 || (last < col) == (row < col));
-  ++h_.white[static_cast<std::size_t>(white ? row - last - 1 : 0)];
-  colRun_[c] = static_cast<int>(goesOn ? run + 1 : 1);
-  colLast_[c] = static_cast<int>(row);
+  white[w] = static_cast<int>(row - last - 1);
+  w += !goesOn && last >= 0 && (theiler_ == 0 || (last < col) == (row < col));
+  state = {static_cast<int>(row), goesOn ? state.length + 1 : 1};
 }
 
 void LineCounter::Diagonals(long long row, const int* cols, long long count, long long& recurrent) {
-  long long* diagonal = h_.diagonal.data();
-  int* last = diagLast_.data();
-  int* runs = diagRun_.data();
-  const long long weight = symmetric_ ? 2 : 1;
-  for (long long n = 0; n < count; ++n) {
-    const long long col = cols[n];
-    const auto d = static_cast<std::size_t>(col - row + rows_ - 1);
-    const bool main = symmetric_ && col == row;
-    const long long w = main ? 1 : weight;
-    recurrent += w;
-    const bool goesOn = last[d] == row - 1;
-    const int run = runs[d];
-    diagonal[goesOn ? 0 : run] += w;
-    runs[d] = goesOn ? run + 1 : 1;
-    last[d] = static_cast<int>(row);
+  long long n = 0;
+  if (symmetric_ && count > 0 && cols[0] == row) {  // the main diagonal counts once
+    Run& state = diag_[static_cast<std::size_t>(rows_ - 1)];
+    const bool goesOn = state.last == row - 1;
+    if (!goesOn && state.length > 0) ++h_.diagonal[static_cast<std::size_t>(state.length)];
+    state = {static_cast<int>(row), goesOn ? state.length + 1 : 1};
+    ++recurrent;
+    n = 1;
   }
+  const long long weight = symmetric_ ? 2 : 1;
+  recurrent += weight * (count - n);
+  Run* diag = diag_.data();
+  int* ended = diagEnded_.data();
+  long long e = 0;
+  for (; n < count; ++n) {
+    const auto d = static_cast<std::size_t>(cols[n] - row + rows_ - 1);
+    const Run state = diag[d];
+    const bool goesOn = state.last == row - 1;
+    ended[e] = state.length;
+    e += !goesOn && state.length > 0;
+    diag[d] = {static_cast<int>(row), goesOn ? state.length + 1 : 1};
+  }
+  AddEnded(h_.diagonal, diagEnded_, e, weight);
 }
 
 void LineCounter::Verticals(long long row, const int* cols, long long count) {
+  int* vertical = verticalEnded_.data();
+  int* white = whiteEnded_.data();
+  long long v = 0, w = 0;
   if (!symmetric_) {
-    for (long long n = 0; n < count; ++n) Vertical(cols[n], row);
-    return;
-  }
-  // Column `row` is complete with this row: its upper part came from the rows before, its lower
-  // part is this row's columns (the matrix is symmetric).
-  if (theiler_ == 0) {
-    for (long long n = 0; n < count; ++n) Vertical(row, cols[n]);
-    CloseVertical(row);
+    for (long long n = 0; n < count; ++n) Vertical(cols[n], row, vertical, v, white, w);
   } else {
-    // The band lies between the two parts: the upper part's run ends, and the lower part's
-    // lines and gaps are the runs and gaps of this row's columns.
-    CloseVertical(row);
-    long long* vertical = h_.vertical.data();
-    long long* white = h_.white.data();
-    long long prev = -2, run = 0;
-    for (long long n = 0; n < count; ++n) {
-      const long long col = cols[n];
-      const bool goesOn = col == prev + 1;
-      ++vertical[goesOn ? 0 : run];
-      ++white[!goesOn && prev >= 0 ? col - prev - 1 : 0];
-      run = goesOn ? run + 1 : 1;
-      prev = col;
+    // Column `row` is complete with this row: its upper part came from the rows before, its
+    // lower part is this row's columns (the matrix is symmetric).
+    if (theiler_ == 0) {
+      for (long long n = 0; n < count; ++n) Vertical(row, cols[n], vertical, v, white, w);
+      CloseVertical(row);
+    } else {
+      // The band lies between the two parts: the upper part's run ends, and the lower part's
+      // lines and gaps are the runs and gaps of this row's columns.
+      CloseVertical(row);
+      long long prev = -2, run = 0;
+      for (long long n = 0; n < count; ++n) {
+        const long long col = cols[n];
+        const bool goesOn = col == prev + 1;
+        vertical[v] = static_cast<int>(run);
+        v += !goesOn && run > 0;
+        white[w] = static_cast<int>(col - prev - 1);
+        w += !goesOn && prev >= 0;
+        run = goesOn ? run + 1 : 1;
+        prev = col;
+      }
+      vertical[v] = static_cast<int>(run);
+      v += run > 0;
     }
-    ++vertical[run];
+    for (long long n = 0; n < count; ++n)
+      if (cols[n] > row) Vertical(cols[n], row, vertical, v, white, w);
   }
-  for (long long n = 0; n < count; ++n)
-    if (cols[n] > row) Vertical(cols[n], row);
+  AddEnded(h_.vertical, verticalEnded_, v);
+  AddEnded(h_.white, whiteEnded_, w);
 }
 
 void LineCounter::Row(long long row, const int* cols, long long count) {
@@ -121,15 +151,35 @@ void LineCounter::Band(long long first, const std::vector<std::vector<int>>& row
   h_.recurrent += recurrent;
 }
 
+bool LineCounter::CountRows(const std::function<void(long long, std::vector<int>&)>& row,
+                            const std::function<bool(long long)>& goOn) {
+  std::atomic<bool> stop{false};
+  long long recurrent = 0;
+#pragma omp parallel num_threads(2) if (WorthThreads(static_cast <double>(rows_) * 1000))
+  {
+    std::vector<int> cols;
+    const bool first = omp_get_thread_num() == 0;
+    const bool both = omp_get_num_threads() == 1;
+    for (long long i = 0; i < rows_ && !stop.load(std::memory_order_relaxed); ++i) {
+      row(i, cols);
+      const auto count = static_cast<long long>(cols.size());
+      if (first) Diagonals(i, cols.data(), count, recurrent);
+      if (!first || both) Verticals(i, cols.data(), count);
+      if (first && (i + 1) % 512 == 0 && !goOn(i + 1)) stop = true;
+    }
+  }
+  h_.recurrent += recurrent;
+  return !stop && goOn(rows_);
+}
+
 LineHistograms LineCounter::Finish() {
-  for (std::size_t d = 0; d < diagRun_.size(); ++d) {
-    if (diagRun_[d] == 0) continue;
+  for (std::size_t d = 0; d < diag_.size(); ++d) {
+    if (diag_[d].length == 0) continue;
     const bool main = symmetric_ && static_cast<long long>(d) == rows_ - 1;
-    h_.diagonal[static_cast<std::size_t>(diagRun_[d])] += main ? 1 : 1 + symmetric_;
-    diagRun_[d] = 0;
+    h_.diagonal[static_cast<std::size_t>(diag_[d].length)] += main ? 1 : 1 + symmetric_;
+    diag_[d].length = 0;
   }
   for (long long c = 0; c < cols_; ++c) CloseVertical(c);
-  h_.diagonal[0] = h_.vertical[0] = h_.white[0] = 0;
   return std::move(h_);
 }
 

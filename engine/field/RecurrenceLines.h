@@ -4,11 +4,12 @@
 // Cells of the Theiler band are not recurrent and end every kind of line; a white vertical line
 // counts only between two recurrent points of its column with no band cell between them.
 
+#include <functional>
 #include <vector>
 
 namespace tesmar::field {
 
-// Line-length histograms: lengths[l] = number of lines of length l (lengths[0] is 0).
+// Line-length histograms: lengths[l] = number of lines of length l.
 struct LineHistograms {
   std::vector<long long> diagonal, vertical, white;
   long long recurrent = 0;   // recurrent cells of the whole matrix
@@ -25,19 +26,31 @@ class LineCounter {
   // The rows first, first + 1, ... of a band, rowCols[r] those of row first + r. The diagonal
   // and the vertical lines are counted at the same time, on two threads when it pays.
   void Band(long long first, const std::vector<std::vector<int>>& rowCols);
+  // Rows 0, 1, ... of the whole matrix, row(i, cols) giving those of row i, on two threads:
+  // one counts the diagonals, the other the columns, each forming the rows it needs itself, so
+  // that nothing passes between them until the end. goOn(rowsDone) is polled on the calling
+  // thread every few hundred rows; false stops the count (and returns false).
+  bool CountRows(const std::function<void(long long, std::vector<int>&)>& row,
+                 const std::function<bool(long long)>& goOn);
   LineHistograms Finish();
 
  private:
   // The two halves of Row: they touch separate state, so they may run side by side.
   void Diagonals(long long row, const int* cols, long long count, long long& recurrent);
   void Verticals(long long row, const int* cols, long long count);
-  void Vertical(long long col, long long row);
+  void Vertical(long long col, long long row, int* vertical, long long& v, int* white,
+                long long& w);
   void CloseVertical(long long col);
 
   long long rows_, cols_, theiler_;
   bool symmetric_;
-  std::vector<int> diagLast_, diagRun_;  // per diagonal j - i + rows - 1
-  std::vector<int> colLast_, colRun_;    // per column; last recurrent row, -1 none
+  // The last recurrent row of a line and the length of its run, side by side: one access each.
+  struct Run {
+    int last, length;
+  };
+  std::vector<Run> diag_;  // per diagonal j - i + rows - 1; last -2 none
+  std::vector<Run> col_;   // per column; last -1 none
+  std::vector<int> diagEnded_, verticalEnded_, whiteEnded_;  // lengths ended in one row
   LineHistograms h_;
 };
 

@@ -253,26 +253,45 @@ void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, lon
   std::sort(out.begin(), out.end());
 }
 
-// Row i's recurrent columns among the pairs the radius selection kept.
-void KeptRow(const PairRule& rule, const Limits& limit, const KeptPairs& kept, long long i,
-             std::vector<int>& out) {
-  out.clear();
-  const float* b = rule.kind == RecurrenceKind::Cross ? rule.cols.x : rule.rows.x;
-  // The selection leaves out a vector with itself, on the diagonal of a symmetric plot.
-  if (rule.Symmetric() && rule.theiler == 0 &&
-      Key(rule.rows.x, i, rule.rows.x, i, rule.embedding) <= limit.first)
-    out.push_back(static_cast<int>(i));
-  const KeptPairs::Slice& row = kept.rows[static_cast<std::size_t>(i)];
-  const KeptPairs::Part& part = kept.parts[static_cast<std::size_t>(row.part)];
-  for (long long q = row.at; q < row.at + row.count; ++q) {
-    const int j = part.cols[static_cast<std::size_t>(q)];
-    if (Within(part.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
-               [&] { return Key(rule.rows.x, i, b, j, rule.embedding); }))
-      out.push_back(j);
-  }
+Limits LimitsOf(const PairRule& rule) {
+  const double first = KeyLimit(rule.radius, rule.embedding.norm);
+  return {first, KeyLimit(rule.otherRadius, rule.embedding.norm),
+          FloatLimitOf(first, rule.embedding)};
 }
 
 }  // namespace
+
+bool KeptServes(const PairRule& rule, const KeptPairs* kept) {
+  return kept && kept->top >= KeyLimit(rule.radius, rule.embedding.norm) &&
+         rule.kind != RecurrenceKind::Joint;
+}
+
+KeptRows::KeptRows(const PairRule& rule, const KeptPairs& kept)
+    : rule_(rule), kept_(kept), limit_(KeyLimit(rule.radius, rule.embedding.norm)) {
+  float_ = FloatLimitOf(limit_, rule.embedding);
+}
+
+void KeptRows::Row(long long i, std::vector<int>& out) const {
+  const KeptPairs::Slice& row = kept_.rows[static_cast<std::size_t>(i)];
+  const KeptPairs::Part& part = kept_.parts[static_cast<std::size_t>(row.part)];
+  out.resize(static_cast<std::size_t>(row.count) + 1);
+  int* to = out.data();
+  long long n = 0;
+  const float* x = rule_.rows.x;
+  const float* b = rule_.kind == RecurrenceKind::Cross ? rule_.cols.x : x;
+  // The selection leaves out a vector with itself, on the diagonal of a symmetric plot.
+  if (rule_.Symmetric() && rule_.theiler == 0 && Key(x, i, x, i, rule_.embedding) <= limit_)
+    to[n++] = static_cast<int>(i);
+  const int* cols = part.cols.data() + row.at;
+  const float* keys = part.keys.data() + row.at;
+  // Written before it is known whether it stays: most are certain, few need their double key.
+  for (long long q = 0; q < row.count; ++q) {
+    to[n] = cols[q];
+    n += keys[q] <= float_.certain ||
+         (keys[q] <= float_.possible && Key(x, i, b, cols[q], rule_.embedding) <= limit_);
+  }
+  out.resize(static_cast<std::size_t>(n));
+}
 
 long long KeptPairs::Kept() const {
   long long total = 0;
@@ -312,12 +331,10 @@ bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
     const std::function<bool(long long)>& goOn, const KeptPairs* kept) {
-  const Limits limit{KeyLimit(rule.radius, rule.embedding.norm),
-                     KeyLimit(rule.otherRadius, rule.embedding.norm),
-                     FloatLimitOf(KeyLimit(rule.radius, rule.embedding.norm), rule.embedding)};
-  // The pairs the radius selection kept hold every recurrent one when the limit is within them.
-  const bool fromKept = kept && method == PairMethod::Auto && kept->top >= limit.first &&
-                        rule.kind != RecurrenceKind::Joint;
+  const Limits limit = LimitsOf(rule);
+  const bool fromKept = method == PairMethod::Auto && KeptServes(rule, kept);
+  std::optional<KeptRows> keptRows;
+  if (fromKept) keptRows.emplace(rule, *kept);
   const bool grid =
       !fromKept && (method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule)));
   std::optional<BoxGrid> boxes;
@@ -338,7 +355,7 @@ bool ForEachRowBand(
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
         if (fromKept)
-          KeptRow(rule, limit, *kept, first + r, out);
+          keptRows->Row(first + r, out);
         else if (boxes)
           GridRow(rule, limit, *boxes, first + r, scratch, out);
         else
@@ -450,8 +467,8 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
               });
 }
 
-// The keys of a fixed sample of pairs, sorted: only a guess for a bracket, which the exact
-// count then checks.
+// The keys of a fixed sample of pairs: only a guess for a bracket, which the exact count then
+// checks.
 std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bool symmetric,
                                 const Embedding& e, long long theiler) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
@@ -468,16 +485,17 @@ std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bo
     if (std::llabs(i - j) < minGap) continue;
     d.push_back(Key(rows.x, i, b, j, e));
   }
-  std::sort(d.begin(), d.end());
   return d;
 }
 
-// The sample's key below which about `share` of its pairs lie (infinity without a sample).
-double Quantile(const std::vector<double>& sorted, double share) {
-  if (sorted.empty()) return std::numeric_limits<double>::infinity();
-  const auto at = static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
-                                           static_cast<double>(sorted.size() - 1));
-  return sorted[at];
+// The sample's key below which about `share` of its pairs lie (infinity without a sample),
+// selected in place: the order of the sample changes, not its keys.
+double Quantile(std::vector<double>& sample, double share) {
+  if (sample.empty()) return std::numeric_limits<double>::infinity();
+  const auto at = sample.begin() + static_cast<long long>(std::clamp(share, 0.0, 1.0) *
+                                                          static_cast<double>(sample.size() - 1));
+  std::nth_element(sample.begin(), at, sample.end());
+  return *at;
 }
 
 // The k-th among `below` keys under the bracket and the keys `within` it, when it lies there.
@@ -534,18 +552,22 @@ std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const Vecto
         scratch.Fit(j1 - j0);
         const long long found = FloatCandidates(rows.x, i, b, j0, j1 - j0, e, top.possible,
                                                 scratch.at.data(), scratch.keys.data());
+        const int* at = scratch.at.data();
+        const float* keys = scratch.keys.data();
+        if (part) {
+          const std::size_t from = part->cols.size(), count = static_cast<std::size_t>(found);
+          part->cols.resize(from + count);
+          part->keys.resize(from + count);
+          for (std::size_t q = 0; q < count; ++q) {
+            part->cols[from + q] = static_cast<int>(j0 + at[q]);
+            part->keys[from + q] = keys[q];
+          }
+        }
+        // Most candidates lie well below the bracket: counted at once; the rest by their keys.
+        for (long long q = 0; q < found; ++q) localBelow += keys[q] <= under.certain;
         for (long long q = 0; q < found; ++q) {
-          const float f = scratch.keys[static_cast<std::size_t>(q)];
-          const long long j = j0 + scratch.at[static_cast<std::size_t>(q)];
-          if (part) {
-            part->cols.push_back(static_cast<int>(j));
-            part->keys.push_back(f);
-          }
-          if (f <= under.certain) {
-            ++localBelow;
-            continue;
-          }
-          const double key = Key(rows.x, i, b, j, e);
+          if (keys[q] <= under.certain) continue;
+          const double key = Key(rows.x, i, b, j0 + at[q], e);
           if (key < lo)
             ++localBelow;
           else if (key <= hi)
@@ -611,7 +633,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
                KeptPairs* kept) {
   const long long m = symmetric ? rows.n : cols.n;
   const bool large = static_cast<double>(pairs) > 4e6;
-  const std::vector<double> sample =
+  std::vector<double> sample =
       large ? SampledKeys(rows, cols, symmetric, e, theiler) : std::vector<double>{};
   // One pass over the pairs that keeps only the keys near the sample's guess, when those are few
   // enough to hold: a margin of six standard errors of the sample's quantile. For a sparse plot

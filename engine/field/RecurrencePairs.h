@@ -11,6 +11,7 @@
 
 #include "engine/analysis/Embedding.h"
 #include "engine/field/Recurrence.h"
+#include "engine/field/RecurrenceKeys.h"
 #include "engine/platform/LargePages.h"
 
 namespace tesmar::field {
@@ -62,6 +63,24 @@ bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
     const std::function<bool(long long)>& goOn, const KeptPairs* kept = nullptr);
+
+// Whether the pairs kept by the radius selection of this rule hold every recurrent pair (the
+// limit lies within them).
+bool KeptServes(const PairRule& rule, const KeptPairs* kept);
+
+// The recurrent rows of a rule from the pairs kept for it (when KeptServes).
+class KeptRows {
+ public:
+  KeptRows(const PairRule& rule, const KeptPairs& kept);
+  // The recurrent columns of row i, increasing.
+  void Row(long long i, std::vector<int>& out) const;
+
+ private:
+  const PairRule& rule_;
+  const KeptPairs& kept_;
+  double limit_;
+  FloatLimit float_;
+};
 
 // Pairs are compared by a key that orders them as their distances do: the distance, or for the
 // Euclidean norm the sum of squares before the root. KeyLimit gives the largest key whose
