@@ -41,10 +41,12 @@ struct Limits {
   FloatLimit firstFloat;
 };
 
-// One thread's room for the candidates of a row.
+// One thread's room for the candidates of a row, and a bitmap of columns (all clear between
+// rows).
 struct Scratch {
   std::vector<int> at;
   std::vector<float> keys;
+  std::vector<std::uint64_t> bits;
   void Fit(long long len) {
     if (at.size() < static_cast<std::size_t>(len)) {
       at.resize(static_cast<std::size_t>(len));
@@ -238,6 +240,11 @@ void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, lon
   const bool cross = rule.kind == RecurrenceKind::Cross;
   const long long w = rule.theiler;
   const float* x = rule.rows.x;
+  // The boxes' columns come out of order: marked in a bitmap and read back in order, which costs
+  // a pass over the words instead of a sort.
+  auto& bits = scratch.bits;
+  if (bits.empty()) bits.assign(static_cast<std::size_t>(rule.Cols() / 64 + 1), 0);
+  long long low = static_cast<long long>(bits.size()), high = -1;
   grid.NearRuns(x, i, [&](long long k0, long long k1) {
     const long long found = grid.RunCandidates(x, i, k0, k1, limit.firstFloat.possible, scratch);
     for (long long q = 0; q < found; ++q) {
@@ -246,11 +253,17 @@ void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, lon
       if (cross ? (j - i < w && i - j < w) : j < i + w) continue;
       if (Within(scratch.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
                  [&] { return grid.RunKey(x, i, k); }) &&
-          WithinSecond(rule, limit, i, j))
-        out.push_back(j);
+          WithinSecond(rule, limit, i, j)) {
+        bits[static_cast<std::size_t>(j >> 6)] |= std::uint64_t{1} << (j & 63);
+        low = std::min<long long>(low, j >> 6);
+        high = std::max<long long>(high, j >> 6);
+      }
     }
   });
-  std::sort(out.begin(), out.end());
+  for (long long word = low; word <= high; ++word) {
+    std::uint64_t& b = bits[static_cast<std::size_t>(word)];
+    for (; b != 0; b &= b - 1) out.push_back(static_cast<int>(word * 64 + __builtin_ctzll(b)));
+  }
 }
 
 Limits LimitsOf(const PairRule& rule) {
@@ -415,11 +428,14 @@ std::optional<double> SelectKth(long long k, long long weight, double top,
 
 // Calls add(local, key) for the key of every admissible pair (symmetric: i < j only), each
 // thread with its own local copy of acc, merged at the end. With a grid only the pairs in
-// neighbouring boxes come: all those closer than its box side, and some more. Without one, each
+// neighbouring boxes whose float keys may be within `top` come: all those closer than its box
+// side and within top, and some more. Without one, each
 // row's keys come at once: addRow(local, keys, count).
 template <class Acc, class Add, class AddRow>
 void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add, AddRow&& addRow) {
+                 long long theiler, const BoxGrid* grid, double top, Acc& acc, Add&& add,
+                 AddRow&& addRow) {
+  const FloatLimit topFloat = FloatLimitOf(top, e);
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
@@ -427,18 +443,19 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
 #pragma omp parallel if (WorthThreads(grid ? steps / 10 : steps))
   {
     std::vector<double> d;
+    Scratch scratch;
     Acc local = acc.Local();
 #pragma omp for schedule(dynamic, 16)
     for (long long i = 0; i < n; ++i) {
       if (grid) {
         grid->NearRuns(rows.x, i, [&](long long k0, long long k1) {
-          if (d.size() < static_cast<std::size_t>(k1 - k0))
-            d.resize(static_cast<std::size_t>(k1 - k0));
-          grid->RunKeys(rows.x, i, k0, k1, d.data());
-          for (long long k = k0; k < k1; ++k) {
+          const long long found =
+              grid->RunCandidates(rows.x, i, k0, k1, topFloat.possible, scratch);
+          for (long long q = 0; q < found; ++q) {
+            const long long k = k0 + scratch.at[static_cast<std::size_t>(q)];
             const int j = grid->Member(k);
             if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) continue;
-            add(local, d[static_cast<std::size_t>(k - k0)]);
+            add(local, grid->RunKey(rows.x, i, k));
           }
         });
         continue;
@@ -460,8 +477,8 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
 
 template <class Acc, class Add>
 void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add) {
-  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add,
+                 long long theiler, const BoxGrid* grid, double top, Acc& acc, Add&& add) {
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, top, acc, add,
               [&add](Acc& local, const double* keys, long long count) {
                 for (long long j = 0; j < count; ++j) add(local, keys[j]);
               });
@@ -470,7 +487,7 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
 // The keys of a fixed sample of pairs: only a guess for a bracket, which the exact count then
 // checks.
 std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                                const Embedding& e, long long theiler) {
+                                const Embedding& e, long long theiler, std::size_t size) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const float* b = symmetric ? rows.x : cols.x;
   std::vector<double> d;
@@ -480,7 +497,8 @@ std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bo
     return static_cast<long long>((state >> 33) % static_cast<std::uint64_t>(range));
   };
   const long long minGap = symmetric ? std::max(1LL, theiler) : theiler;
-  for (int tries = 0; tries < 400000 && d.size() < 100000; ++tries) {
+  d.reserve(size);
+  for (std::size_t tries = 0; tries < 4 * size && d.size() < size; ++tries) {
     const long long i = next(n), j = next(m);
     if (std::llabs(i - j) < minGap) continue;
     d.push_back(Key(rows.x, i, b, j, e));
@@ -624,7 +642,7 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
     for (long long j = 0; j < count; ++j)
       if (keys[j] <= hi) add(a, keys[j]);
   };
-  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add, addRow);
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, hi, acc, add, addRow);
   return KthInBracket(k, weight, acc.below, acc.within);
 }
 
@@ -633,15 +651,19 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
                KeptPairs* kept) {
   const long long m = symmetric ? rows.n : cols.n;
   const bool large = static_cast<double>(pairs) > 4e6;
+  // A larger sample for more pairs: the bracket narrows with its root, and so do the keys held
+  // within it.
+  const auto drawn =
+      static_cast<std::size_t>(std::clamp(static_cast<double>(pairs) / 5000, 1e5, 1e6));
   std::vector<double> sample =
-      large ? SampledKeys(rows, cols, symmetric, e, theiler) : std::vector<double>{};
+      large ? SampledKeys(rows, cols, symmetric, e, theiler, drawn) : std::vector<double>{};
   // One pass over the pairs that keeps only the keys near the sample's guess, when those are few
   // enough to hold: a margin of six standard errors of the sample's quantile. For a sparse plot
   // a box grid as wide as the bracket's top leaves out the far pairs. The count is exact, so a
   // guess that proves wrong only costs the selections below.
   const double share = static_cast<double>(k) / static_cast<double>(weight * pairs);
-  const double drawn = static_cast<double>(std::max<std::size_t>(1, sample.size()));
-  const double margin = 6 * std::sqrt(share * (1 - share) / drawn) + 2 / drawn;
+  const double sampled = static_cast<double>(std::max<std::size_t>(1, sample.size()));
+  const double margin = 6 * std::sqrt(share * (1 - share) / sampled) + 2 / sampled;
   if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
     const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
@@ -670,7 +692,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
       const BoxGrid grid(gridded, e, DistanceOfKey(top, e.norm));
       if (grid.Visits() < 0.3 * static_cast<double>(rows.n) * static_cast<double>(gridded.n)) {
         const auto inBracket = [&](auto& acc, auto&& add) {
-          EachPairKey(rows, cols, symmetric, e, theiler, &grid, acc, add);
+          EachPairKey(rows, cols, symmetric, e, theiler, &grid, top, acc, add);
         };
         if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
       }
@@ -688,7 +710,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
   const double top = e.norm == Norm::Euclidean ? (hi - lo) * (hi - lo) * e.dimension : hi - lo;
   if (!(top > 0)) return 0;
   const auto all = [&](auto& acc, auto&& add) {
-    EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add);
+    EachPairKey(rows, cols, symmetric, e, theiler, nullptr, top, acc, add);
   };
   // Rounding may put a key a hair above the bound: widen it so every key is counted.
   return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
