@@ -132,9 +132,10 @@ std::optional<RecurrenceMeasures> ComputeRecurrenceWindow(const Signal& signal,
   // Without a network, the rows of the kept pairs go to the line counter straight from them.
   const bool finished =
       !network && KeptServes(rule, &kept)
-          ? lines.CountRows([rows = KeptRows(rule, kept)](
-                                long long i, std::vector<int>& cols) { rows.Row(i, cols); },
-                            progress)
+          ? lines.CountRows(
+                KeptRows(rule, kept).Capacity(),
+                [rows = KeptRows(rule, kept)](long long i, int* to) { return rows.Row(i, to); },
+                progress)
           : ForEachRowBand(
                 rule, PairMethod::Auto,
                 [&](long long first, const std::vector<std::vector<int>>& band) {

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 
+#include "engine/platform/LargePages.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
@@ -49,6 +51,28 @@ void AddEnded(std::vector<long long>& histogram, const std::vector<int>& ended, 
 }
 
 }  // namespace
+
+// The lower part of a column of a symmetric matrix whose band lies between its parts: its lines
+// and gaps are the runs and gaps of the row of the same number (the matrix is symmetric).
+void LineCounter::AddLowerRuns(const int* cols, long long count) {
+  int* ends = verticalEnded_.data();
+  int* gaps = whiteEnded_.data();
+  long long v = 0, w = 0, prev = -2, run = 0;
+  for (long long n = 0; n < count; ++n) {
+    const long long col = cols[n];
+    const bool goesOn = col == prev + 1;
+    ends[v] = static_cast<int>(run);
+    v += !goesOn && run > 0;
+    gaps[w] = static_cast<int>(col - prev - 1);
+    w += !goesOn && prev >= 0;
+    run = goesOn ? run + 1 : 1;
+    prev = col;
+  }
+  ends[v] = static_cast<int>(run);
+  v += run > 0;
+  AddEnded(h_.vertical, verticalEnded_, v);
+  AddEnded(h_.white, whiteEnded_, w);
+}
 
 // Row `row` of column `col` is recurrent; rows of a column come in increasing order. The line
 // that ends goes to vertical[v], the white line before this point to white[w].
@@ -104,22 +128,9 @@ void LineCounter::Verticals(long long row, const int* cols, long long count) {
       for (long long n = 0; n < count; ++n) Vertical(row, cols[n], vertical, v, white, w);
       CloseVertical(row);
     } else {
-      // The band lies between the two parts: the upper part's run ends, and the lower part's
-      // lines and gaps are the runs and gaps of this row's columns.
+      // The band lies between the two parts: the upper part's run ends.
       CloseVertical(row);
-      long long prev = -2, run = 0;
-      for (long long n = 0; n < count; ++n) {
-        const long long col = cols[n];
-        const bool goesOn = col == prev + 1;
-        vertical[v] = static_cast<int>(run);
-        v += !goesOn && run > 0;
-        white[w] = static_cast<int>(col - prev - 1);
-        w += !goesOn && prev >= 0;
-        run = goesOn ? run + 1 : 1;
-        prev = col;
-      }
-      vertical[v] = static_cast<int>(run);
-      v += run > 0;
+      AddLowerRuns(cols, count);
     }
     for (long long n = 0; n < count; ++n)
       if (cols[n] > row) Vertical(cols[n], row, vertical, v, white, w);
@@ -151,21 +162,56 @@ void LineCounter::Band(long long first, const std::vector<std::vector<int>>& row
   h_.recurrent += recurrent;
 }
 
-bool LineCounter::CountRows(const std::function<void(long long, std::vector<int>&)>& row,
+bool LineCounter::CountRows(long long capacity,
+                            const std::function<long long(long long, int*)>& row,
                             const std::function<bool(long long)>& goOn) {
+  // The rows' columns, formed once by the diagonals' thread and read by the columns' thread in
+  // batches as they become ready.
+  LargePageAllocator<int> allocator;
+  const auto room = static_cast<std::size_t>(std::max(1LL, capacity));
+  const std::unique_ptr<int, std::function<void(int*)>> pairs(
+      allocator.allocate(room), [&](int* p) { allocator.deallocate(p, room); });
+  std::vector<long long> start(static_cast<std::size_t>(rows_) + 1, 0);
+  std::atomic<long long> ready{0};
   std::atomic<bool> stop{false};
   long long recurrent = 0;
+  constexpr long long kBatch = 64;
+  const auto cols = [&](long long i) { return pairs.get() + start[static_cast<std::size_t>(i)]; };
+  const auto count = [&](long long i) {
+    return start[static_cast<std::size_t>(i) + 1] - start[static_cast<std::size_t>(i)];
+  };
 #pragma omp parallel num_threads(2) if (WorthThreads(static_cast <double>(rows_) * 1000))
   {
-    std::vector<int> cols;
-    const bool first = omp_get_thread_num() == 0;
-    const bool both = omp_get_num_threads() == 1;
-    for (long long i = 0; i < rows_ && !stop.load(std::memory_order_relaxed); ++i) {
-      row(i, cols);
-      const auto count = static_cast<long long>(cols.size());
-      if (first) Diagonals(i, cols.data(), count, recurrent);
-      if (!first || both) Verticals(i, cols.data(), count);
-      if (first && (i + 1) % 512 == 0 && !goOn(i + 1)) stop = true;
+    const bool alone = omp_get_num_threads() == 1;
+    if (omp_get_thread_num() == 0) {
+      for (long long i = 0; i < rows_; ++i) {
+        start[static_cast<std::size_t>(i) + 1] =
+            start[static_cast<std::size_t>(i)] + row(i, cols(i));
+        Diagonals(i, cols(i), count(i), recurrent);
+        if (alone) Verticals(i, cols(i), count(i));
+        if ((i + 1) % 512 == 0 && !goOn(i + 1)) {
+          stop = true;
+          break;
+        }
+        if ((i + 1) % kBatch == 0 || i + 1 == rows_) {
+          ready.store(i + 1, std::memory_order_release);
+          ready.notify_one();
+        }
+      }
+      if (stop) {
+        ready.store(rows_ + 1, std::memory_order_release);
+        ready.notify_one();
+      }
+    } else {
+      for (long long i = 0; i < rows_;) {
+        long long r = ready.load(std::memory_order_acquire);
+        while (r <= i) {
+          ready.wait(r, std::memory_order_acquire);
+          r = ready.load(std::memory_order_acquire);
+        }
+        if (stop) break;
+        for (; i < r; ++i) Verticals(i, cols(i), count(i));
+      }
     }
   }
   h_.recurrent += recurrent;

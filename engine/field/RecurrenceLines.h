@@ -26,11 +26,12 @@ class LineCounter {
   // The rows first, first + 1, ... of a band, rowCols[r] those of row first + r. The diagonal
   // and the vertical lines are counted at the same time, on two threads when it pays.
   void Band(long long first, const std::vector<std::vector<int>>& rowCols);
-  // Rows 0, 1, ... of the whole matrix, row(i, cols) giving those of row i, on two threads:
-  // one counts the diagonals, the other the columns, each forming the rows it needs itself, so
-  // that nothing passes between them until the end. goOn(rowsDone) is polled on the calling
-  // thread every few hundred rows; false stops the count (and returns false).
-  bool CountRows(const std::function<void(long long, std::vector<int>&)>& row,
+  // Rows 0, 1, ... of the whole matrix, row(i, to) writing those of row i to `to` and returning
+  // how many (all rows together at most `capacity`), on two threads: one forms the rows and
+  // counts the diagonals, the other counts the columns of the rows formed, a batch at a time,
+  // with no barrier between. goOn(rowsDone) is polled on the calling thread every few hundred
+  // rows; false stops the count (and returns false).
+  bool CountRows(long long capacity, const std::function<long long(long long, int*)>& row,
                  const std::function<bool(long long)>& goOn);
   LineHistograms Finish();
 
@@ -38,6 +39,7 @@ class LineCounter {
   // The two halves of Row: they touch separate state, so they may run side by side.
   void Diagonals(long long row, const int* cols, long long count, long long& recurrent);
   void Verticals(long long row, const int* cols, long long count);
+  void AddLowerRuns(const int* cols, long long count);
   void Vertical(long long col, long long row, int* vertical, long long& v, int* white,
                 long long& w);
   void CloseVertical(long long col);

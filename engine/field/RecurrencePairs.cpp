@@ -284,11 +284,13 @@ KeptRows::KeptRows(const PairRule& rule, const KeptPairs& kept)
   float_ = FloatLimitOf(limit_, rule.embedding);
 }
 
-void KeptRows::Row(long long i, std::vector<int>& out) const {
+long long KeptRows::Capacity() const {
+  return kept_.Kept() + rule_.Rows();
+}
+
+long long KeptRows::Row(long long i, int* to) const {
   const KeptPairs::Slice& row = kept_.rows[static_cast<std::size_t>(i)];
   const KeptPairs::Part& part = kept_.parts[static_cast<std::size_t>(row.part)];
-  out.resize(static_cast<std::size_t>(row.count) + 1);
-  int* to = out.data();
   long long n = 0;
   const float* x = rule_.rows.x;
   const float* b = rule_.kind == RecurrenceKind::Cross ? rule_.cols.x : x;
@@ -303,7 +305,12 @@ void KeptRows::Row(long long i, std::vector<int>& out) const {
     n += keys[q] <= float_.certain ||
          (keys[q] <= float_.possible && Key(x, i, b, cols[q], rule_.embedding) <= limit_);
   }
-  out.resize(static_cast<std::size_t>(n));
+  return n;
+}
+
+void KeptRows::Row(long long i, std::vector<int>& out) const {
+  out.resize(static_cast<std::size_t>(kept_.rows[static_cast<std::size_t>(i)].count) + 1);
+  out.resize(static_cast<std::size_t>(Row(i, out.data())));
 }
 
 long long KeptPairs::Kept() const {

@@ -72,8 +72,12 @@ bool KeptServes(const PairRule& rule, const KeptPairs* kept);
 class KeptRows {
  public:
   KeptRows(const PairRule& rule, const KeptPairs& kept);
-  // The recurrent columns of row i, increasing.
+  // The recurrent columns of row i, increasing; the raw form writes them to `to` (with room for
+  // the row's kept pairs and one more) and returns how many.
   void Row(long long i, std::vector<int>& out) const;
+  long long Row(long long i, int* to) const;
+  // Room for the recurrent pairs of all rows.
+  long long Capacity() const;
 
  private:
   const PairRule& rule_;
