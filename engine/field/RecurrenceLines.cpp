@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -148,7 +149,8 @@ void LineCounter::Band(long long first, const std::vector<std::vector<int>>& row
   long long pairs = 0;
   for (const auto& c : rowCols) pairs += static_cast<long long>(c.size());
   long long recurrent = 0;
-#pragma omp parallel sections num_threads(2) if (WorthThreads(20.0 * static_cast <double>(pairs)))
+#pragma omp parallel sections num_threads( \
+    std::min(2, omp_get_max_threads())) if (WorthThreads(20.0 * static_cast <double>(pairs)))
   {
 #pragma omp section
     for (std::size_t r = 0; r < rowCols.size(); ++r)
@@ -180,7 +182,8 @@ bool LineCounter::CountRows(long long capacity,
   const auto count = [&](long long i) {
     return start[static_cast<std::size_t>(i) + 1] - start[static_cast<std::size_t>(i)];
   };
-#pragma omp parallel num_threads(2) if (WorthThreads(static_cast <double>(rows_) * 1000))
+#pragma omp parallel num_threads( \
+    std::min(2, omp_get_max_threads())) if (WorthThreads(static_cast <double>(rows_) * 1000))
   {
     const bool alone = omp_get_num_threads() == 1;
     if (omp_get_thread_num() == 0) {

@@ -152,18 +152,15 @@ class BoxGrid {
         if (k1 > k0) run(k0, k1);
       }
   }
-  // The keys of vector i of x against positions k0..k1 of the copy in box order.
-  void RunKeys(const float* x, long long i, long long k0, long long k1, double* out) const {
-    RowKeys(x, i, sorted_.data(), k0, k1, e_, out, n_);
-  }
-  // The positions k0..k1 whose float key may be within `possible` (FloatCandidates).
+  // The positions k0..k1 of the copy in box order whose float key against vector i of x may be
+  // within `possible` (FloatCandidates).
   long long RunCandidates(const float* x, long long i, long long k0, long long k1, float possible,
                           Scratch& scratch) const {
     scratch.Fit(k1 - k0);
     return FloatCandidates(x, i, sorted_.data(), k0, k1 - k0, e_, possible, scratch.at.data(),
                            scratch.keys.data(), n_);
   }
-  // The double key of vector i of x and position k, as RunKeys forms it.
+  // The double key of vector i of x and position k, as RowKeys forms it.
   double RunKey(const float* x, long long i, long long k) const {
     return Key(x, i, sorted_.data(), k, e_, n_);
   }
