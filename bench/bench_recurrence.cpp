@@ -4,7 +4,8 @@
 // (b) 100 000 vectors, m = 3, recurrence rate 1 %, against one all-pairs count of the pairs
 //     within a radius (vectorised, on every core), which the box grid must beat by half.
 // Each case runs as "<case>/fast" (the engine) beside "<case>/reference" (the floor); the
-// closing table prints their ratio.
+// closing table prints their rates (1 / wall time) and the engine's speed-up over the floor
+// (the goals: at least 0.5 for (a), at least 2 for (b)).
 
 #include <cmath>
 #include <random>
@@ -87,7 +88,12 @@ void PairCount(benchmark::State& state, long long vectors) {
 
 const bool kRegistered = [] {
   const auto add = [](const char* name, auto run) {
-    return benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kSecond)->UseRealTime();
+    // The processor time of every thread, beside the wall time: on a shared machine the steadier
+    // figure of the work each side does.
+    return benchmark::RegisterBenchmark(name, run)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
   };
   add("(a) n=10000 m=3 RR 5%/fast", [](benchmark::State& s) { Measures(s, 10000, 0.05); });
   add("(a) n=10000 m=3 RR 5%/reference", [](benchmark::State& s) { PairSum(s, 10000); });

@@ -43,12 +43,16 @@ PairRule RuleOf(const Signal& signal, const RecurrenceSettings& s, long long w) 
   return rule;
 }
 
-double RadiusOf(const PairRule& rule, const RecurrenceSettings& s, bool second) {
+// `kept` receives the pairs the selection kept for collecting the recurrent ones (not for joint
+// recurrence, whose pairs must be within both radii).
+double RadiusOf(const PairRule& rule, const RecurrenceSettings& s, bool second,
+                KeptPairs* kept = nullptr) {
   if (!s.byRate) return s.radius;
   if (rule.kind == RecurrenceKind::Cross)
-    return RateRadius(rule.rows, rule.cols, false, rule.embedding, rule.theiler, s.rate);
+    return RateRadius(rule.rows, rule.cols, false, rule.embedding, rule.theiler, s.rate, kept);
   const VectorSet& v = second ? rule.cols : rule.rows;
-  return RateRadius(v, v, true, rule.embedding, rule.theiler, s.rate);
+  return RateRadius(v, v, true, rule.embedding, rule.theiler, s.rate,
+                    rule.kind == RecurrenceKind::Auto ? kept : nullptr);
 }
 
 void AddLineMeasures(const LineHistograms& h, const RecurrenceSettings& s, RecurrenceMeasures& m) {
@@ -113,31 +117,40 @@ std::optional<RecurrenceMeasures> ComputeRecurrenceWindow(const Signal& signal,
   RecurrenceMeasures m;
   m.start = w * WindowsOf(signal, s).step + 1;
   m.end = m.start + rule.rows.n - 1;
-  rule.radius = RadiusOf(rule, s, false);
+  KeptPairs kept;
+  rule.radius = RadiusOf(rule, s, false, &kept);
   if (s.kind == RecurrenceKind::Joint) rule.otherRadius = RadiusOf(rule, s, true);
   m.radius = rule.radius;
 
   LineCounter lines(rule.Rows(), rule.Cols(), rule.theiler, rule.Symmetric());
   std::optional<BitMatrix> network;
   if (s.network) network.emplace(rule.Rows());
-  const bool finished = ForEachRowBand(
-      rule, PairMethod::Auto,
-      [&](long long first, const std::vector<std::vector<int>>& band) {
-        for (std::size_t r = 0; r < band.size(); ++r) {
-          const long long row = first + static_cast<long long>(r);
-          lines.Row(row, band[r].data(), static_cast<long long>(band[r].size()));
-          if (network)
-            for (int j : band[r])
-              if (j != row) {
-                network->Set(row, j);
-                network->Set(j, row);
-              }
-        }
-      },
-      [&](long long rowsDone) {
-        feedback.SetProgress(progressBase + static_cast<double>(rowsDone));
-        return !feedback.Canceled();
-      });
+  const auto progress = [&](long long rowsDone) {
+    feedback.SetProgress(progressBase + static_cast<double>(rowsDone));
+    return !feedback.Canceled();
+  };
+  // Without a network, the rows of the kept pairs go to the line counter straight from them.
+  const bool finished =
+      !network && KeptServes(rule, &kept)
+          ? lines.CountRows(
+                KeptRows(rule, kept).Capacity(),
+                [rows = KeptRows(rule, kept)](long long i, int* to) { return rows.Row(i, to); },
+                progress)
+          : ForEachRowBand(
+                rule, PairMethod::Auto,
+                [&](long long first, const std::vector<std::vector<int>>& band) {
+                  lines.Band(first, band);
+                  if (network)
+                    for (std::size_t r = 0; r < band.size(); ++r) {
+                      const long long row = first + static_cast<long long>(r);
+                      for (int j : band[r])
+                        if (j != row) {
+                          network->Set(row, j);
+                          network->Set(j, row);
+                        }
+                    }
+                },
+                progress, &kept);
   if (!finished) return std::nullopt;
   AddLineMeasures(lines.Finish(), s, m);
   if (network) {

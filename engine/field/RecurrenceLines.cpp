@@ -1,15 +1,25 @@
 #include "engine/field/RecurrenceLines.h"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+
+#include "engine/platform/LargePages.h"
+#include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
 
 LineCounter::LineCounter(long long rows, long long cols, long long theiler, bool symmetric)
     : rows_(rows), cols_(cols), theiler_(theiler), symmetric_(symmetric) {
-  diagLast_.assign(static_cast<std::size_t>(rows + cols), -2);
-  diagRun_.assign(diagLast_.size(), 0);
-  colLast_.assign(static_cast<std::size_t>(cols), -1);
-  colRun_.assign(colLast_.size(), 0);
+  diag_.assign(static_cast<std::size_t>(rows + cols), Run{-2, 0});
+  col_.assign(static_cast<std::size_t>(cols), Run{-1, 0});
+  // A row ends at most one line per pair and per column it touches, twice for a symmetric one.
+  diagEnded_.resize(static_cast<std::size_t>(cols) + 1);
+  verticalEnded_.resize(2 * static_cast<std::size_t>(cols) + 2);
+  whiteEnded_.resize(verticalEnded_.size());
   const std::size_t longest = static_cast<std::size_t>(std::max(rows, cols)) + 1;
   h_.diagonal.assign(longest, 0);
   h_.vertical.assign(longest, 0);
@@ -23,59 +33,200 @@ LineCounter::LineCounter(long long rows, long long cols, long long theiler, bool
   h_.admissible = rows * cols - band;
 }
 
+// The counters below take no branch on the data, and gather the lengths of the lines that end
+// in a row before adding them to the histograms: a count added at every pair would chain the
+// pairs through one memory cell.
+
 void LineCounter::CloseVertical(long long col) {
-  int& run = colRun_[static_cast<std::size_t>(col)];
+  int& run = col_[static_cast<std::size_t>(col)].length;
   if (run > 0) ++h_.vertical[static_cast<std::size_t>(run)];
   run = 0;
 }
 
-// Row `row` of column `col` is recurrent; rows of a column come in increasing order.
-void LineCounter::Vertical(long long col, long long row) {
-  const auto c = static_cast<std::size_t>(col);
-  const long long last = colLast_[c];
-  if (last >= 0 && row == last + 1) {
-    ++colRun_[c];
-  } else {
-    CloseVertical(col);
-    // The white line between, unless the band lies between its ends.
-    if (last >= 0 && (theiler_ == 0 || (last < col) == (row < col)))
-      ++h_.white[static_cast<std::size_t>(row - last - 1)];
-    colRun_[c] = 1;
+namespace {
+
+void AddEnded(std::vector<long long>& histogram, const std::vector<int>& ended, long long count,
+              long long weight = 1) {
+  for (long long k = 0; k < count; ++k)
+    histogram[static_cast<std::size_t>(ended[static_cast<std::size_t>(k)])] += weight;
+}
+
+}  // namespace
+
+// The lower part of a column of a symmetric matrix whose band lies between its parts: its lines
+// and gaps are the runs and gaps of the row of the same number (the matrix is symmetric).
+void LineCounter::AddLowerRuns(const int* cols, long long count) {
+  int* ends = verticalEnded_.data();
+  int* gaps = whiteEnded_.data();
+  long long v = 0, w = 0, prev = -2, run = 0;
+  for (long long n = 0; n < count; ++n) {
+    const long long col = cols[n];
+    const bool goesOn = col == prev + 1;
+    ends[v] = static_cast<int>(run);
+    v += !goesOn && run > 0;
+    gaps[w] = static_cast<int>(col - prev - 1);
+    w += !goesOn && prev >= 0;
+    run = goesOn ? run + 1 : 1;
+    prev = col;
   }
-  colLast_[c] = static_cast<int>(row);
+  ends[v] = static_cast<int>(run);
+  v += run > 0;
+  AddEnded(h_.vertical, verticalEnded_, v);
+  AddEnded(h_.white, whiteEnded_, w);
+}
+
+// Row `row` of column `col` is recurrent; rows of a column come in increasing order. The line
+// that ends goes to vertical[v], the white line before this point to white[w].
+inline void LineCounter::Vertical(long long col, long long row, int* vertical, long long& v,
+                                  int* white, long long& w) {
+  Run& state = col_[static_cast<std::size_t>(col)];
+  const long long last = state.last;
+  const bool goesOn = last >= 0 && row == last + 1;
+  vertical[v] = state.length;
+  v += !goesOn && state.length > 0;
+  // The white line between, unless the band lies between its ends.
+  white[w] = static_cast<int>(row - last - 1);
+  w += !goesOn && last >= 0 && (theiler_ == 0 || (last < col) == (row < col));
+  state = {static_cast<int>(row), goesOn ? state.length + 1 : 1};
+}
+
+void LineCounter::Diagonals(long long row, const int* cols, long long count, long long& recurrent) {
+  long long n = 0;
+  if (symmetric_ && count > 0 && cols[0] == row) {  // the main diagonal counts once
+    Run& state = diag_[static_cast<std::size_t>(rows_ - 1)];
+    const bool goesOn = state.last == row - 1;
+    if (!goesOn && state.length > 0) ++h_.diagonal[static_cast<std::size_t>(state.length)];
+    state = {static_cast<int>(row), goesOn ? state.length + 1 : 1};
+    ++recurrent;
+    n = 1;
+  }
+  const long long weight = symmetric_ ? 2 : 1;
+  recurrent += weight * (count - n);
+  Run* diag = diag_.data();
+  int* ended = diagEnded_.data();
+  long long e = 0;
+  for (; n < count; ++n) {
+    const auto d = static_cast<std::size_t>(cols[n] - row + rows_ - 1);
+    const Run state = diag[d];
+    const bool goesOn = state.last == row - 1;
+    ended[e] = state.length;
+    e += !goesOn && state.length > 0;
+    diag[d] = {static_cast<int>(row), goesOn ? state.length + 1 : 1};
+  }
+  AddEnded(h_.diagonal, diagEnded_, e, weight);
+}
+
+void LineCounter::Verticals(long long row, const int* cols, long long count) {
+  int* vertical = verticalEnded_.data();
+  int* white = whiteEnded_.data();
+  long long v = 0, w = 0;
+  if (!symmetric_) {
+    for (long long n = 0; n < count; ++n) Vertical(cols[n], row, vertical, v, white, w);
+  } else {
+    // Column `row` is complete with this row: its upper part came from the rows before, its
+    // lower part is this row's columns (the matrix is symmetric).
+    if (theiler_ == 0) {
+      for (long long n = 0; n < count; ++n) Vertical(row, cols[n], vertical, v, white, w);
+      CloseVertical(row);
+    } else {
+      // The band lies between the two parts: the upper part's run ends.
+      CloseVertical(row);
+      AddLowerRuns(cols, count);
+    }
+    for (long long n = 0; n < count; ++n)
+      if (cols[n] > row) Vertical(cols[n], row, vertical, v, white, w);
+  }
+  AddEnded(h_.vertical, verticalEnded_, v);
+  AddEnded(h_.white, whiteEnded_, w);
 }
 
 void LineCounter::Row(long long row, const int* cols, long long count) {
-  for (long long n = 0; n < count; ++n) {
-    const long long col = cols[n];
-    const auto d = static_cast<std::size_t>(col - row + rows_ - 1);
-    const bool main = symmetric_ && col == row;
-    h_.recurrent += (symmetric_ && !main) ? 2 : 1;
-    if (diagLast_[d] == row - 1) {
-      ++diagRun_[d];
-    } else {
-      if (diagRun_[d] > 0)
-        h_.diagonal[static_cast<std::size_t>(diagRun_[d])] += main ? 1 : 1 + symmetric_;
-      diagRun_[d] = 1;
-    }
-    diagLast_[d] = static_cast<int>(row);
-    if (!symmetric_) Vertical(col, row);
+  Diagonals(row, cols, count, h_.recurrent);
+  Verticals(row, cols, count);
+}
+
+void LineCounter::Band(long long first, const std::vector<std::vector<int>>& rowCols) {
+  long long pairs = 0;
+  for (const auto& c : rowCols) pairs += static_cast<long long>(c.size());
+  long long recurrent = 0;
+#pragma omp parallel sections num_threads( \
+    std::min(2, omp_get_max_threads())) if (WorthThreads(20.0 * static_cast <double>(pairs)))
+  {
+#pragma omp section
+    for (std::size_t r = 0; r < rowCols.size(); ++r)
+      Diagonals(first + static_cast<long long>(r), rowCols[r].data(),
+                static_cast<long long>(rowCols[r].size()), recurrent);
+#pragma omp section
+    for (std::size_t r = 0; r < rowCols.size(); ++r)
+      Verticals(first + static_cast<long long>(r), rowCols[r].data(),
+                static_cast<long long>(rowCols[r].size()));
   }
-  if (!symmetric_) return;
-  // Column `row` is complete with this row: its upper part came from the rows before, its lower
-  // part is this row's columns (the matrix is symmetric).
-  for (long long n = 0; n < count; ++n) Vertical(row, cols[n]);
-  CloseVertical(row);
-  for (long long n = 0; n < count; ++n)
-    if (cols[n] > row) Vertical(cols[n], row);
+  h_.recurrent += recurrent;
+}
+
+bool LineCounter::CountRows(long long capacity,
+                            const std::function<long long(long long, int*)>& row,
+                            const std::function<bool(long long)>& goOn) {
+  // The rows' columns, formed once by the diagonals' thread and read by the columns' thread in
+  // batches as they become ready.
+  LargePageAllocator<int> allocator;
+  const auto room = static_cast<std::size_t>(std::max(1LL, capacity));
+  const std::unique_ptr<int, std::function<void(int*)>> pairs(
+      allocator.allocate(room), [&](int* p) { allocator.deallocate(p, room); });
+  std::vector<long long> start(static_cast<std::size_t>(rows_) + 1, 0);
+  std::atomic<long long> ready{0};
+  std::atomic<bool> stop{false};
+  long long recurrent = 0;
+  constexpr long long kBatch = 64;
+  const auto cols = [&](long long i) { return pairs.get() + start[static_cast<std::size_t>(i)]; };
+  const auto count = [&](long long i) {
+    return start[static_cast<std::size_t>(i) + 1] - start[static_cast<std::size_t>(i)];
+  };
+#pragma omp parallel num_threads( \
+    std::min(2, omp_get_max_threads())) if (WorthThreads(static_cast <double>(rows_) * 1000))
+  {
+    const bool alone = omp_get_num_threads() == 1;
+    if (omp_get_thread_num() == 0) {
+      for (long long i = 0; i < rows_; ++i) {
+        start[static_cast<std::size_t>(i) + 1] =
+            start[static_cast<std::size_t>(i)] + row(i, cols(i));
+        Diagonals(i, cols(i), count(i), recurrent);
+        if (alone) Verticals(i, cols(i), count(i));
+        if ((i + 1) % 512 == 0 && !goOn(i + 1)) {
+          stop = true;
+          break;
+        }
+        if ((i + 1) % kBatch == 0 || i + 1 == rows_) {
+          ready.store(i + 1, std::memory_order_release);
+          ready.notify_one();
+        }
+      }
+      if (stop) {
+        ready.store(rows_ + 1, std::memory_order_release);
+        ready.notify_one();
+      }
+    } else {
+      for (long long i = 0; i < rows_;) {
+        long long r = ready.load(std::memory_order_acquire);
+        while (r <= i) {
+          ready.wait(r, std::memory_order_acquire);
+          r = ready.load(std::memory_order_acquire);
+        }
+        if (stop) break;
+        for (; i < r; ++i) Verticals(i, cols(i), count(i));
+      }
+    }
+  }
+  h_.recurrent += recurrent;
+  return !stop && goOn(rows_);
 }
 
 LineHistograms LineCounter::Finish() {
-  for (std::size_t d = 0; d < diagRun_.size(); ++d) {
-    if (diagRun_[d] == 0) continue;
+  for (std::size_t d = 0; d < diag_.size(); ++d) {
+    if (diag_[d].length == 0) continue;
     const bool main = symmetric_ && static_cast<long long>(d) == rows_ - 1;
-    h_.diagonal[static_cast<std::size_t>(diagRun_[d])] += main ? 1 : 1 + symmetric_;
-    diagRun_[d] = 0;
+    h_.diagonal[static_cast<std::size_t>(diag_[d].length)] += main ? 1 : 1 + symmetric_;
+    diag_[d].length = 0;
   }
   for (long long c = 0; c < cols_; ++c) CloseVertical(c);
   return std::move(h_);

@@ -4,6 +4,7 @@
 // Cells of the Theiler band are not recurrent and end every kind of line; a white vertical line
 // counts only between two recurrent points of its column with no band cell between them.
 
+#include <functional>
 #include <vector>
 
 namespace tesmar::field {
@@ -22,16 +23,36 @@ class LineCounter {
   LineCounter(long long rows, long long cols, long long theiler, bool symmetric);
   // The recurrent columns of row `row`, increasing; rows come in increasing order.
   void Row(long long row, const int* cols, long long count);
+  // The rows first, first + 1, ... of a band, rowCols[r] those of row first + r. The diagonal
+  // and the vertical lines are counted at the same time, on two threads when it pays.
+  void Band(long long first, const std::vector<std::vector<int>>& rowCols);
+  // Rows 0, 1, ... of the whole matrix, row(i, to) writing those of row i to `to` and returning
+  // how many (all rows together at most `capacity`), on two threads: one forms the rows and
+  // counts the diagonals, the other counts the columns of the rows formed, a batch at a time,
+  // with no barrier between. goOn(rowsDone) is polled on the calling thread every few hundred
+  // rows; false stops the count (and returns false).
+  bool CountRows(long long capacity, const std::function<long long(long long, int*)>& row,
+                 const std::function<bool(long long)>& goOn);
   LineHistograms Finish();
 
  private:
-  void Vertical(long long col, long long row);
+  // The two halves of Row: they touch separate state, so they may run side by side.
+  void Diagonals(long long row, const int* cols, long long count, long long& recurrent);
+  void Verticals(long long row, const int* cols, long long count);
+  void AddLowerRuns(const int* cols, long long count);
+  void Vertical(long long col, long long row, int* vertical, long long& v, int* white,
+                long long& w);
   void CloseVertical(long long col);
 
   long long rows_, cols_, theiler_;
   bool symmetric_;
-  std::vector<int> diagLast_, diagRun_;  // per diagonal j - i + rows - 1
-  std::vector<int> colLast_, colRun_;    // per column; last recurrent row, -1 none
+  // The last recurrent row of a line and the length of its run, side by side: one access each.
+  struct Run {
+    int last, length;
+  };
+  std::vector<Run> diag_;  // per diagonal j - i + rows - 1; last -2 none
+  std::vector<Run> col_;   // per column; last -1 none
+  std::vector<int> diagEnded_, verticalEnded_, whiteEnded_;  // lengths ended in one row
   LineHistograms h_;
 };
 

@@ -1,76 +1,22 @@
 #include "engine/field/RecurrencePairs.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 
+#include "engine/field/RecurrenceKeys.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
 
 namespace {
 
-// out[j - j0] = the key of d(a_i, b_j) for j0 <= j < j1: the distance, but for the Euclidean norm
-// the sum of squares before its root. The root is monotone, so keys order the pairs as their
-// distances do, and no pair pays for a root. The loop runs across j so that it vectorises; each
-// key still adds its components in their order, so its root equals the distance to the bit.
-// `stride` is how far apart b's components lie: the delay in a series, the count of vectors in
-// the grid's copy in box order.
-void RowKeys(const float* a, long long i, const float* b, long long j0, long long j1,
-             const Embedding& e, double* out, long long stride = 0) {
-  const long long len = j1 - j0;
-  const long long tau = e.delay;
-  const long long bStride = stride > 0 ? stride : tau;
-  switch (e.norm) {
-    case Norm::Euclidean:
-      for (long long j = 0; j < len; ++j) out[j] = 0;
-      for (int c = 0; c < e.dimension; ++c) {
-        const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * bStride;
-        for (long long j = 0; j < len; ++j) {
-          const double d = static_cast<double>(bj[j]) - ai;
-          out[j] = out[j] + d * d;
-        }
-      }
-      return;
-    case Norm::Maximum:
-      for (long long j = 0; j < len; ++j) out[j] = 0;
-      for (int c = 0; c < e.dimension; ++c) {
-        const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * bStride;
-        for (long long j = 0; j < len; ++j)
-          out[j] = std::max(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
-      }
-      return;
-    case Norm::Minimum:
-      for (long long j = 0; j < len; ++j) out[j] = std::numeric_limits<double>::infinity();
-      for (int c = 0; c < e.dimension; ++c) {
-        const double ai = a[i + c * tau];
-        const float* bj = b + j0 + c * bStride;
-        for (long long j = 0; j < len; ++j)
-          out[j] = std::min(out[j], std::fabs(static_cast<double>(bj[j]) - ai));
-      }
-      return;
-  }
-}
-
-// One pair's key, by the same operations in the same order as RowKeys.
-inline double Key(const float* a, long long i, const float* b, long long j, const Embedding& e) {
-  const long long tau = e.delay;
-  double out = e.norm == Norm::Minimum ? std::numeric_limits<double>::infinity() : 0;
-  for (int c = 0; c < e.dimension; ++c) {
-    const double d = static_cast<double>(b[j + c * tau]) - static_cast<double>(a[i + c * tau]);
-    if (e.norm == Norm::Euclidean)
-      out = out + d * d;
-    else if (e.norm == Norm::Maximum)
-      out = std::max(out, std::fabs(d));
-    else
-      out = std::min(out, std::fabs(d));
-  }
-  return out;
-}
+// The most pairs the radius selection keeps for the collecting pass (8 bytes each).
+constexpr double kMaxKept = 1.6e7;
 
 // The admissible column ranges of row i: symmetric [i + W, n); else [0, i - W] and [i + W, cols).
 struct Ranges {
@@ -88,31 +34,51 @@ Ranges RowRanges(long long i, long long cols, long long theiler, bool symmetric)
   return r;
 }
 
-// The keys of the pairs within the radii: radius and otherRadius as KeyLimit gives them.
+// The keys of the pairs within the radii: radius and otherRadius as KeyLimit gives them, and
+// the first as float keys see it.
 struct Limits {
   double first, second;
+  FloatLimit firstFloat;
 };
 
-void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, std::vector<double>& d1,
-                 std::vector<double>& d2, std::vector<int>& out) {
+// One thread's room for the candidates of a row, and a bitmap of columns (all clear between
+// rows).
+struct Scratch {
+  std::vector<int> at;
+  std::vector<float> keys;
+  std::vector<std::uint64_t> bits;
+  void Fit(long long len) {
+    if (at.size() < static_cast<std::size_t>(len)) {
+      at.resize(static_cast<std::size_t>(len));
+      keys.resize(static_cast<std::size_t>(len));
+    }
+  }
+};
+
+// Whether pair (i, j), within the first radius, is within the second too (joint recurrence).
+bool WithinSecond(const PairRule& rule, const Limits& limit, long long i, long long j) {
+  return rule.kind != RecurrenceKind::Joint ||
+         Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second;
+}
+
+void AllPairsRow(const PairRule& rule, const Limits& limit, long long i, Scratch& scratch,
+                 std::vector<int>& out) {
   out.clear();
   const Ranges r = RowRanges(i, rule.Cols(), rule.theiler, rule.Symmetric());
   const float* b = rule.kind == RecurrenceKind::Cross ? rule.cols.x : rule.rows.x;
   for (int part = 0; part < 2; ++part) {
     const long long j0 = r.from[part], j1 = r.to[part];
     if (j1 <= j0) continue;
-    const auto len = static_cast<std::size_t>(j1 - j0);
-    if (d1.size() < len) d1.resize(len);
-    RowKeys(rule.rows.x, i, b, j0, j1, rule.embedding, d1.data());
-    if (rule.kind == RecurrenceKind::Joint) {
-      if (d2.size() < len) d2.resize(len);
-      RowKeys(rule.cols.x, i, rule.cols.x, j0, j1, rule.embedding, d2.data());
-      for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= limit.first && d2[j] <= limit.second)
-          out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
-    } else {
-      for (std::size_t j = 0; j < len; ++j)
-        if (d1[j] <= limit.first) out.push_back(static_cast<int>(j0 + static_cast<long long>(j)));
+    scratch.Fit(j1 - j0);
+    const long long found =
+        FloatCandidates(rule.rows.x, i, b, j0, j1 - j0, rule.embedding, limit.firstFloat.possible,
+                        scratch.at.data(), scratch.keys.data());
+    for (long long q = 0; q < found; ++q) {
+      const long long j = j0 + scratch.at[static_cast<std::size_t>(q)];
+      if (Within(scratch.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
+                 [&] { return Key(rule.rows.x, i, b, j, rule.embedding); }) &&
+          WithinSecond(rule, limit, i, j))
+        out.push_back(static_cast<int>(j));
     }
   }
 }
@@ -186,9 +152,17 @@ class BoxGrid {
         if (k1 > k0) run(k0, k1);
       }
   }
-  // The keys of vector i of x against positions k0..k1 of the copy in box order.
-  void RunKeys(const float* x, long long i, long long k0, long long k1, double* out) const {
-    RowKeys(x, i, sorted_.data(), k0, k1, e_, out, n_);
+  // The positions k0..k1 of the copy in box order whose float key against vector i of x may be
+  // within `possible` (FloatCandidates).
+  long long RunCandidates(const float* x, long long i, long long k0, long long k1, float possible,
+                          Scratch& scratch) const {
+    scratch.Fit(k1 - k0);
+    return FloatCandidates(x, i, sorted_.data(), k0, k1 - k0, e_, possible, scratch.at.data(),
+                           scratch.keys.data(), n_);
+  }
+  // The double key of vector i of x and position k, as RowKeys forms it.
+  double RunKey(const float* x, long long i, long long k) const {
+    return Key(x, i, sorted_.data(), k, e_, n_);
   }
   int Member(long long k) const { return members_[static_cast<std::size_t>(k)]; }
   double Coordinate(const float* x, long long i, int c) const {
@@ -258,27 +232,89 @@ BoxGrid GridFor(const PairRule& rule) {
 }
 
 void GridRow(const PairRule& rule, const Limits& limit, const BoxGrid& grid, long long i,
-             std::vector<double>& d, std::vector<int>& out) {
+             Scratch& scratch, std::vector<int>& out) {
   out.clear();
   const bool cross = rule.kind == RecurrenceKind::Cross;
   const long long w = rule.theiler;
-  grid.NearRuns(rule.rows.x, i, [&](long long k0, long long k1) {
-    if (d.size() < static_cast<std::size_t>(k1 - k0)) d.resize(static_cast<std::size_t>(k1 - k0));
-    grid.RunKeys(rule.rows.x, i, k0, k1, d.data());
-    for (long long k = k0; k < k1; ++k) {
-      if (!(d[static_cast<std::size_t>(k - k0)] <= limit.first)) continue;
+  const float* x = rule.rows.x;
+  // The boxes' columns come out of order: marked in a bitmap and read back in order, which costs
+  // a pass over the words instead of a sort.
+  auto& bits = scratch.bits;
+  if (bits.empty()) bits.assign(static_cast<std::size_t>(rule.Cols() / 64 + 1), 0);
+  long long low = static_cast<long long>(bits.size()), high = -1;
+  grid.NearRuns(x, i, [&](long long k0, long long k1) {
+    const long long found = grid.RunCandidates(x, i, k0, k1, limit.firstFloat.possible, scratch);
+    for (long long q = 0; q < found; ++q) {
+      const long long k = k0 + scratch.at[static_cast<std::size_t>(q)];
       const int j = grid.Member(k);
       if (cross ? (j - i < w && i - j < w) : j < i + w) continue;
-      if (rule.kind == RecurrenceKind::Joint &&
-          !(Key(rule.cols.x, i, rule.cols.x, j, rule.embedding) <= limit.second))
-        continue;
-      out.push_back(j);
+      if (Within(scratch.keys[static_cast<std::size_t>(q)], limit.firstFloat, limit.first,
+                 [&] { return grid.RunKey(x, i, k); }) &&
+          WithinSecond(rule, limit, i, j)) {
+        bits[static_cast<std::size_t>(j >> 6)] |= std::uint64_t{1} << (j & 63);
+        low = std::min<long long>(low, j >> 6);
+        high = std::max<long long>(high, j >> 6);
+      }
     }
   });
-  std::sort(out.begin(), out.end());
+  for (long long word = low; word <= high; ++word) {
+    std::uint64_t& b = bits[static_cast<std::size_t>(word)];
+    for (; b != 0; b &= b - 1) out.push_back(static_cast<int>(word * 64 + __builtin_ctzll(b)));
+  }
+}
+
+Limits LimitsOf(const PairRule& rule) {
+  const double first = KeyLimit(rule.radius, rule.embedding.norm);
+  return {first, KeyLimit(rule.otherRadius, rule.embedding.norm),
+          FloatLimitOf(first, rule.embedding)};
 }
 
 }  // namespace
+
+bool KeptServes(const PairRule& rule, const KeptPairs* kept) {
+  return kept && kept->top >= KeyLimit(rule.radius, rule.embedding.norm) &&
+         rule.kind != RecurrenceKind::Joint;
+}
+
+KeptRows::KeptRows(const PairRule& rule, const KeptPairs& kept)
+    : rule_(rule), kept_(kept), limit_(KeyLimit(rule.radius, rule.embedding.norm)) {
+  float_ = FloatLimitOf(limit_, rule.embedding);
+}
+
+long long KeptRows::Capacity() const {
+  return kept_.Kept() + rule_.Rows();
+}
+
+long long KeptRows::Row(long long i, int* to) const {
+  const KeptPairs::Slice& row = kept_.rows[static_cast<std::size_t>(i)];
+  const KeptPairs::Part& part = kept_.parts[static_cast<std::size_t>(row.part)];
+  long long n = 0;
+  const float* x = rule_.rows.x;
+  const float* b = rule_.kind == RecurrenceKind::Cross ? rule_.cols.x : x;
+  // The selection leaves out a vector with itself, on the diagonal of a symmetric plot.
+  if (rule_.Symmetric() && rule_.theiler == 0 && Key(x, i, x, i, rule_.embedding) <= limit_)
+    to[n++] = static_cast<int>(i);
+  const int* cols = part.cols.data() + row.at;
+  const float* keys = part.keys.data() + row.at;
+  // Written before it is known whether it stays: most are certain, few need their double key.
+  for (long long q = 0; q < row.count; ++q) {
+    to[n] = cols[q];
+    n += keys[q] <= float_.certain ||
+         (keys[q] <= float_.possible && Key(x, i, b, cols[q], rule_.embedding) <= limit_);
+  }
+  return n;
+}
+
+void KeptRows::Row(long long i, std::vector<int>& out) const {
+  out.resize(static_cast<std::size_t>(kept_.rows[static_cast<std::size_t>(i)].count) + 1);
+  out.resize(static_cast<std::size_t>(Row(i, out.data())));
+}
+
+long long KeptPairs::Kept() const {
+  long long total = 0;
+  for (const Part& p : parts) total += static_cast<long long>(p.cols.size());
+  return total;
+}
 
 double KeyLimit(double radius, Norm norm) {
   if (norm != Norm::Euclidean || std::isnan(radius)) return radius;
@@ -311,29 +347,36 @@ bool GridPays(const PairRule& rule) {
 bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
-    const std::function<bool(long long)>& goOn) {
-  const bool grid = method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule));
+    const std::function<bool(long long)>& goOn, const KeptPairs* kept) {
+  const Limits limit = LimitsOf(rule);
+  const bool fromKept = method == PairMethod::Auto && KeptServes(rule, kept);
+  std::optional<KeptRows> keptRows;
+  if (fromKept) keptRows.emplace(rule, *kept);
+  const bool grid =
+      !fromKept && (method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule)));
   std::optional<BoxGrid> boxes;
   if (grid) boxes.emplace(GridFor(rule));
-  const Limits limit{KeyLimit(rule.radius, rule.embedding.norm),
-                     KeyLimit(rule.otherRadius, rule.embedding.norm)};
   const long long rows = rule.Rows();
   const long long bandRows = 512;
   std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::min(rows, bandRows)));
-  const double stepsPerRow = static_cast<double>(rule.Cols()) * rule.embedding.dimension;
+  const double stepsPerRow =
+      fromKept ? static_cast<double>(kept->Kept()) / static_cast<double>(std::max(1LL, rows))
+               : static_cast<double>(rule.Cols()) * rule.embedding.dimension;
   for (long long first = 0; first < rows; first += bandRows) {
     const long long count = std::min(bandRows, rows - first);
     lists.resize(static_cast<std::size_t>(count));
 #pragma omp parallel if (WorthThreads(stepsPerRow * static_cast <double>(count)))
     {
-      std::vector<double> d1, d2;
+      Scratch scratch;
 #pragma omp for schedule(dynamic, 8)
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
-        if (boxes)
-          GridRow(rule, limit, *boxes, first + r, d1, out);
+        if (fromKept)
+          keptRows->Row(first + r, out);
+        else if (boxes)
+          GridRow(rule, limit, *boxes, first + r, scratch, out);
         else
-          AllPairsRow(rule, limit, first + r, d1, d2, out);
+          AllPairsRow(rule, limit, first + r, scratch, out);
       }
     }
     band(first, lists);
@@ -389,11 +432,14 @@ std::optional<double> SelectKth(long long k, long long weight, double top,
 
 // Calls add(local, key) for the key of every admissible pair (symmetric: i < j only), each
 // thread with its own local copy of acc, merged at the end. With a grid only the pairs in
-// neighbouring boxes come: all those closer than its box side, and some more. Without one, each
+// neighbouring boxes whose float keys may be within `top` come: all those closer than its box
+// side and within top, and some more. Without one, each
 // row's keys come at once: addRow(local, keys, count).
 template <class Acc, class Add, class AddRow>
 void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add, AddRow&& addRow) {
+                 long long theiler, const BoxGrid* grid, double top, Acc& acc, Add&& add,
+                 AddRow&& addRow) {
+  const FloatLimit topFloat = FloatLimitOf(top, e);
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
@@ -401,18 +447,19 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
 #pragma omp parallel if (WorthThreads(grid ? steps / 10 : steps))
   {
     std::vector<double> d;
+    Scratch scratch;
     Acc local = acc.Local();
 #pragma omp for schedule(dynamic, 16)
     for (long long i = 0; i < n; ++i) {
       if (grid) {
         grid->NearRuns(rows.x, i, [&](long long k0, long long k1) {
-          if (d.size() < static_cast<std::size_t>(k1 - k0))
-            d.resize(static_cast<std::size_t>(k1 - k0));
-          grid->RunKeys(rows.x, i, k0, k1, d.data());
-          for (long long k = k0; k < k1; ++k) {
+          const long long found =
+              grid->RunCandidates(rows.x, i, k0, k1, topFloat.possible, scratch);
+          for (long long q = 0; q < found; ++q) {
+            const long long k = k0 + scratch.at[static_cast<std::size_t>(q)];
             const int j = grid->Member(k);
             if (symmetric ? j < i + rowTheiler : (j - i < theiler && i - j < theiler)) continue;
-            add(local, d[static_cast<std::size_t>(k - k0)]);
+            add(local, grid->RunKey(rows.x, i, k));
           }
         });
         continue;
@@ -434,17 +481,17 @@ void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, c
 
 template <class Acc, class Add>
 void EachPairKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                 long long theiler, const BoxGrid* grid, Acc& acc, Add&& add) {
-  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add,
+                 long long theiler, const BoxGrid* grid, double top, Acc& acc, Add&& add) {
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, top, acc, add,
               [&add](Acc& local, const double* keys, long long count) {
                 for (long long j = 0; j < count; ++j) add(local, keys[j]);
               });
 }
 
-// The keys of a fixed sample of pairs, sorted: only a guess for a bracket, which the exact
-// count then checks.
+// The keys of a fixed sample of pairs: only a guess for a bracket, which the exact count then
+// checks.
 std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bool symmetric,
-                                const Embedding& e, long long theiler) {
+                                const Embedding& e, long long theiler, std::size_t size) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const float* b = symmetric ? rows.x : cols.x;
   std::vector<double> d;
@@ -454,21 +501,119 @@ std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bo
     return static_cast<long long>((state >> 33) % static_cast<std::uint64_t>(range));
   };
   const long long minGap = symmetric ? std::max(1LL, theiler) : theiler;
-  for (int tries = 0; tries < 400000 && d.size() < 100000; ++tries) {
+  d.reserve(size);
+  for (std::size_t tries = 0; tries < 4 * size && d.size() < size; ++tries) {
     const long long i = next(n), j = next(m);
     if (std::llabs(i - j) < minGap) continue;
     d.push_back(Key(rows.x, i, b, j, e));
   }
-  std::sort(d.begin(), d.end());
   return d;
 }
 
-// The sample's key below which about `share` of its pairs lie (infinity without a sample).
-double Quantile(const std::vector<double>& sorted, double share) {
-  if (sorted.empty()) return std::numeric_limits<double>::infinity();
-  const auto at = static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
-                                           static_cast<double>(sorted.size() - 1));
-  return sorted[at];
+// The sample's key below which about `share` of its pairs lie (infinity without a sample),
+// selected in place: the order of the sample changes, not its keys.
+double Quantile(std::vector<double>& sample, double share) {
+  if (sample.empty()) return std::numeric_limits<double>::infinity();
+  const auto at = sample.begin() + static_cast<long long>(std::clamp(share, 0.0, 1.0) *
+                                                          static_cast<double>(sample.size() - 1));
+  std::nth_element(sample.begin(), at, sample.end());
+  return *at;
+}
+
+// The k-th among `below` keys under the bracket and the keys `within` it, when it lies there.
+template <class Keys>
+std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within) {
+  const long long before = weight * below;
+  if (k <= before || k > before + weight * static_cast<long long>(within.size()))
+    return std::nullopt;
+  const long long rank = (k - before + weight - 1) / weight - 1;
+  const auto nth = within.begin() + rank;
+  std::nth_element(within.begin(), nth, within.end());
+  return *nth;
+}
+
+// SelectInBracket over every pair, most of them decided by their float keys: only those near
+// the bracket or within it form their double key. With `kept`, each row's pairs that may lie
+// below hi are kept for the pass that collects the recurrent pairs.
+std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const VectorSet& cols,
+                                              bool symmetric, const Embedding& e, long long theiler,
+                                              long long k, long long weight, double lo, double hi,
+                                              KeptPairs* kept, double expected = 0) {
+  const long long n = rows.n, m = symmetric ? rows.n : cols.n;
+  const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
+  const float* b = symmetric ? rows.x : cols.x;
+  const FloatLimit top = FloatLimitOf(hi, e);
+  const FloatLimit under = FloatLimitOf(std::nextafter(lo, -1.0), e);  // certainly below lo
+  long long below = 0;
+  std::vector<double, LargePageAllocator<double>> within;
+  if (kept) {
+    kept->top = -1;
+    kept->parts.assign(static_cast<std::size_t>(omp_get_max_threads()), {});
+    kept->rows.assign(static_cast<std::size_t>(n), {});
+  }
+  const double steps = static_cast<double>(n) * static_cast<double>(m) * e.dimension;
+#pragma omp parallel if (WorthThreads(steps))
+  {
+    Scratch scratch;
+    long long localBelow = 0;
+    std::vector<double, LargePageAllocator<double>> localWithin;
+    const int thread = omp_get_thread_num();
+    KeptPairs::Part* part = kept ? &kept->parts[static_cast<std::size_t>(thread)] : nullptr;
+    if (part) {  // room for a fair share, so that growing copies nothing
+      const auto room = static_cast<std::size_t>(expected / omp_get_num_threads() * 1.25);
+      part->cols.reserve(room);
+      part->keys.reserve(room);
+    }
+#pragma omp for schedule(dynamic, 16)
+    for (long long i = 0; i < n; ++i) {
+      const long long at = part ? static_cast<long long>(part->cols.size()) : 0;
+      const Ranges r = RowRanges(i, m, rowTheiler, symmetric);
+      for (int p = 0; p < 2; ++p) {
+        const long long j0 = r.from[p], j1 = r.to[p];
+        if (j1 <= j0) continue;
+        scratch.Fit(j1 - j0);
+        const long long found = FloatCandidates(rows.x, i, b, j0, j1 - j0, e, top.possible,
+                                                scratch.at.data(), scratch.keys.data());
+        const int* at = scratch.at.data();
+        const float* keys = scratch.keys.data();
+        if (part) {
+          const std::size_t from = part->cols.size(), count = static_cast<std::size_t>(found);
+          part->cols.resize(from + count);
+          part->keys.resize(from + count);
+          for (std::size_t q = 0; q < count; ++q) {
+            part->cols[from + q] = static_cast<int>(j0 + at[q]);
+            part->keys[from + q] = keys[q];
+          }
+        }
+        // Most candidates lie well below the bracket: counted at once; the rest by their keys.
+        for (long long q = 0; q < found; ++q) localBelow += keys[q] <= under.certain;
+        for (long long q = 0; q < found; ++q) {
+          if (keys[q] <= under.certain) continue;
+          const double key = Key(rows.x, i, b, j0 + at[q], e);
+          if (key < lo)
+            ++localBelow;
+          else if (key <= hi)
+            localWithin.push_back(key);
+        }
+      }
+      if (part)
+        kept->rows[static_cast<std::size_t>(i)] = {thread, at,
+                                                   static_cast<long long>(part->cols.size()) - at};
+    }
+#pragma omp critical
+    {
+      below += localBelow;
+      within.insert(within.end(), localWithin.begin(), localWithin.end());
+    }
+  }
+  const auto kth = KthInBracket(k, weight, below, within);
+  if (kept) {
+    if (kth)
+      kept->top = hi;
+    else
+      *kept = {};
+  }
+  return kth;
 }
 
 // The k-th smallest key of all pairs in one pass when it lies in [lo, hi]: the keys below lo
@@ -476,7 +621,11 @@ double Quantile(const std::vector<double>& sorted, double share) {
 // With a grid whose boxes are at least the distance of hi wide, only its neighbouring pairs.
 std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
                                       const Embedding& e, long long theiler, const BoxGrid* grid,
-                                      long long k, long long weight, double lo, double hi) {
+                                      long long k, long long weight, double lo, double hi,
+                                      KeptPairs* kept, double expected) {
+  if (!grid)
+    return SelectInBracketAllPairs(rows, cols, symmetric, e, theiler, k, weight, lo, hi, kept,
+                                   expected);
   struct Acc {
     long long below = 0;
     std::vector<double> within;
@@ -497,41 +646,45 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
     for (long long j = 0; j < count; ++j)
       if (keys[j] <= hi) add(a, keys[j]);
   };
-  EachPairKey(rows, cols, symmetric, e, theiler, grid, acc, add, addRow);
-  const long long before = weight * acc.below;
-  if (k <= before || k > before + weight * static_cast<long long>(acc.within.size()))
-    return std::nullopt;
-  const long long rank = (k - before + weight - 1) / weight - 1;
-  const auto nth = acc.within.begin() + rank;
-  std::nth_element(acc.within.begin(), nth, acc.within.end());
-  return *nth;
+  EachPairKey(rows, cols, symmetric, e, theiler, grid, hi, acc, add, addRow);
+  return KthInBracket(k, weight, acc.below, acc.within);
 }
 
 double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-               long long theiler, long long k, long long weight, long long pairs, double rate) {
+               long long theiler, long long k, long long weight, long long pairs, double rate,
+               KeptPairs* kept) {
   const long long m = symmetric ? rows.n : cols.n;
   const bool large = static_cast<double>(pairs) > 4e6;
-  const std::vector<double> sample =
-      large ? SampledKeys(rows, cols, symmetric, e, theiler) : std::vector<double>{};
+  // A larger sample for more pairs: the bracket narrows with its root, and so do the keys held
+  // within it.
+  const auto drawn =
+      static_cast<std::size_t>(std::clamp(static_cast<double>(pairs) / 5000, 1e5, 1e6));
+  std::vector<double> sample =
+      large ? SampledKeys(rows, cols, symmetric, e, theiler, drawn) : std::vector<double>{};
   // One pass over the pairs that keeps only the keys near the sample's guess, when those are few
   // enough to hold: a margin of six standard errors of the sample's quantile. For a sparse plot
   // a box grid as wide as the bracket's top leaves out the far pairs. The count is exact, so a
   // guess that proves wrong only costs the selections below.
   const double share = static_cast<double>(k) / static_cast<double>(weight * pairs);
-  const double drawn = static_cast<double>(std::max<std::size_t>(1, sample.size()));
-  const double margin = 6 * std::sqrt(share * (1 - share) / drawn) + 2 / drawn;
+  const double sampled = static_cast<double>(std::max<std::size_t>(1, sample.size()));
+  const double margin = 6 * std::sqrt(share * (1 - share) / sampled) + 2 / sampled;
   if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
     const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
                                          : std::numeric_limits<double>::infinity();
+    // Keeping the pairs below hi spares the pass that collects the recurrent ones; they are
+    // held when few enough. A float pass over every pair costs about what a grid visiting a
+    // tenth of them does.
+    const double expected = (share + margin) * static_cast<double>(pairs);
+    const bool keep = kept && expected < kMaxKept;
     std::optional<BoxGrid> grid;
     if (e.norm != Norm::Minimum && std::isfinite(hi) && hi > 0) {
       grid.emplace(symmetric ? rows : cols, e, DistanceOfKey(hi, e.norm));
-      if (grid->Visits() >= 0.3 * static_cast<double>(rows.n) * static_cast<double>(m))
-        grid.reset();
+      const double all = static_cast<double>(rows.n) * static_cast<double>(m);
+      if (grid->Visits() >= (keep ? 0.1 : 0.3) * all) grid.reset();
     }
     if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, grid ? &*grid : nullptr,
-                                       k, weight, lo, hi))
+                                       k, weight, lo, hi, grid || !keep ? nullptr : kept, expected))
       return *r;
   }
   // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and
@@ -543,7 +696,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
       const BoxGrid grid(gridded, e, DistanceOfKey(top, e.norm));
       if (grid.Visits() < 0.3 * static_cast<double>(rows.n) * static_cast<double>(gridded.n)) {
         const auto inBracket = [&](auto& acc, auto&& add) {
-          EachPairKey(rows, cols, symmetric, e, theiler, &grid, acc, add);
+          EachPairKey(rows, cols, symmetric, e, theiler, &grid, top, acc, add);
         };
         if (const auto r = SelectKth(k, weight, top, inBracket)) return *r;
       }
@@ -561,7 +714,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
   const double top = e.norm == Norm::Euclidean ? (hi - lo) * (hi - lo) * e.dimension : hi - lo;
   if (!(top > 0)) return 0;
   const auto all = [&](auto& acc, auto&& add) {
-    EachPairKey(rows, cols, symmetric, e, theiler, nullptr, acc, add);
+    EachPairKey(rows, cols, symmetric, e, theiler, nullptr, top, acc, add);
   };
   // Rounding may put a key a hair above the bound: widen it so every key is counted.
   return *SelectKth(k, weight, top * (1 + 1e-9) + 1e-300, all);
@@ -570,7 +723,8 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
 }  // namespace
 
 double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                  long long theiler, double rate) {
+                  long long theiler, double rate, KeptPairs* kept) {
+  if (kept) *kept = {};
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   // Admissible ordered pairs: symmetric ones twice, from their upper part j >= i + max(W, 1),
   // and the n pairs of a vector with itself when W = 0.
@@ -588,7 +742,8 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
   if (k <= selfPairs) return 0;
   k -= selfPairs;
   // The root of the k-th key is the k-th distance: the root is monotone.
-  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate), e.norm);
+  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate, kept),
+                       e.norm);
 }
 
 }  // namespace tesmar::field

@@ -10,24 +10,13 @@
 #include <vector>
 
 #include "engine/analysis/Feedback.h"
+#include "engine/platform/TargetClones.h"
 #include "engine/plot/PlotParameters.h"
 #include "engine/rqa/Rqa.h"
 
-// The per-line kernels are built twice, for AVX2 and for the baseline, and chosen when the
-// program loads. Either gives the same bits: the same IEEE operations in the same order, no
-// contraction into fused multiply-adds. Clang cannot clone templates, so its builds (the fuzz
-// and sanitizer builds) keep the baseline only.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
-#define TESMAR_RQA_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TESMAR_RQA_CLONES
-#endif
-// For helpers of those kernels: inlined, they are built for each kernel's target.
-#if defined(__GNUC__)
-#define TESMAR_RQA_INLINE inline __attribute__((always_inline))
-#else
-#define TESMAR_RQA_INLINE inline
-#endif
+// The per-line kernels are built for AVX2 and for the baseline (engine/platform/TargetClones.h).
+#define TESMAR_RQA_CLONES TESMAR_CLONES
+#define TESMAR_RQA_INLINE TESMAR_INLINE
 
 namespace tesmar::rqa::detail {
 

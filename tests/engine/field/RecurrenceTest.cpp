@@ -249,5 +249,103 @@ TEST(Recurrence, GridFindsThePairsOfEveryPair) {
       }
 }
 
+// The recurrent columns of every row, each pair's distance formed in double precision and
+// compared with the radius: the definition the engine's float pre-filter must keep to the bit.
+std::vector<std::vector<int>> PlainPairs(const PairRule& rule) {
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(rule.Rows()));
+  const Embedding& e = rule.embedding;
+  const auto distance = [&](const float* a, long long i, const float* b, long long j) {
+    double sum = 0, d = e.norm == Norm::Minimum ? std::numeric_limits<double>::infinity() : 0;
+    for (int c = 0; c < e.dimension; ++c) {
+      const double diff =
+          static_cast<double>(b[j + c * e.delay]) - static_cast<double>(a[i + c * e.delay]);
+      sum = sum + diff * diff;
+      d = e.norm == Norm::Minimum ? std::min(d, std::fabs(diff)) : std::max(d, std::fabs(diff));
+    }
+    return e.norm == Norm::Euclidean ? std::sqrt(sum) : d;
+  };
+  const float* b = rule.kind == RecurrenceKind::Cross ? rule.cols.x : rule.rows.x;
+  for (long long i = 0; i < rule.Rows(); ++i)
+    for (long long j = rule.Symmetric() ? i : 0; j < rule.Cols(); ++j)
+      if (std::llabs(i - j) >= rule.theiler && distance(rule.rows.x, i, b, j) <= rule.radius)
+        rows[static_cast<std::size_t>(i)].push_back(static_cast<int>(j));
+  return rows;
+}
+
+std::vector<std::vector<int>> BandPairs(const PairRule& rule, PairMethod method,
+                                        const KeptPairs* kept = nullptr) {
+  std::vector<std::vector<int>> rows;
+  ForEachRowBand(
+      rule, method,
+      [&rows](long long, const std::vector<std::vector<int>>& band) {
+        rows.insert(rows.end(), band.begin(), band.end());
+      },
+      [](long long) { return true; }, kept);
+  return rows;
+}
+
+TEST(Recurrence, FloatPreFilterKeepsThePairsOfTheDoubleComparison) {
+  // Radii equal to a pair's distance (ties at the limit, where float keys cannot decide), on
+  // scales whose float squares fall below the smallest normal float or overflow it.
+  std::vector<float> base = Random(400, 8, 3);
+  for (float scale : {1.0f, 1e-21f, 3e18f})
+    for (Norm norm : {Norm::Euclidean, Norm::Maximum, Norm::Minimum})
+      for (int dimension : {1, 3, 6}) {
+        std::vector<float> x(base.size());
+        for (std::size_t k = 0; k < x.size(); ++k) x[k] = base[k] * scale;
+        // The radius is some pair's distance exactly: the one 5 % of the pairs are within.
+        RecurrenceSettings s;
+        s.embedding = {dimension, 2, norm};
+        s.theiler = 0;
+        const Signal signal = SignalOf(x);
+        PairRule rule;
+        rule.embedding = s.embedding;
+        rule.rows = rule.cols = {x.data(), RecurrenceVectors(signal.count(), s.embedding)};
+        rule.theiler = 0;
+        rule.radius = RecurrenceRadius(signal, s, 0);
+        for (RecurrenceKind kind : {RecurrenceKind::Auto, RecurrenceKind::Cross}) {
+          rule.kind = kind;
+          SCOPED_TRACE(::testing::Message() << scale << " norm " << static_cast<int>(norm) << " m "
+                                            << dimension << " kind " << static_cast<int>(kind));
+          const auto want = PlainPairs(rule);
+          EXPECT_EQ(BandPairs(rule, PairMethod::AllPairs), want);
+          if (norm != Norm::Minimum) {
+            EXPECT_EQ(BandPairs(rule, PairMethod::Grid), want);
+          }
+        }
+      }
+}
+
+TEST(Recurrence, PairsKeptByTheRateSelectionAreThoseOfEveryPair) {
+  // Long enough for the one-pass selection that keeps the pairs below its bracket, and a curve
+  // that a box grid would visit too much of; rounded, so that distances tie.
+  std::vector<float> x(3010), y = Random(3010, 10);
+  for (std::size_t k = 0; k < x.size(); ++k)
+    x[k] = std::round(100 * std::sin(0.07 * static_cast<double>(k))) / 100 + 0.01f * y[k];
+  const struct {
+    RecurrenceKind kind;
+    Norm norm;
+    int theiler;
+    double rate;
+  } cases[] = {{RecurrenceKind::Auto, Norm::Euclidean, 1, 0.05},
+               {RecurrenceKind::Auto, Norm::Maximum, 0, 0.08},
+               {RecurrenceKind::Auto, Norm::Euclidean, 7, 0.1},
+               {RecurrenceKind::Cross, Norm::Euclidean, 0, 0.05}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.kind) << " " << c.rate);
+    PairRule rule;
+    rule.kind = c.kind;
+    rule.embedding = {3, 3, c.norm};
+    rule.rows = {x.data(), 3000};
+    rule.cols = c.kind == RecurrenceKind::Cross ? VectorSet{y.data(), 3000} : rule.rows;
+    rule.theiler = c.theiler;
+    KeptPairs kept;
+    rule.radius = RateRadius(rule.rows, rule.cols, rule.Symmetric(), rule.embedding, rule.theiler,
+                             c.rate, &kept);
+    ASSERT_GE(kept.top, 0);
+    EXPECT_EQ(BandPairs(rule, PairMethod::Auto, &kept), PlainPairs(rule));
+  }
+}
+
 }  // namespace
 }  // namespace tesmar::field
