@@ -20,18 +20,23 @@ namespace {
 int Bin(const std::vector<double>& radius, double d) {
   return static_cast<int>(std::upper_bound(radius.begin(), radius.end(), d) - radius.begin());
 }
-// The same for a distance known to lie in bins lo..hi.
-int BinBetween(const std::vector<double>& radius, int lo, int hi, double d) {
-  while (lo < hi && radius[static_cast<std::size_t>(lo)] <= d) ++lo;
-  return lo;
-}
 
 // Pair counts per bin over a dual walk of one tree: a pair of nodes whose smallest and largest
-// possible distances share a bin is counted whole.
+// possible distances share a bin is counted whole, and the pairs left between two leaves are
+// measured a block at a time from a column-wise copy of the vectors in tree order, so that the
+// differences of one component for a whole block sit side by side (the compiler turns them into
+// vector instructions). Each distance is formed exactly as DelayDistance forms it.
 class PairCounter {
  public:
-  PairCounter(const DelayTree& tree, const std::vector<double>& radius)
-      : tree_(tree), radius_(radius) {}
+  PairCounter(const DelayTree& tree, const float* x, int tau, Metric norm,
+              const std::vector<double>& radius)
+      : tree_(tree), radius_(radius), n_(tree.size()), m_(tree.dimension()), norm_(norm) {
+    column_.resize(static_cast<std::size_t>(n_) * m_);
+    const auto& order = tree.order();
+    for (int c = 0; c < m_; ++c)
+      for (int k = 0; k < n_; ++k)
+        column_[static_cast<std::size_t>(c) * n_ + k] = x[order[k] + c * tau];
+  }
 
   // One step on the node pair (a, b), a <= b: counted into hist when settled, else its child
   // pairs are handed to more().
@@ -46,10 +51,7 @@ class PairCounter {
       if (lo == hi) {
         hist[lo] += na * (na - 1) / 2;
       } else if (A.left < 0) {
-        const auto& order = tree_.order();
-        for (int p = A.begin; p < A.end; ++p)
-          for (int q = p + 1; q < A.end; ++q)
-            ++hist[BinBetween(radius_, lo, hi, tree_.Distance(order[p], order[q]))];
+        for (int p = A.begin; p + 1 < A.end; ++p) Block(p, p + 1, A.end, lo, hi, hist);
       } else {
         more(A.left, A.left);
         more(A.left, A.right);
@@ -57,23 +59,21 @@ class PairCounter {
       }
       return;
     }
-    const int lo = Bin(radius_, tree_.MinDistance(a, b));
-    const int hi = Bin(radius_, tree_.MaxDistance(a, b));
+    double near = 0, far = 0;
+    tree_.NodeBounds(a, b, near, far);
+    const int lo = Bin(radius_, near), hi = Bin(radius_, far);
     if (lo == hi) {
       hist[lo] += na * nb;
     } else if (A.left < 0 && B.left < 0) {
       // Each vector of A against B's box first: half the spread of a box against a box.
       const auto& order = tree_.order();
       for (int p = A.begin; p < A.end; ++p) {
-        const int i = order[p];
-        const int plo = BinBetween(radius_, lo, hi, tree_.PointBound(i, b, false));
-        const int phi = BinBetween(radius_, plo, hi, tree_.PointBound(i, b, true));
-        if (plo == phi) {
+        tree_.PointBounds(order[p], b, near, far);
+        const int plo = Between(lo, hi, near), phi = Between(plo, hi, far);
+        if (plo == phi)
           hist[plo] += nb;
-          continue;
-        }
-        for (int q = B.begin; q < B.end; ++q)
-          ++hist[BinBetween(radius_, plo, phi, tree_.Distance(i, order[q]))];
+        else
+          Block(p, B.begin, B.end, plo, phi, hist);
       }
     } else if (B.left < 0 || (A.left >= 0 && tree_.Extent(a) >= tree_.Extent(b))) {
       more(A.left, b);
@@ -89,8 +89,55 @@ class PairCounter {
   }
 
  private:
+  static constexpr int kBlock = 16;
+
+  // The bin of a distance known to lie in bins lo..hi.
+  int Between(int lo, int hi, double d) const {
+    while (lo < hi && radius_[static_cast<std::size_t>(lo)] <= d) ++lo;
+    return lo;
+  }
+
+  // The pairs of the vector at tree position p with those at positions begin..end - 1, whose
+  // distances lie in bins lo..hi.
+  void Block(int p, int begin, int end, int lo, int hi, std::vector<long long>& hist) const {
+    double d[kBlock];
+    int bin[kBlock];
+    for (int q0 = begin; q0 < end; q0 += kBlock) {
+      const int count = std::min(kBlock, end - q0);
+      for (int q = 0; q < count; ++q) d[q] = 0;
+      for (int c = 0; c < m_; ++c) {
+        const float* col = &column_[static_cast<std::size_t>(c) * n_];
+        const double v = col[p];
+        const float* w = col + q0;
+        if (norm_ == Metric::Max) {
+          for (int q = 0; q < count; ++q) {
+            const double g = static_cast<double>(w[q]) - v;
+            const double a = g < 0 ? -g : g;
+            d[q] = a > d[q] ? a : d[q];
+          }
+        } else {
+          for (int q = 0; q < count; ++q) {
+            const double g = static_cast<double>(w[q]) - v;
+            d[q] += g * g;
+          }
+        }
+      }
+      if (norm_ == Metric::Euclidean)
+        for (int q = 0; q < count; ++q) d[q] = __builtin_sqrt(d[q]);
+      for (int q = 0; q < count; ++q) bin[q] = lo;
+      for (int k = lo; k < hi; ++k) {
+        const double r = radius_[static_cast<std::size_t>(k)];
+        for (int q = 0; q < count; ++q) bin[q] += r <= d[q];
+      }
+      for (int q = 0; q < count; ++q) ++hist[static_cast<std::size_t>(bin[q])];
+    }
+  }
+
   const DelayTree& tree_;
   const std::vector<double>& radius_;
+  int n_, m_;
+  Metric norm_;
+  std::vector<float> column_;  // component c of the vector at tree position k at c * n + k
 };
 
 // The smallest positive and the largest distance among the admissible pairs.
@@ -138,7 +185,7 @@ std::optional<CorrelationCurve> Curve(const Signal& signal, const CorrelationSum
   curve.pairs = far * (far + 1) / 2;
 
   // Split the walk into enough pieces to share among threads; each piece is walked whole.
-  const PairCounter counter(tree, curve.radius);
+  const PairCounter counter(tree, x, s.delay, s.norm, curve.radius);
   std::vector<long long> hist(static_cast<std::size_t>(s.radii) + 1, 0);
   std::vector<std::pair<int, int>> pieces{{0, 0}}, next;
   while (!pieces.empty() && pieces.size() < 512) {

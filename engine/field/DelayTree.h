@@ -5,6 +5,7 @@
 // operations, in the same order, as the distances it stands for, so the searches give exactly
 // what a plain scan over all vectors gives.
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -57,8 +58,33 @@ class DelayTree {
   // vector is a node of one): bounds the plain distances never pass.
   double MinDistance(int a, int b) const;
   double MaxDistance(int a, int b) const;
+  // Both at once.
+  void NodeBounds(int a, int b, double& nearest, double& farthest) const {
+    const double* la = &lo_[static_cast<std::size_t>(a) * m_];
+    const double* ha = &hi_[static_cast<std::size_t>(a) * m_];
+    const double* lb = &lo_[static_cast<std::size_t>(b) * m_];
+    const double* hb = &hi_[static_cast<std::size_t>(b) * m_];
+    Bounds(
+        [&](int c, double& gn, double& gf) {
+          gn = std::max({0.0, lb[c] - ha[c], la[c] - hb[c]});
+          gf = std::max({0.0, hb[c] - la[c], ha[c] - lb[c]});
+        },
+        nearest, farthest);
+  }
   // The smallest (or, with farthest, the largest) distance vector i can have to a vector of node.
   double PointBound(int i, int node, bool farthest) const;
+  // Both at once.
+  void PointBounds(int i, int node, double& nearest, double& farthest) const {
+    const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
+    const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
+    Bounds(
+        [&](int c, double& gn, double& gf) {
+          const double v = x_[i + c * tau_];
+          gn = std::max({0.0, lo[c] - v, v - hi[c]});
+          gf = std::max({0.0, hi[c] - v, v - lo[c]});
+        },
+        nearest, farthest);
+  }
 
   // The widest side of a node's box.
   double Extent(int node) const { return extent_[static_cast<std::size_t>(node)]; }
@@ -66,12 +92,35 @@ class DelayTree {
   const std::vector<int>& order() const { return order_; }
   double Distance(int i, int j) const { return DelayDistance(x_, i, j, m_, tau_, metric_); }
   int size() const { return n_; }
+  int dimension() const { return m_; }
 
  private:
   int Build(int begin, int end);
   void VisitNearest(int node, int i, int theiler, bool positiveOnly, Neighbor& best) const;
   void VisitFarthest(int node, int i, int theiler, double& best) const;
   double Combine(const double* gaps) const;
+  // The gaps of each component, gaps(c, nearest, farthest), combined as Combine does, in one pass.
+  template <class Gaps>
+  void Bounds(Gaps&& gaps, double& nearest, double& farthest) const {
+    double sn = 0, sf = 0, gn = 0, gf = 0;
+    if (metric_ == Metric::Euclidean) {
+      for (int c = 0; c < m_; ++c) {
+        gaps(c, gn, gf);
+        sn += gn * gn;
+        sf += gf * gf;
+      }
+      nearest = __builtin_sqrt(sn);
+      farthest = __builtin_sqrt(sf);
+    } else {
+      for (int c = 0; c < m_; ++c) {
+        gaps(c, gn, gf);
+        if (gn > sn) sn = gn;
+        if (gf > sf) sf = gf;
+      }
+      nearest = sn;
+      farthest = sf;
+    }
+  }
 
   const float* x_;
   int n_, m_, tau_;
