@@ -47,7 +47,9 @@ class PairCounter {
     const DelayTree::Node& B = nodes[b];
     const long long na = A.end - A.begin, nb = B.end - B.begin;
     if (a == b) {
-      const int lo = Bin(radius_, 0.0), hi = Bin(radius_, tree_.MaxDistance(a, a));
+      double near = 0, far = 0;
+      tree_.NodeBounds(a, a, near, far);
+      const int lo = Bin(radius_, 0.0), hi = Bin(radius_, far);
       if (lo == hi) {
         hist[lo] += na * (na - 1) / 2;
       } else if (A.left < 0) {
@@ -140,21 +142,83 @@ class PairCounter {
   std::vector<float> column_;  // component c of the vector at tree position k at c * n + k
 };
 
-// The smallest positive and the largest distance among the admissible pairs.
-void ExtremeDistances(const DelayTree& tree, int theiler, double& smallest, double& largest) {
-  const int n = tree.size();
-  double lo = std::numeric_limits<double>::infinity(), hi = 0;
-#pragma omp parallel for schedule(dynamic, 256) reduction(min   \
-                                                          : lo) \
-    reduction(max                                               \
-              : hi) if (WorthThreads(200.0 * n))
-  for (int i = 0; i < n; ++i) {
-    lo = std::min(lo, tree.Nearest(i, theiler, true).distance);
-    hi = std::max(hi, tree.Farthest(i, theiler));
+// The smallest positive and the largest distance among the admissible pairs, by two dual walks
+// of the tree that pass over every node pair which cannot improve the extreme they seek.
+class ExtremeWalk {
+ public:
+  ExtremeWalk(const DelayTree& tree, int theiler) : tree_(tree), theiler_(theiler) {}
+
+  double Smallest() {
+    best_ = std::numeric_limits<double>::infinity();
+    if (tree_.size() > 0) Visit<false>(0, 0);
+    return best_;
   }
-  smallest = lo;
-  largest = hi;
-}
+  double Largest() {
+    best_ = 0;
+    if (tree_.size() > 0) Visit<true>(0, 0);
+    return best_;
+  }
+
+ private:
+  // The bound of a node pair that decides whether it can still improve the extreme.
+  template <bool kLargest>
+  double Bound(int a, int b) const {
+    double near = 0, far = 0;
+    tree_.NodeBounds(a, b, near, far);
+    return kLargest ? far : near;
+  }
+  template <bool kLargest>
+  bool Hopeless(double bound) const {
+    return kLargest ? !(bound > best_) : !(bound < best_);
+  }
+
+  template <bool kLargest>
+  void Visit(int a, int b) {
+    const auto& nodes = tree_.nodes();
+    const DelayTree::Node& A = nodes[a];
+    const DelayTree::Node& B = nodes[b];
+    // Every pair inside the Theiler window.
+    if (std::max(A.maxStart - B.minStart, B.maxStart - A.minStart) < theiler_) return;
+    if (A.left < 0 && B.left < 0) {
+      const auto& order = tree_.order();
+      for (int p = A.begin; p < A.end; ++p)
+        for (int q = a == b ? p + 1 : B.begin; q < B.end; ++q) {
+          const int i = order[p], j = order[q];
+          if (i - j < theiler_ && j - i < theiler_) continue;
+          const double d = tree_.Distance(i, j);
+          if (kLargest ? d > best_ : d > 0 && d < best_) best_ = d;
+        }
+      return;
+    }
+    std::pair<int, int> child[3];
+    int count = 0;
+    if (a == b) {
+      child[count++] = {A.left, A.left};
+      child[count++] = {A.left, A.right};
+      child[count++] = {A.right, A.right};
+    } else if (B.left < 0 || (A.left >= 0 && tree_.Extent(a) >= tree_.Extent(b))) {
+      child[count++] = {A.left, b};
+      child[count++] = {A.right, b};
+    } else {
+      child[count++] = {a, B.left};
+      child[count++] = {a, B.right};
+    }
+    double bound[3];
+    for (int k = 0; k < count; ++k) bound[k] = Bound<kLargest>(child[k].first, child[k].second);
+    // The most promising pair first, so the others meet a tighter extreme.
+    int rank[3] = {0, 1, 2};
+    std::sort(rank, rank + count,
+              [&](int u, int v) { return kLargest ? bound[u] > bound[v] : bound[u] < bound[v]; });
+    for (int k = 0; k < count; ++k) {
+      const int c = rank[k];
+      if (!Hopeless<kLargest>(bound[c])) Visit<kLargest>(child[c].first, child[c].second);
+    }
+  }
+
+  const DelayTree& tree_;
+  int theiler_;
+  double best_ = 0;
+};
 
 std::vector<double> Radii(double smallest, double largest, int k) {
   std::vector<double> r(static_cast<std::size_t>(k), largest);
@@ -178,9 +242,8 @@ std::optional<CorrelationCurve> Curve(const Signal& signal, const CorrelationSum
   const DelayTree tree(x, n, m, s.delay, s.norm);
   CorrelationCurve curve;
   curve.dimension = m;
-  double smallest = 0, largest = 0;
-  ExtremeDistances(tree, s.theiler, smallest, largest);
-  curve.radius = Radii(smallest, largest, s.radii);
+  ExtremeWalk extremes(tree, s.theiler);
+  curve.radius = Radii(extremes.Smallest(), extremes.Largest(), s.radii);
   const long long far = static_cast<long long>(n) - s.theiler;
   curve.pairs = far * (far + 1) / 2;
 

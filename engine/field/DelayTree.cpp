@@ -67,26 +67,6 @@ double DelayTree::Combine(const double* gaps) const {
   return metric_ == Metric::Euclidean ? std::sqrt(sum) : sum;
 }
 
-double DelayTree::MinDistance(int a, int b) const {
-  const double* la = &lo_[static_cast<std::size_t>(a) * m_];
-  const double* ha = &hi_[static_cast<std::size_t>(a) * m_];
-  const double* lb = &lo_[static_cast<std::size_t>(b) * m_];
-  const double* hb = &hi_[static_cast<std::size_t>(b) * m_];
-  double g[kMaxComponents];
-  for (int c = 0; c < m_; ++c) g[c] = std::max({0.0, lb[c] - ha[c], la[c] - hb[c]});
-  return Combine(g);
-}
-
-double DelayTree::MaxDistance(int a, int b) const {
-  const double* la = &lo_[static_cast<std::size_t>(a) * m_];
-  const double* ha = &hi_[static_cast<std::size_t>(a) * m_];
-  const double* lb = &lo_[static_cast<std::size_t>(b) * m_];
-  const double* hb = &hi_[static_cast<std::size_t>(b) * m_];
-  double g[kMaxComponents];
-  for (int c = 0; c < m_; ++c) g[c] = std::max({0.0, hb[c] - la[c], ha[c] - lb[c]});
-  return Combine(g);
-}
-
 double DelayTree::PointBound(int i, int node, bool farthest) const {
   const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
   const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
@@ -98,13 +78,13 @@ double DelayTree::PointBound(int i, int node, bool farthest) const {
   return Combine(g);
 }
 
-DelayTree::Neighbor DelayTree::Nearest(int i, int theiler, bool positiveOnly) const {
+DelayTree::Neighbor DelayTree::Nearest(int i, int theiler) const {
   Neighbor best;
-  if (n_ > 0) VisitNearest(0, i, theiler, positiveOnly, best);
+  if (n_ > 0) VisitNearest(0, i, theiler, best);
   return best;
 }
 
-void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neighbor& best) const {
+void DelayTree::VisitNearest(int id, int i, int theiler, Neighbor& best) const {
   const Node& node = nodes_[id];
   // Every start inside lies within the Theiler window of i.
   if (node.minStart > i - theiler && node.maxStart < i + theiler) return;
@@ -113,7 +93,6 @@ void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neig
       const int j = order_[k];
       if (j > i - theiler && j < i + theiler) continue;
       const double d = Distance(i, j);
-      if (positiveOnly && !(d > 0)) continue;
       if (d < best.distance || (d == best.distance && j < best.start)) best = {j, d};
     }
     return;
@@ -127,35 +106,8 @@ void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neig
   const auto beaten = [&](double bound, int n) {
     return bound > best.distance || (bound == best.distance && nodes_[n].minStart > best.start);
   };
-  if (!beaten(boundA, first)) VisitNearest(first, i, theiler, positiveOnly, best);
-  if (!beaten(boundB, second)) VisitNearest(second, i, theiler, positiveOnly, best);
-}
-
-double DelayTree::Farthest(int i, int theiler) const {
-  double best = -1;
-  if (n_ > 0) VisitFarthest(0, i, theiler, best);
-  return best;
-}
-
-void DelayTree::VisitFarthest(int id, int i, int theiler, double& best) const {
-  const Node& node = nodes_[id];
-  if (node.minStart > i - theiler && node.maxStart < i + theiler) return;
-  if (node.left < 0) {
-    for (int k = node.begin; k < node.end; ++k) {
-      const int j = order_[k];
-      if (j > i - theiler && j < i + theiler) continue;
-      best = std::max(best, Distance(i, j));
-    }
-    return;
-  }
-  int first = node.left, second = node.right;
-  double boundA = PointBound(i, first, true), boundB = PointBound(i, second, true);
-  if (boundB > boundA) {
-    std::swap(first, second);
-    std::swap(boundA, boundB);
-  }
-  if (boundA > best) VisitFarthest(first, i, theiler, best);
-  if (boundB > best) VisitFarthest(second, i, theiler, best);
+  if (!beaten(boundA, first)) VisitNearest(first, i, theiler, best);
+  if (!beaten(boundB, second)) VisitNearest(second, i, theiler, best);
 }
 
 }  // namespace tesmar::field

@@ -48,17 +48,11 @@ class DelayTree {
   DelayTree(const float* x, int n, int m, int tau, Metric metric);
 
   // The nearest vector j to vector i with |i - j| >= theiler (theiler >= 1), the lowest start
-  // among equal distances; with positiveOnly, vectors at distance 0 are passed over. start -1
-  // when there is none.
-  Neighbor Nearest(int i, int theiler, bool positiveOnly = false) const;
-  // The largest distance of vector i to a vector j with |i - j| >= theiler, or -1 when none.
-  double Farthest(int i, int theiler) const;
+  // among equal distances; start -1 when there is none.
+  Neighbor Nearest(int i, int theiler) const;
 
-  // The smallest and largest distance any vector of node a can have to any of node b (a query
-  // vector is a node of one): bounds the plain distances never pass.
-  double MinDistance(int a, int b) const;
-  double MaxDistance(int a, int b) const;
-  // Both at once.
+  // The smallest and largest distance any vector of node a can have to any of node b: bounds
+  // the plain distances never pass.
   void NodeBounds(int a, int b, double& nearest, double& farthest) const {
     const double* la = &lo_[static_cast<std::size_t>(a) * m_];
     const double* ha = &hi_[static_cast<std::size_t>(a) * m_];
@@ -96,8 +90,7 @@ class DelayTree {
 
  private:
   int Build(int begin, int end);
-  void VisitNearest(int node, int i, int theiler, bool positiveOnly, Neighbor& best) const;
-  void VisitFarthest(int node, int i, int theiler, double& best) const;
+  void VisitNearest(int node, int i, int theiler, Neighbor& best) const;
   double Combine(const double* gaps) const;
   // The gaps of each component, gaps(c, nearest, farthest), combined as Combine does, in one pass.
   template <class Gaps>
