@@ -110,4 +110,67 @@ void DelayTree::VisitNearest(int id, int i, int theiler, Neighbor& best) const {
   if (!beaten(boundB, second)) VisitNearest(second, i, theiler, best);
 }
 
+double DelayTree::SquaredLowerBound(int i, int node) const {
+  const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
+  const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
+  double sum = 0;
+  for (int c = 0; c < m_; ++c) {
+    const double v = x_[i + c * tau_];
+    const double d = v < lo[c] ? lo[c] - v : v > hi[c] ? v - hi[c] : 0.0;
+    sum += d * d;
+  }
+  return std::max(0.0, sum * (1 - 1e-4) - 1e-40);
+}
+
+template <class Real>
+DelayTree::SquaredNeighbor<Real> DelayTree::NearestSquared(int i, int theiler) const {
+  SquaredNeighbor<Real> best;
+  if (n_ > 0) VisitSquared(0, i, theiler, best);
+  return best;
+}
+
+template <class Real>
+void DelayTree::VisitSquared(int id, int i, int theiler, SquaredNeighbor<Real>& best) const {
+  const Node& node = nodes_[id];
+  if (node.left < 0) {
+    for (int k = node.begin; k < node.end; ++k) {
+      const int j = order_[k];
+      if (j > i - theiler && j < i + theiler) continue;
+      Real sum = 0;
+      bool out = false;
+      for (int c = 0; c < m_; ++c) {
+        const Real d = static_cast<Real>(x_[j + c * tau_]) - static_cast<Real>(x_[i + c * tau_]);
+        sum = static_cast<Real>(static_cast<double>(sum) + static_cast<double>(d) * d);
+        if (sum > best.squared) {  // partial sums never decrease
+          out = true;
+          break;
+        }
+      }
+      if (out) continue;
+      if (sum < best.squared || (sum == best.squared && (best.start < 0 || j < best.start)))
+        best = {j, sum};
+    }
+    return;
+  }
+  // Passed over when every start inside lies within the Theiler window of i, or when none can
+  // be nearer and none with an equal distance has a lower start.
+  const auto beaten = [&](double bound, int n) {
+    const Node& b = nodes_[n];
+    if (b.minStart > i - theiler && b.maxStart < i + theiler) return true;
+    if (best.start < 0) return false;
+    return bound > best.squared || (bound >= best.squared && b.minStart > best.start);
+  };
+  int first = node.left, second = node.right;
+  double boundA = SquaredLowerBound(i, first), boundB = SquaredLowerBound(i, second);
+  if (boundB < boundA || (boundB == boundA && nodes_[second].minStart < nodes_[first].minStart)) {
+    std::swap(first, second);
+    std::swap(boundA, boundB);
+  }
+  if (!beaten(boundA, first)) VisitSquared(first, i, theiler, best);
+  if (!beaten(boundB, second)) VisitSquared(second, i, theiler, best);
+}
+
+template DelayTree::SquaredNeighbor<float> DelayTree::NearestSquared<float>(int, int) const;
+template DelayTree::SquaredNeighbor<double> DelayTree::NearestSquared<double>(int, int) const;
+
 }  // namespace tesmar::field

@@ -1,9 +1,10 @@
 #pragma once
-// A k-d tree over the delay vectors of a series, in double precision, for the field's
-// definitions: nearest neighbours outside a Theiler window, the extreme pair distances and the
-// pair counts of the correlation sums. Every bound a search prunes with is formed with the same
-// operations, in the same order, as the distances it stands for, so the searches give exactly
-// what a plain scan over all vectors gives.
+// The one k-d tree over the delay vectors of a series: the nearest neighbours of the
+// false-neighbour tests and of the Lyapunov divergence, and the node bounds the correlation sums
+// walk in pairs. Every search gives exactly what a plain scan over all vectors gives: the bounds
+// of the double-precision distances are formed with the same operations, in the same order, as
+// the distances they stand for; the squared distances of NearestSquared are bounded from below
+// with a margin wider than their rounding.
 
 #include <algorithm>
 #include <limits>
@@ -51,6 +52,18 @@ class DelayTree {
   // among equal distances; start -1 when there is none.
   Neighbor Nearest(int i, int theiler) const;
 
+  // The same by the squared distance of the plain scans of the false-neighbour test (Real =
+  // float) and of the Lyapunov divergence (double): each component's difference x_j - x_i taken
+  // in Real and its square added in double, the sum rounded to Real after every component.
+  // squared is infinity and start -1 when there is none.
+  template <class Real>
+  struct SquaredNeighbor {
+    int start = -1;
+    Real squared = std::numeric_limits<Real>::infinity();
+  };
+  template <class Real>
+  SquaredNeighbor<Real> NearestSquared(int i, int theiler) const;
+
   // The smallest and largest distance any vector of node a can have to any of node b: bounds
   // the plain distances never pass.
   void NodeBounds(int a, int b, double& nearest, double& farthest) const {
@@ -91,6 +104,11 @@ class DelayTree {
  private:
   int Build(int begin, int end);
   void VisitNearest(int node, int i, int theiler, Neighbor& best) const;
+  template <class Real>
+  void VisitSquared(int node, int i, int theiler, SquaredNeighbor<Real>& best) const;
+  // Below the squared distance of vector i to any vector of node, by more than the rounding of
+  // the m + 1 operations of a squared distance can take away.
+  double SquaredLowerBound(int i, int node) const;
   double Combine(const double* gaps) const;
   // The gaps of each component, gaps(c, nearest, farthest), combined as Combine does, in one pass.
   template <class Gaps>
