@@ -21,11 +21,59 @@ int Bin(const std::vector<double>& radius, double d) {
   return static_cast<int>(std::upper_bound(radius.begin(), radius.end(), d) - radius.begin());
 }
 
+// Component c of the vector at tree position k at column[c * stride + k].
+struct Columns {
+  const float* column;
+  std::size_t stride;
+  int m;
+  bool max;
+};
+
+// Counts into hist the pairs of the vector at tree position p with those at positions
+// begin..end - 1, whose distances lie in bins lo..hi: sixteen distances at a time, one component
+// of all of them after another, each formed exactly as DelayDistance forms it.
+__attribute__((target_clones("avx2", "default"))) void CountBlock(const Columns& v,
+                                                                  const std::vector<double>& radius,
+                                                                  int p, int begin, int end, int lo,
+                                                                  int hi, long long* hist) {
+  constexpr int kBlock = 16;
+  double d[kBlock];
+  int bin[kBlock];
+  for (int q0 = begin; q0 < end; q0 += kBlock) {
+    const int count = std::min(kBlock, end - q0);
+    for (int q = 0; q < count; ++q) d[q] = 0;
+    for (int c = 0; c < v.m; ++c) {
+      const float* col = v.column + static_cast<std::size_t>(c) * v.stride;
+      const double x = col[p];
+      const float* w = col + q0;
+      if (v.max) {
+        for (int q = 0; q < count; ++q) {
+          const double g = static_cast<double>(w[q]) - x;
+          const double a = g < 0 ? -g : g;
+          d[q] = a > d[q] ? a : d[q];
+        }
+      } else {
+        for (int q = 0; q < count; ++q) {
+          const double g = static_cast<double>(w[q]) - x;
+          d[q] += g * g;
+        }
+      }
+    }
+    if (!v.max)
+      for (int q = 0; q < count; ++q) d[q] = __builtin_sqrt(d[q]);
+    for (int q = 0; q < count; ++q) bin[q] = lo;
+    for (int k = lo; k < hi; ++k) {
+      const double r = radius[static_cast<std::size_t>(k)];
+      for (int q = 0; q < count; ++q) bin[q] += r <= d[q];
+    }
+    for (int q = 0; q < count; ++q) ++hist[bin[q]];
+  }
+}
+
 // Pair counts per bin over a dual walk of one tree: a pair of nodes whose smallest and largest
 // possible distances share a bin is counted whole, and the pairs left between two leaves are
-// measured a block at a time from a column-wise copy of the vectors in tree order, so that the
-// differences of one component for a whole block sit side by side (the compiler turns them into
-// vector instructions). Each distance is formed exactly as DelayDistance forms it.
+// measured by CountBlock from a column-wise copy of the vectors in tree order, where one
+// component of a whole block sits side by side for vector instructions.
 class PairCounter {
  public:
   PairCounter(const DelayTree& tree, const float* x, int tau, Metric norm,
@@ -91,48 +139,15 @@ class PairCounter {
   }
 
  private:
-  static constexpr int kBlock = 16;
-
   // The bin of a distance known to lie in bins lo..hi.
   int Between(int lo, int hi, double d) const {
     while (lo < hi && radius_[static_cast<std::size_t>(lo)] <= d) ++lo;
     return lo;
   }
 
-  // The pairs of the vector at tree position p with those at positions begin..end - 1, whose
-  // distances lie in bins lo..hi.
   void Block(int p, int begin, int end, int lo, int hi, std::vector<long long>& hist) const {
-    double d[kBlock];
-    int bin[kBlock];
-    for (int q0 = begin; q0 < end; q0 += kBlock) {
-      const int count = std::min(kBlock, end - q0);
-      for (int q = 0; q < count; ++q) d[q] = 0;
-      for (int c = 0; c < m_; ++c) {
-        const float* col = &column_[static_cast<std::size_t>(c) * n_];
-        const double v = col[p];
-        const float* w = col + q0;
-        if (norm_ == Metric::Max) {
-          for (int q = 0; q < count; ++q) {
-            const double g = static_cast<double>(w[q]) - v;
-            const double a = g < 0 ? -g : g;
-            d[q] = a > d[q] ? a : d[q];
-          }
-        } else {
-          for (int q = 0; q < count; ++q) {
-            const double g = static_cast<double>(w[q]) - v;
-            d[q] += g * g;
-          }
-        }
-      }
-      if (norm_ == Metric::Euclidean)
-        for (int q = 0; q < count; ++q) d[q] = __builtin_sqrt(d[q]);
-      for (int q = 0; q < count; ++q) bin[q] = lo;
-      for (int k = lo; k < hi; ++k) {
-        const double r = radius_[static_cast<std::size_t>(k)];
-        for (int q = 0; q < count; ++q) bin[q] += r <= d[q];
-      }
-      for (int q = 0; q < count; ++q) ++hist[static_cast<std::size_t>(bin[q])];
-    }
+    CountBlock({column_.data(), static_cast<std::size_t>(n_), m_, norm_ == Metric::Max}, radius_, p,
+               begin, end, lo, hi, hist.data());
   }
 
   const DelayTree& tree_;
