@@ -29,6 +29,42 @@ struct Columns {
   bool max;
 };
 
+constexpr int kBlock = 16;
+
+// The smallest and largest distance each of the count vectors from tree position begin on can
+// have to a vector in the box lo..hi, combined as the distances combine their differences.
+__attribute__((target_clones("avx2", "default"))) void BoxBounds(const Columns& v, const double* lo,
+                                                                 const double* hi, int begin,
+                                                                 int count, double* nearest,
+                                                                 double* farthest) {
+  for (int q = 0; q < count; ++q) nearest[q] = farthest[q] = 0;
+  for (int c = 0; c < v.m; ++c) {
+    const float* w = v.column + static_cast<std::size_t>(c) * v.stride + begin;
+    const double l = lo[c], h = hi[c];
+    for (int q = 0; q < count; ++q) {
+      const double x = w[q];
+      const double below = l - x, above = x - h;
+      double gn = below > above ? below : above;
+      gn = gn > 0 ? gn : 0;
+      const double toHigh = h - x, toLow = x - l;
+      double gf = toHigh > toLow ? toHigh : toLow;
+      gf = gf > 0 ? gf : 0;
+      if (v.max) {
+        nearest[q] = gn > nearest[q] ? gn : nearest[q];
+        farthest[q] = gf > farthest[q] ? gf : farthest[q];
+      } else {
+        nearest[q] += gn * gn;
+        farthest[q] += gf * gf;
+      }
+    }
+  }
+  if (!v.max)
+    for (int q = 0; q < count; ++q) {
+      nearest[q] = __builtin_sqrt(nearest[q]);
+      farthest[q] = __builtin_sqrt(farthest[q]);
+    }
+}
+
 // Counts into hist the pairs of the vector at tree position p with those at positions
 // begin..end - 1, whose distances lie in bins lo..hi: sixteen distances at a time, one component
 // of all of them after another, each formed exactly as DelayDistance forms it.
@@ -36,7 +72,6 @@ __attribute__((target_clones("avx2", "default"))) void CountBlock(const Columns&
                                                                   const std::vector<double>& radius,
                                                                   int p, int begin, int end, int lo,
                                                                   int hi, long long* hist) {
-  constexpr int kBlock = 16;
   double d[kBlock];
   int bin[kBlock];
   for (int q0 = begin; q0 < end; q0 += kBlock) {
@@ -116,14 +151,17 @@ class PairCounter {
       hist[lo] += na * nb;
     } else if (A.left < 0 && B.left < 0) {
       // Each vector of A against B's box first: half the spread of a box against a box.
-      const auto& order = tree_.order();
-      for (int p = A.begin; p < A.end; ++p) {
-        tree_.PointBounds(order[p], b, near, far);
-        const int plo = Between(lo, hi, near), phi = Between(plo, hi, far);
-        if (plo == phi)
-          hist[plo] += nb;
-        else
-          Block(p, B.begin, B.end, plo, phi, hist);
+      double pointNear[kBlock], pointFar[kBlock];
+      for (int p0 = A.begin; p0 < A.end; p0 += kBlock) {
+        const int count = std::min(kBlock, A.end - p0);
+        BoxBounds(View(), tree_.Low(b), tree_.High(b), p0, count, pointNear, pointFar);
+        for (int k = 0; k < count; ++k) {
+          const int plo = Between(lo, hi, pointNear[k]), phi = Between(plo, hi, pointFar[k]);
+          if (plo == phi)
+            hist[plo] += nb;
+          else
+            Block(p0 + k, B.begin, B.end, plo, phi, hist);
+        }
       }
     } else if (B.left < 0 || (A.left >= 0 && tree_.Extent(a) >= tree_.Extent(b))) {
       more(A.left, b);
@@ -145,9 +183,11 @@ class PairCounter {
     return lo;
   }
 
+  Columns View() const {
+    return {column_.data(), static_cast<std::size_t>(n_), m_, norm_ == Metric::Max};
+  }
   void Block(int p, int begin, int end, int lo, int hi, std::vector<long long>& hist) const {
-    CountBlock({column_.data(), static_cast<std::size_t>(n_), m_, norm_ == Metric::Max}, radius_, p,
-               begin, end, lo, hi, hist.data());
+    CountBlock(View(), radius_, p, begin, end, lo, hi, hist.data());
   }
 
   const DelayTree& tree_;

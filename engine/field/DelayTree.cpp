@@ -67,13 +67,13 @@ double DelayTree::Combine(const double* gaps) const {
   return metric_ == Metric::Euclidean ? std::sqrt(sum) : sum;
 }
 
-double DelayTree::PointBound(int i, int node, bool farthest) const {
+double DelayTree::PointBound(int i, int node) const {
   const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
   const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
   double g[kMaxComponents];
   for (int c = 0; c < m_; ++c) {
     const double v = x_[i + c * tau_];
-    g[c] = farthest ? std::max({0.0, hi[c] - v, v - lo[c]}) : std::max({0.0, lo[c] - v, v - hi[c]});
+    g[c] = std::max({0.0, lo[c] - v, v - hi[c]});
   }
   return Combine(g);
 }
@@ -98,7 +98,7 @@ void DelayTree::VisitNearest(int id, int i, int theiler, Neighbor& best) const {
     return;
   }
   int first = node.left, second = node.right;
-  double boundA = PointBound(i, first, false), boundB = PointBound(i, second, false);
+  double boundA = PointBound(i, first), boundB = PointBound(i, second);
   if (boundB < boundA) {
     std::swap(first, second);
     std::swap(boundA, boundB);

@@ -78,23 +78,14 @@ class DelayTree {
         },
         nearest, farthest);
   }
-  // The smallest (or, with farthest, the largest) distance vector i can have to a vector of node.
-  double PointBound(int i, int node, bool farthest) const;
-  // Both at once.
-  void PointBounds(int i, int node, double& nearest, double& farthest) const {
-    const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
-    const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
-    Bounds(
-        [&](int c, double& gn, double& gf) {
-          const double v = x_[i + c * tau_];
-          gn = std::max({0.0, lo[c] - v, v - hi[c]});
-          gf = std::max({0.0, hi[c] - v, v - lo[c]});
-        },
-        nearest, farthest);
-  }
+  // The smallest distance vector i can have to a vector of node.
+  double PointBound(int i, int node) const;
 
   // The widest side of a node's box.
   double Extent(int node) const { return extent_[static_cast<std::size_t>(node)]; }
+  // A node's box: the smallest and largest value of each component inside.
+  const double* Low(int node) const { return &lo_[static_cast<std::size_t>(node) * m_]; }
+  const double* High(int node) const { return &hi_[static_cast<std::size_t>(node) * m_]; }
   const std::vector<Node>& nodes() const { return nodes_; }
   const std::vector<int>& order() const { return order_; }
   double Distance(int i, int j) const { return DelayDistance(x_, i, j, m_, tau_, metric_); }
