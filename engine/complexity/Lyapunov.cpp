@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/analysis/NeighborTree.h"
 #include "engine/complexity/Complexity.h"
+#include "engine/field/DelayTree.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::complexity {
@@ -44,7 +44,9 @@ int LyapunovReferences(const Signal& signal, const LyapunovSettings& s) {
 std::optional<std::vector<int>> LyapunovNeighbors(const Signal& signal, const LyapunovSettings& s,
                                                   Feedback& feedback, WorkShare share) {
   const int references = LyapunovReferences(signal, s);
-  const NeighborTree<double> tree(signal.values(), references, s.dimension, s.delay);
+  // Starts 1.. of the series are the tree's 0..
+  const field::DelayTree tree(signal.values() + 1, references, s.dimension, s.delay,
+                              field::Metric::Euclidean);
   const int mine = static_cast<int>(share.Count(references));
   std::vector<int> neighbor(static_cast<std::size_t>(mine), 0);
   feedback.Start(mine);
@@ -54,10 +56,8 @@ std::optional<std::vector<int>> LyapunovNeighbors(const Signal& signal, const Ly
 #pragma omp parallel for schedule(dynamic, 64) if (WorthThreads(64.0 * mine * s.dimension))
   for (int k = 0; k < mine; ++k) {
     if (stop.load(std::memory_order_relaxed)) continue;
-    double distance = 0;
-    int j = 0;
-    tree.Nearest(1 + share.part + k * share.parts, s.theiler, distance, j);
-    neighbor[k] = j == std::numeric_limits<int>::max() ? 0 : j;
+    const auto nb = tree.NearestSquared<double>(share.part + k * share.parts, s.theiler);
+    neighbor[k] = nb.start < 0 ? 0 : 1 + nb.start;
     const int now = ++done;
     if (omp_get_thread_num() == 0 && now % 64 == 0) {
       if (feedback.Canceled()) stop = true;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/analysis/NeighborTree.h"
+#include "engine/field/DelayTree.h"
 #include "engine/field/KennelFalseNeighbors.h"
 #include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
@@ -36,7 +36,9 @@ std::optional<FnnNeighbors> Nearest(const Signal& signal, const FnnSettings& s, 
                                     Feedback& feedback, WorkShare share) {
   const int candidates = signal.count() - (m - 1) * s.delay - 1;
   const int mine = static_cast<int>(share.Count(FnnReferences(s, signal.count(), m)));
-  const NeighborTree<float> tree(signal.values(), candidates, m, s.delay);
+  // Starts 1.. of the series are the tree's 0..
+  const field::DelayTree tree(signal.values() + 1, candidates, m, s.delay,
+                              field::Metric::Euclidean);
   FnnNeighbors out;
   out.distance.assign(static_cast<std::size_t>(mine), 0);
   out.start.assign(static_cast<std::size_t>(mine), 0);
@@ -47,7 +49,9 @@ std::optional<FnnNeighbors> Nearest(const Signal& signal, const FnnSettings& s, 
     if (stop.load(std::memory_order_relaxed)) continue;
     if (omp_get_thread_num() == 0 && k % 64 == 0 && feedback.Canceled()) stop = true;
     const int r = share.part + k * share.parts;
-    tree.Nearest(1 + r * s.speed, 1, out.distance[k], out.start[k]);  // i itself left out
+    const auto nb = tree.NearestSquared<float>(r * s.speed, 1);  // i itself left out
+    out.distance[k] = nb.squared;
+    out.start[k] = nb.start < 0 ? std::numeric_limits<int>::max() : 1 + nb.start;
   }
   if (stop) return std::nullopt;
   return out;

@@ -20,18 +20,106 @@ namespace {
 int Bin(const std::vector<double>& radius, double d) {
   return static_cast<int>(std::upper_bound(radius.begin(), radius.end(), d) - radius.begin());
 }
-// The same for a distance known to lie in bins lo..hi.
-int BinBetween(const std::vector<double>& radius, int lo, int hi, double d) {
-  while (lo < hi && radius[static_cast<std::size_t>(lo)] <= d) ++lo;
-  return lo;
+
+// Component c of the vector at tree position k at column[c * stride + k].
+struct Columns {
+  const float* column;
+  std::size_t stride;
+  int m;
+  bool max;
+};
+
+constexpr int kBlock = 16;
+
+// The smallest and largest distance each of the count vectors from tree position begin on can
+// have to a vector in the box lo..hi, combined as the distances combine their differences.
+__attribute__((target_clones("avx2", "default"))) void BoxBounds(const Columns& v, const double* lo,
+                                                                 const double* hi, int begin,
+                                                                 int count, double* nearest,
+                                                                 double* farthest) {
+  for (int q = 0; q < count; ++q) nearest[q] = farthest[q] = 0;
+  for (int c = 0; c < v.m; ++c) {
+    const float* w = v.column + static_cast<std::size_t>(c) * v.stride + begin;
+    const double l = lo[c], h = hi[c];
+    for (int q = 0; q < count; ++q) {
+      const double x = w[q];
+      const double below = l - x, above = x - h;
+      double gn = below > above ? below : above;
+      gn = gn > 0 ? gn : 0;
+      const double toHigh = h - x, toLow = x - l;
+      double gf = toHigh > toLow ? toHigh : toLow;
+      gf = gf > 0 ? gf : 0;
+      if (v.max) {
+        nearest[q] = gn > nearest[q] ? gn : nearest[q];
+        farthest[q] = gf > farthest[q] ? gf : farthest[q];
+      } else {
+        nearest[q] += gn * gn;
+        farthest[q] += gf * gf;
+      }
+    }
+  }
+  if (!v.max)
+    for (int q = 0; q < count; ++q) {
+      nearest[q] = __builtin_sqrt(nearest[q]);
+      farthest[q] = __builtin_sqrt(farthest[q]);
+    }
+}
+
+// Counts into hist the pairs of the vector at tree position p with those at positions
+// begin..end - 1, whose distances lie in bins lo..hi: sixteen distances at a time, one component
+// of all of them after another, each formed exactly as DelayDistance forms it.
+__attribute__((target_clones("avx2", "default"))) void CountBlock(const Columns& v,
+                                                                  const std::vector<double>& radius,
+                                                                  int p, int begin, int end, int lo,
+                                                                  int hi, long long* hist) {
+  double d[kBlock];
+  int bin[kBlock];
+  for (int q0 = begin; q0 < end; q0 += kBlock) {
+    const int count = std::min(kBlock, end - q0);
+    for (int q = 0; q < count; ++q) d[q] = 0;
+    for (int c = 0; c < v.m; ++c) {
+      const float* col = v.column + static_cast<std::size_t>(c) * v.stride;
+      const double x = col[p];
+      const float* w = col + q0;
+      if (v.max) {
+        for (int q = 0; q < count; ++q) {
+          const double g = static_cast<double>(w[q]) - x;
+          const double a = g < 0 ? -g : g;
+          d[q] = a > d[q] ? a : d[q];
+        }
+      } else {
+        for (int q = 0; q < count; ++q) {
+          const double g = static_cast<double>(w[q]) - x;
+          d[q] += g * g;
+        }
+      }
+    }
+    if (!v.max)
+      for (int q = 0; q < count; ++q) d[q] = __builtin_sqrt(d[q]);
+    for (int q = 0; q < count; ++q) bin[q] = lo;
+    for (int k = lo; k < hi; ++k) {
+      const double r = radius[static_cast<std::size_t>(k)];
+      for (int q = 0; q < count; ++q) bin[q] += r <= d[q];
+    }
+    for (int q = 0; q < count; ++q) ++hist[bin[q]];
+  }
 }
 
 // Pair counts per bin over a dual walk of one tree: a pair of nodes whose smallest and largest
-// possible distances share a bin is counted whole.
+// possible distances share a bin is counted whole, and the pairs left between two leaves are
+// measured by CountBlock from a column-wise copy of the vectors in tree order, where one
+// component of a whole block sits side by side for vector instructions.
 class PairCounter {
  public:
-  PairCounter(const DelayTree& tree, const std::vector<double>& radius)
-      : tree_(tree), radius_(radius) {}
+  PairCounter(const DelayTree& tree, const float* x, int tau, Metric norm,
+              const std::vector<double>& radius)
+      : tree_(tree), radius_(radius), n_(tree.size()), m_(tree.dimension()), norm_(norm) {
+    column_.resize(static_cast<std::size_t>(n_) * m_);
+    const auto& order = tree.order();
+    for (int c = 0; c < m_; ++c)
+      for (int k = 0; k < n_; ++k)
+        column_[static_cast<std::size_t>(c) * n_ + k] = x[order[k] + c * tau];
+  }
 
   // One step on the node pair (a, b), a <= b: counted into hist when settled, else its child
   // pairs are handed to more().
@@ -42,14 +130,13 @@ class PairCounter {
     const DelayTree::Node& B = nodes[b];
     const long long na = A.end - A.begin, nb = B.end - B.begin;
     if (a == b) {
-      const int lo = Bin(radius_, 0.0), hi = Bin(radius_, tree_.MaxDistance(a, a));
+      double near = 0, far = 0;
+      tree_.NodeBounds(a, a, near, far);
+      const int lo = Bin(radius_, 0.0), hi = Bin(radius_, far);
       if (lo == hi) {
         hist[lo] += na * (na - 1) / 2;
       } else if (A.left < 0) {
-        const auto& order = tree_.order();
-        for (int p = A.begin; p < A.end; ++p)
-          for (int q = p + 1; q < A.end; ++q)
-            ++hist[BinBetween(radius_, lo, hi, tree_.Distance(order[p], order[q]))];
+        for (int p = A.begin; p + 1 < A.end; ++p) Block(p, p + 1, A.end, lo, hi, hist);
       } else {
         more(A.left, A.left);
         more(A.left, A.right);
@@ -57,23 +144,24 @@ class PairCounter {
       }
       return;
     }
-    const int lo = Bin(radius_, tree_.MinDistance(a, b));
-    const int hi = Bin(radius_, tree_.MaxDistance(a, b));
+    double near = 0, far = 0;
+    tree_.NodeBounds(a, b, near, far);
+    const int lo = Bin(radius_, near), hi = Bin(radius_, far);
     if (lo == hi) {
       hist[lo] += na * nb;
     } else if (A.left < 0 && B.left < 0) {
       // Each vector of A against B's box first: half the spread of a box against a box.
-      const auto& order = tree_.order();
-      for (int p = A.begin; p < A.end; ++p) {
-        const int i = order[p];
-        const int plo = BinBetween(radius_, lo, hi, tree_.PointBound(i, b, false));
-        const int phi = BinBetween(radius_, plo, hi, tree_.PointBound(i, b, true));
-        if (plo == phi) {
-          hist[plo] += nb;
-          continue;
+      double pointNear[kBlock], pointFar[kBlock];
+      for (int p0 = A.begin; p0 < A.end; p0 += kBlock) {
+        const int count = std::min(kBlock, A.end - p0);
+        BoxBounds(View(), tree_.Low(b), tree_.High(b), p0, count, pointNear, pointFar);
+        for (int k = 0; k < count; ++k) {
+          const int plo = Between(lo, hi, pointNear[k]), phi = Between(plo, hi, pointFar[k]);
+          if (plo == phi)
+            hist[plo] += nb;
+          else
+            Block(p0 + k, B.begin, B.end, plo, phi, hist);
         }
-        for (int q = B.begin; q < B.end; ++q)
-          ++hist[BinBetween(radius_, plo, phi, tree_.Distance(i, order[q]))];
       }
     } else if (B.left < 0 || (A.left >= 0 && tree_.Extent(a) >= tree_.Extent(b))) {
       more(A.left, b);
@@ -89,25 +177,103 @@ class PairCounter {
   }
 
  private:
+  // The bin of a distance known to lie in bins lo..hi.
+  int Between(int lo, int hi, double d) const {
+    while (lo < hi && radius_[static_cast<std::size_t>(lo)] <= d) ++lo;
+    return lo;
+  }
+
+  Columns View() const {
+    return {column_.data(), static_cast<std::size_t>(n_), m_, norm_ == Metric::Max};
+  }
+  void Block(int p, int begin, int end, int lo, int hi, std::vector<long long>& hist) const {
+    CountBlock(View(), radius_, p, begin, end, lo, hi, hist.data());
+  }
+
   const DelayTree& tree_;
   const std::vector<double>& radius_;
+  int n_, m_;
+  Metric norm_;
+  std::vector<float> column_;  // component c of the vector at tree position k at c * n + k
 };
 
-// The smallest positive and the largest distance among the admissible pairs.
-void ExtremeDistances(const DelayTree& tree, int theiler, double& smallest, double& largest) {
-  const int n = tree.size();
-  double lo = std::numeric_limits<double>::infinity(), hi = 0;
-#pragma omp parallel for schedule(dynamic, 256) reduction(min   \
-                                                          : lo) \
-    reduction(max                                               \
-              : hi) if (WorthThreads(200.0 * n))
-  for (int i = 0; i < n; ++i) {
-    lo = std::min(lo, tree.Nearest(i, theiler, true).distance);
-    hi = std::max(hi, tree.Farthest(i, theiler));
+// The smallest positive and the largest distance among the admissible pairs, by two dual walks
+// of the tree that pass over every node pair which cannot improve the extreme they seek.
+class ExtremeWalk {
+ public:
+  ExtremeWalk(const DelayTree& tree, int theiler) : tree_(tree), theiler_(theiler) {}
+
+  double Smallest() {
+    best_ = std::numeric_limits<double>::infinity();
+    if (tree_.size() > 0) Visit<false>(0, 0);
+    return best_;
   }
-  smallest = lo;
-  largest = hi;
-}
+  double Largest() {
+    best_ = 0;
+    if (tree_.size() > 0) Visit<true>(0, 0);
+    return best_;
+  }
+
+ private:
+  // The bound of a node pair that decides whether it can still improve the extreme.
+  template <bool kLargest>
+  double Bound(int a, int b) const {
+    double near = 0, far = 0;
+    tree_.NodeBounds(a, b, near, far);
+    return kLargest ? far : near;
+  }
+  template <bool kLargest>
+  bool Hopeless(double bound) const {
+    return kLargest ? !(bound > best_) : !(bound < best_);
+  }
+
+  template <bool kLargest>
+  void Visit(int a, int b) {
+    const auto& nodes = tree_.nodes();
+    const DelayTree::Node& A = nodes[a];
+    const DelayTree::Node& B = nodes[b];
+    // Every pair inside the Theiler window.
+    if (std::max(A.maxStart - B.minStart, B.maxStart - A.minStart) < theiler_) return;
+    if (A.left < 0 && B.left < 0) {
+      const auto& order = tree_.order();
+      for (int p = A.begin; p < A.end; ++p)
+        for (int q = a == b ? p + 1 : B.begin; q < B.end; ++q) {
+          const int i = order[p], j = order[q];
+          if (i - j < theiler_ && j - i < theiler_) continue;
+          const double d = tree_.Distance(i, j);
+          if (kLargest ? d > best_ : d > 0 && d < best_) best_ = d;
+        }
+      return;
+    }
+    std::pair<int, int> child[3];
+    int count = 0;
+    if (a == b) {
+      child[count++] = {A.left, A.left};
+      child[count++] = {A.left, A.right};
+      child[count++] = {A.right, A.right};
+    } else if (B.left < 0 || (A.left >= 0 && tree_.Extent(a) >= tree_.Extent(b))) {
+      child[count++] = {A.left, b};
+      child[count++] = {A.right, b};
+    } else {
+      child[count++] = {a, B.left};
+      child[count++] = {a, B.right};
+    }
+    double bound[3];
+    for (int k = 0; k < count; ++k) bound[k] = Bound<kLargest>(child[k].first, child[k].second);
+    // The most promising pair first, so the others meet a tighter extreme.
+    int rank[3] = {0, 1, 2};
+    std::sort(rank, rank + count,
+              [&](int u, int v) { return kLargest ? bound[u] > bound[v] : bound[u] < bound[v]; });
+    for (int k = 0; k < count; ++k) {
+      const int c = rank[k];
+      if (!Hopeless<kLargest>(bound[c])) Visit<kLargest>(child[c].first, child[c].second);
+    }
+  }
+
+  const DelayTree& tree_;
+  int theiler_;
+  double best_ = 0;
+};
 
 std::vector<double> Radii(double smallest, double largest, int k) {
   std::vector<double> r(static_cast<std::size_t>(k), largest);
@@ -131,14 +297,13 @@ std::optional<CorrelationCurve> Curve(const Signal& signal, const CorrelationSum
   const DelayTree tree(x, n, m, s.delay, s.norm);
   CorrelationCurve curve;
   curve.dimension = m;
-  double smallest = 0, largest = 0;
-  ExtremeDistances(tree, s.theiler, smallest, largest);
-  curve.radius = Radii(smallest, largest, s.radii);
+  ExtremeWalk extremes(tree, s.theiler);
+  curve.radius = Radii(extremes.Smallest(), extremes.Largest(), s.radii);
   const long long far = static_cast<long long>(n) - s.theiler;
   curve.pairs = far * (far + 1) / 2;
 
   // Split the walk into enough pieces to share among threads; each piece is walked whole.
-  const PairCounter counter(tree, curve.radius);
+  const PairCounter counter(tree, x, s.delay, s.norm, curve.radius);
   std::vector<long long> hist(static_cast<std::size_t>(s.radii) + 1, 0);
   std::vector<std::pair<int, int>> pieces{{0, 0}}, next;
   while (!pieces.empty() && pieces.size() < 512) {

@@ -67,44 +67,24 @@ double DelayTree::Combine(const double* gaps) const {
   return metric_ == Metric::Euclidean ? std::sqrt(sum) : sum;
 }
 
-double DelayTree::MinDistance(int a, int b) const {
-  const double* la = &lo_[static_cast<std::size_t>(a) * m_];
-  const double* ha = &hi_[static_cast<std::size_t>(a) * m_];
-  const double* lb = &lo_[static_cast<std::size_t>(b) * m_];
-  const double* hb = &hi_[static_cast<std::size_t>(b) * m_];
-  double g[kMaxComponents];
-  for (int c = 0; c < m_; ++c) g[c] = std::max({0.0, lb[c] - ha[c], la[c] - hb[c]});
-  return Combine(g);
-}
-
-double DelayTree::MaxDistance(int a, int b) const {
-  const double* la = &lo_[static_cast<std::size_t>(a) * m_];
-  const double* ha = &hi_[static_cast<std::size_t>(a) * m_];
-  const double* lb = &lo_[static_cast<std::size_t>(b) * m_];
-  const double* hb = &hi_[static_cast<std::size_t>(b) * m_];
-  double g[kMaxComponents];
-  for (int c = 0; c < m_; ++c) g[c] = std::max({0.0, hb[c] - la[c], ha[c] - lb[c]});
-  return Combine(g);
-}
-
-double DelayTree::PointBound(int i, int node, bool farthest) const {
+double DelayTree::PointBound(int i, int node) const {
   const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
   const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
   double g[kMaxComponents];
   for (int c = 0; c < m_; ++c) {
     const double v = x_[i + c * tau_];
-    g[c] = farthest ? std::max({0.0, hi[c] - v, v - lo[c]}) : std::max({0.0, lo[c] - v, v - hi[c]});
+    g[c] = std::max({0.0, lo[c] - v, v - hi[c]});
   }
   return Combine(g);
 }
 
-DelayTree::Neighbor DelayTree::Nearest(int i, int theiler, bool positiveOnly) const {
+DelayTree::Neighbor DelayTree::Nearest(int i, int theiler) const {
   Neighbor best;
-  if (n_ > 0) VisitNearest(0, i, theiler, positiveOnly, best);
+  if (n_ > 0) VisitNearest(0, i, theiler, best);
   return best;
 }
 
-void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neighbor& best) const {
+void DelayTree::VisitNearest(int id, int i, int theiler, Neighbor& best) const {
   const Node& node = nodes_[id];
   // Every start inside lies within the Theiler window of i.
   if (node.minStart > i - theiler && node.maxStart < i + theiler) return;
@@ -113,13 +93,12 @@ void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neig
       const int j = order_[k];
       if (j > i - theiler && j < i + theiler) continue;
       const double d = Distance(i, j);
-      if (positiveOnly && !(d > 0)) continue;
       if (d < best.distance || (d == best.distance && j < best.start)) best = {j, d};
     }
     return;
   }
   int first = node.left, second = node.right;
-  double boundA = PointBound(i, first, false), boundB = PointBound(i, second, false);
+  double boundA = PointBound(i, first), boundB = PointBound(i, second);
   if (boundB < boundA) {
     std::swap(first, second);
     std::swap(boundA, boundB);
@@ -127,35 +106,71 @@ void DelayTree::VisitNearest(int id, int i, int theiler, bool positiveOnly, Neig
   const auto beaten = [&](double bound, int n) {
     return bound > best.distance || (bound == best.distance && nodes_[n].minStart > best.start);
   };
-  if (!beaten(boundA, first)) VisitNearest(first, i, theiler, positiveOnly, best);
-  if (!beaten(boundB, second)) VisitNearest(second, i, theiler, positiveOnly, best);
+  if (!beaten(boundA, first)) VisitNearest(first, i, theiler, best);
+  if (!beaten(boundB, second)) VisitNearest(second, i, theiler, best);
 }
 
-double DelayTree::Farthest(int i, int theiler) const {
-  double best = -1;
-  if (n_ > 0) VisitFarthest(0, i, theiler, best);
+double DelayTree::SquaredLowerBound(int i, int node) const {
+  const double* lo = &lo_[static_cast<std::size_t>(node) * m_];
+  const double* hi = &hi_[static_cast<std::size_t>(node) * m_];
+  double sum = 0;
+  for (int c = 0; c < m_; ++c) {
+    const double v = x_[i + c * tau_];
+    const double d = v < lo[c] ? lo[c] - v : v > hi[c] ? v - hi[c] : 0.0;
+    sum += d * d;
+  }
+  return std::max(0.0, sum * (1 - 1e-4) - 1e-40);
+}
+
+template <class Real>
+DelayTree::SquaredNeighbor<Real> DelayTree::NearestSquared(int i, int theiler) const {
+  SquaredNeighbor<Real> best;
+  if (n_ > 0) VisitSquared(0, i, theiler, best);
   return best;
 }
 
-void DelayTree::VisitFarthest(int id, int i, int theiler, double& best) const {
+template <class Real>
+void DelayTree::VisitSquared(int id, int i, int theiler, SquaredNeighbor<Real>& best) const {
   const Node& node = nodes_[id];
-  if (node.minStart > i - theiler && node.maxStart < i + theiler) return;
   if (node.left < 0) {
     for (int k = node.begin; k < node.end; ++k) {
       const int j = order_[k];
       if (j > i - theiler && j < i + theiler) continue;
-      best = std::max(best, Distance(i, j));
+      Real sum = 0;
+      bool out = false;
+      for (int c = 0; c < m_; ++c) {
+        const Real d = static_cast<Real>(x_[j + c * tau_]) - static_cast<Real>(x_[i + c * tau_]);
+        sum = static_cast<Real>(static_cast<double>(sum) + static_cast<double>(d) * d);
+        if (sum > best.squared) {  // partial sums never decrease
+          out = true;
+          break;
+        }
+      }
+      if (out) continue;
+      if (sum < best.squared || (sum == best.squared && (best.start < 0 || j < best.start)))
+        best = {j, sum};
     }
     return;
   }
+  // Passed over when every start inside lies within the Theiler window of i, or when none can
+  // be nearer and none with an equal distance has a lower start.
+  const auto beaten = [&](double bound, int n) {
+    const Node& b = nodes_[n];
+    if (b.minStart > i - theiler && b.maxStart < i + theiler) return true;
+    if (best.start < 0) return false;
+    return bound > best.squared || (bound >= best.squared && b.minStart > best.start);
+  };
   int first = node.left, second = node.right;
-  double boundA = PointBound(i, first, true), boundB = PointBound(i, second, true);
-  if (boundB > boundA) {
+  double boundA = SquaredLowerBound(i, first), boundB = SquaredLowerBound(i, second);
+  if (boundB < boundA || (boundB == boundA && nodes_[second].minStart < nodes_[first].minStart)) {
     std::swap(first, second);
     std::swap(boundA, boundB);
   }
-  if (boundA > best) VisitFarthest(first, i, theiler, best);
-  if (boundB > best) VisitFarthest(second, i, theiler, best);
+  if (!beaten(boundA, first)) VisitSquared(first, i, theiler, best);
+  if (!beaten(boundB, second)) VisitSquared(second, i, theiler, best);
 }
+
+template DelayTree::SquaredNeighbor<float> DelayTree::NearestSquared<float>(int, int) const;
+template DelayTree::SquaredNeighbor<double> DelayTree::NearestSquared<double>(int, int) const;
 
 }  // namespace tesmar::field

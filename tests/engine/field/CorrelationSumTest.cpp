@@ -34,6 +34,8 @@ TEST(CorrelationSum, CountsAreThoseOfAPlainCount) {
       {testing::Henon(1200), Settings(1, 3, 1, Metric::Euclidean, 10, 25)},
       {testing::Logistic(700), Settings(2, 3, 3, Metric::Max, 40, 7)},
       {testing::Series(steps), Settings(1, 3, 1, Metric::Euclidean, 3, 5)},
+      // A deeper tree: many leaf pairs straddle a radius.
+      {testing::Henon(2500), Settings(3, 3, 2, Metric::Max, 1)},
   };
   for (const Case& c : cases) {
     NullFeedback quiet;
