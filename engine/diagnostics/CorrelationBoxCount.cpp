@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/TargetClones.h"
 #include "engine/platform/ThreadPolicy.h"
 
 // The box grid of the classic correlation-sum programs (Grassberger; Schreiber, "Efficient
@@ -196,8 +197,7 @@ constexpr int kRun = 128;  // later vectors taken at once
 
 // The pairs of the vector at position p with those at q0..q1 - 1 (len <= kRun), added to the
 // running counts: h[m * kCdBins + b] counts the pairs of dimension m in bins 0..b.
-__attribute__((target_clones("avx2", "default"))) void CountRun(const Pairing& pr, int p, int q0,
-                                                                int len, long long* h) {
+TESMAR_CLONES void CountRun(const Pairing& pr, int p, int q0, int len, long long* h) {
   const Grid& g = pr.g;
   const CdFrame& f = pr.f;
   const std::size_t stride = static_cast<std::size_t>(g.points);

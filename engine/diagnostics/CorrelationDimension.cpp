@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/diagnostics/CorrelationBoxCount.h"
+#include "engine/platform/TargetClones.h"
 #include "engine/platform/ThreadPolicy.h"
 #include "engine/views/NumberFormat.h"
 #include "engine/views/ResultsFile.h"
@@ -37,8 +38,7 @@ struct Pass {
 };
 
 // Counts the pairs (i, l) of one row into hist[(m - minDim) * kLanes * kBinSlots + ...].
-__attribute__((target_clones("avx2", "default"))) void ScanRow(const Pass& p, int i,
-                                                               long long* hist) {
+TESMAR_CLONES void ScanRow(const Pass& p, int i, long long* hist) {
   alignas(64) double dmax[kChunk];
   alignas(64) int bin[kChunk];
   const int s = p.speed;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/field/FieldTable.h"
+#include "engine/platform/TargetClones.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
@@ -33,10 +34,8 @@ constexpr int kBlock = 16;
 
 // The smallest and largest distance each of the count vectors from tree position begin on can
 // have to a vector in the box lo..hi, combined as the distances combine their differences.
-__attribute__((target_clones("avx2", "default"))) void BoxBounds(const Columns& v, const double* lo,
-                                                                 const double* hi, int begin,
-                                                                 int count, double* nearest,
-                                                                 double* farthest) {
+TESMAR_CLONES void BoxBounds(const Columns& v, const double* lo, const double* hi, int begin,
+                             int count, double* nearest, double* farthest) {
   for (int q = 0; q < count; ++q) nearest[q] = farthest[q] = 0;
   for (int c = 0; c < v.m; ++c) {
     const float* w = v.column + static_cast<std::size_t>(c) * v.stride + begin;
@@ -68,10 +67,8 @@ __attribute__((target_clones("avx2", "default"))) void BoxBounds(const Columns& 
 // Counts into hist the pairs of the vector at tree position p with those at positions
 // begin..end - 1, whose distances lie in bins lo..hi: sixteen distances at a time, one component
 // of all of them after another, each formed exactly as DelayDistance forms it.
-__attribute__((target_clones("avx2", "default"))) void CountBlock(const Columns& v,
-                                                                  const std::vector<double>& radius,
-                                                                  int p, int begin, int end, int lo,
-                                                                  int hi, long long* hist) {
+TESMAR_CLONES void CountBlock(const Columns& v, const std::vector<double>& radius, int p, int begin,
+                              int end, int lo, int hi, long long* hist) {
   double d[kBlock];
   int bin[kBlock];
   for (int q0 = begin; q0 < end; q0 += kBlock) {
