@@ -9,6 +9,7 @@
 
 #include "engine/input/OpenSignal.h"
 #include "ui/common/ChartView.h"
+#include "ui/common/FileDrops.h"
 
 namespace tesmar::ui {
 
@@ -69,6 +70,8 @@ TFormRecurrenceMeasures::TFormRecurrenceMeasures(const Signal& signal, Platform&
   connect(open, &QPushButton::clicked, this, &TFormRecurrenceMeasures::BtnOpenSecondClick);
   secondName_ = new QLabel("(none)", options);
   secondName_->setObjectName("LabelSecond");
+  for (QWidget* w : {static_cast<QWidget*>(open), static_cast<QWidget*>(secondName_)})
+    TakeDroppedFiles(w, [this](const QString& path) { OpenSecond(path); });
   secondRow->addWidget(open);
   secondRow->addWidget(secondName_, 1);
   form->addRow("Second series", secondRow);

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <cmath>
 
+#include "FileDrop.h"
 #include "RecordingPlatform.h"
 #include "ShownWindow.h"
 #include "TempDir.h"
@@ -77,6 +78,22 @@ TEST_F(RecurrenceMeasuresWindow, CrossRecurrenceOfAnOpenedSeriesOverWindowsIsSho
   QFile file(QString::fromStdString(out));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(), field::RecurrenceResultFile(settings, *want.result));
+}
+
+TEST_F(RecurrenceMeasuresWindow, ASecondSeriesDroppedOnItsRowIsRead) {
+  const std::vector<float> x = Wave(300, 0);
+  Signal s;
+  s.Assign(x.data(), 300, SignalSource::DataFile);
+  TFormRecurrenceMeasures& w = Show(std::move(s));
+  TempDir dir;
+  std::string second;
+  for (float v : Wave(550, 1)) second += std::to_string(v) + "\n";
+  auto* label = w.findChild<QLabel*>("LabelSecond");
+  EXPECT_EQ(
+      tesmar::testing::DropUrls(label, {tesmar::testing::FileUrl(dir.Write("b.dat", second))}),
+      std::make_pair(true, true));
+  EXPECT_EQ(label->text(), "b.dat (550 values)");
+  EXPECT_EQ(w.findChild<QComboBox*>("ComboKind")->currentIndex(), 1);
 }
 
 TEST_F(RecurrenceMeasuresWindow, JointRecurrenceWithoutASecondSeriesAsksForIt) {
