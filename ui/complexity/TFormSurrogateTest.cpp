@@ -156,7 +156,8 @@ TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform,
   row->addWidget(results, 1);
   setChart(chart);
 
-  calculate_ = new QPushButton("&Calculate", this);
+  // Alt+U: Alt+C is Cancel's.
+  calculate_ = new QPushButton("Calc&ulate", this);
   calculate_->setObjectName("BtnCalculate");
   calculate_->setToolTip("Measure the data and its surrogates");
   addButton(calculate_);

@@ -147,7 +147,8 @@ TFormRecurrenceMeasures::TFormRecurrenceMeasures(const Signal& signal, Platform&
   row->addWidget(results, 1);
   setChart(chart);
 
-  calculate_ = new QPushButton("&Calculate", this);
+  // Alt+U: Alt+C is Cancel's.
+  calculate_ = new QPushButton("Calc&ulate", this);
   calculate_->setObjectName("BtnCalculate");
   calculate_->setToolTip("Calculate the recurrence measures");
   addButton(calculate_);
