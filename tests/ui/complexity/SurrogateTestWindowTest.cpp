@@ -124,7 +124,7 @@ TEST_F(SurrogateTestWindow, TestsAFieldOfAnyAnalysisAndSavesWhatItShows) {
       complexity::MakeSurrogate(data, {complexity::SurrogateMethod::Iaaft, 8, 1000}, 4)->values);
 }
 
-TEST_F(SurrogateTestWindow, AMeasureTheAnalysisDoesNotHaveIsSaid) {
+TEST_F(SurrogateTestWindow, AMeasureOrOptionTheAnalysisDoesNotHaveIsSaid) {
   Show(tesmar::testing::Henon(500));
   auto* command = Find<QComboBox>("CommandBox");
   command->setCurrentIndex(command->findText("stats"));
@@ -136,6 +136,13 @@ TEST_F(SurrogateTestWindow, AMeasureTheAnalysisDoesNotHaveIsSaid) {
   Find<QPushButton>("BtnCalculate")->click();
   EXPECT_TRUE(Find<QLineEdit>("ERank")->text().isEmpty());
   EXPECT_FALSE(window_->saveDataButton()->isEnabled());
+
+  // An option of the analysis it does not know: the box says whose option it is.
+  Find<QComboBox>("FieldBox")->setEditText("mean");
+  Find<QLineEdit>("OptionsEdit")->setText("--bogus 3");
+  platform.Expect(MessageKind::Error, "stats: unknown option '--bogus'", "Tesmar");
+  Find<QPushButton>("BtnCalculate")->click();
+  EXPECT_TRUE(Find<QLineEdit>("ERank")->text().isEmpty());
 }
 
 }  // namespace
