@@ -186,11 +186,10 @@ bool TFormRecurrenceMeasures::OpenSecond(const QString& path) {
 }
 
 void TFormRecurrenceMeasures::BtnOpenSecondClick() {
-  Signal loaded;
-  std::string path;
-  const OpenOutcome outcome = OpenSignalWithDialog(loaded, platform_, {}, path);
-  platform_.ShowStatus(" Status: Ready");
-  if (outcome == OpenOutcome::Loaded) TakeSecond(std::move(loaded), QString::fromStdString(path));
+  // The open dialog of a series, under a title that says which series it opens.
+  FileDialogSpec dialog = OpenSignalDialog();
+  dialog.title = "Open the second series";
+  if (const auto path = platform_.ChooseOpenFile(dialog)) OpenSecond(QString::fromStdString(*path));
 }
 
 void TFormRecurrenceMeasures::TakeSecond(Signal loaded, const QString& path) {

@@ -53,6 +53,8 @@ TEST_F(RecurrenceMeasuresWindow, CrossRecurrenceOfAnOpenedSeriesOverWindowsIsSho
 
   platform.AnswerOpenFile(secondPath);
   w.findChild<QPushButton*>("BtnOpenSecond")->click();
+  ASSERT_FALSE(platform.dialogs.empty());
+  EXPECT_EQ(platform.dialogs.back().title, "Open the second series");  // not the main window's
   EXPECT_TRUE(w.findChild<QLabel*>("LabelSecond")->text().startsWith("second.dat"));
   ASSERT_FALSE(platform.statuses.empty());
   EXPECT_EQ(platform.statuses.back(), " Status: Ready");  // not left at "Loading file..."
