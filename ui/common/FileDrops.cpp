@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -48,10 +49,12 @@ class StrayDrops : public QObject {
     if (!IsDrag(e)) return false;
     auto* edit = qobject_cast<QLineEdit*>(receiver);
     if (!edit || edit->property(kTakesFiles).toBool()) return false;
+    QWidget* window = edit->window();
+    // Qt's own file dialog reads a dropped URL in its name field itself.
+    if (qobject_cast<QFileDialog*>(window)) return false;
     auto* drag = static_cast<QDropEvent*>(e);
     if (DroppedFile(drag->mimeData()).isEmpty()) return false;
     drag->ignore();
-    QWidget* window = edit->window();
     if (window == edit || !window->acceptDrops()) return true;
     const QPointF at = edit->mapTo(window, drag->position());
     auto pass = [&](auto&& passed) {
