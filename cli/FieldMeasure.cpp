@@ -59,7 +59,9 @@ Outcome<double> FieldMeasure::operator()(std::span<const float> series) const {
     (m.kind == MessageKind::Error ? r.error : r.notes.emplace_back()) = m;
   if (p.status == kBadUsage) {
     SetUsage(p.usageError);
-    return Outcome<double>::Failed({MessageKind::Error, p.usageError, "Tesmar"});
+    // Said in a window beside other options, the text names whose option it is.
+    return Outcome<double>::Failed(
+        {MessageKind::Error, command_.name + ": " + p.usageError, "Tesmar"});
   }
   if (p.status != kDone) {
     if (!r.error) r.error = Message{MessageKind::Error, command_.name + " was refused.", "Tesmar"};

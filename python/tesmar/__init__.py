@@ -7,7 +7,7 @@ as keyword arguments (dashes become underscores) and the same defaults, clamping
     x = tesmar.load("samples/henon_x.dat")      # numpy float32, read as the program reads it
     r = tesmar.rqa(x, dimension=3, delay=8, radius=5)
     r.fields          # {'name': value, ...}
-    r.columns         # {'column name': numpy array, ...}
+    r.columns         # {'column name': numpy array, ...} (text columns: arrays of str)
     r.result_file()   # the bytes `tesmar-batch rqa ... -o` writes
     img = tesmar.plot(x, dimension=3, delay=8)   # (423, 423, 3) uint8 RGB, row 0 at the top
 
@@ -124,15 +124,25 @@ def _value(text):
 
 def _columns(text):
     """The columns of the last table of a result file: a header line of names followed by lines
-    of numbers ("Epoch,Start,..."), or lines of "name: value" pairs ("dim: 1 delay: 1 ...")."""
+    of values ("Epoch,Start,...", "pattern,count"), or lines of "name: value" pairs ("dim: 1
+    delay: 1 ..."). A column of numbers is a numeric array, any other one an array of str."""
     lines = text.splitlines()
     for k in range(len(lines) - 1, -1, -1):
         names = lines[k].split(",")
-        if len(names) < 2 or all(_NUMBER.match(n) for n in names):
+        if len(names) < 2:
             continue
         rows = [r.split(",") for r in lines[k + 1 :] if r.strip()]
-        if rows and all(len(r) == len(names) and all(_NUMBER.match(c) for c in r) for r in rows):
-            return {n.strip(): _array(cells) for n, cells in zip(names, zip(*rows))}
+        if not rows or any(len(r) != len(names) for r in rows):
+            continue
+        cells = list(zip(*rows))
+        numeric = [all(_NUMBER.match(c) for c in column) for column in cells]
+        # The header names a column of numbers, where a row of a table with a text column
+        # ("0-1-2,550") would only repeat its kind.
+        if any(n and not _NUMBER.match(name) for n, name in zip(numeric, names)):
+            return {
+                name.strip(): _array(column) if n else np.array([c.strip() for c in column])
+                for name, column, n in zip(names, cells, numeric)
+            }
     pairs = [re.findall(r"(\w+): (\S+)", r) for r in lines if r.strip()]
     if len(pairs) > 1 and all(p and [n for n, _ in p] == [n for n, _ in pairs[0]] for p in pairs):
         cells = zip(*[[v for _, v in p] for p in pairs])
@@ -152,7 +162,8 @@ def _array(cells):
 
 class Result:
     """The result of one command: ``fields`` (name to value, as the command prints them),
-    ``columns`` (name to numpy array, one per column of a tabular result file) and
+    ``columns`` (name to numpy array, one per column of a tabular result file: numbers, or str
+    for a column of text such as permen's patterns) and
     ``result_file()`` (the bytes the command writes with -o)."""
 
     def __init__(self, command, fields, data):

@@ -132,6 +132,12 @@ def test_columns_read_the_table(series):
     assert list(ste.columns) == ["dim", "delay", "entropy"]
     assert ste.columns["delay"].tolist() == [1, 2, 3, 1, 2, 3]
     assert tesmar.stats(series).columns == {}
+    # A text column (the ordinal patterns) comes as str beside the numbers of the others.
+    permen = tesmar.permen(series, order=3)
+    assert list(permen.columns) == ["pattern", "count"]
+    assert permen.columns["pattern"].tolist()[0] == "0-1-2"
+    assert permen.columns["count"].dtype == np.int64
+    assert permen.columns["count"].sum() == len(series) - 2
 
 
 def test_to_pandas(series):

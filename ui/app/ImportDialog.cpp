@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "ui/common/FileDrops.h"
+
 namespace tesmar::ui {
 
 namespace {
@@ -104,6 +106,7 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
 
   connect(browse, &QPushButton::clicked, this, &ImportDialog::Browse);
   connect(file_, &QLineEdit::editingFinished, this, [this] { SetFile(file_->text()); });
+  TakeDroppedFiles(file_, [this](const QString& path) { SetFile(path); });
   for (QSpinBox* s : {skipRows_, channel_})
     connect(s, &QSpinBox::valueChanged, this, &ImportDialog::Refresh);
   for (QComboBox* c : {separator_, missing_})

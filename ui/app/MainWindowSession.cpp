@@ -5,25 +5,12 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
-#include <QUrl>
 
 #include "ui/app/Session.h"
 #include "ui/app/TFormRecurrencePlot.h"
+#include "ui/common/FileDrops.h"
 
 namespace tesmar::ui {
-
-namespace {
-
-// The first local file among the dragged URLs; empty when there is none.
-QString DroppedFile(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return {};
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
-  return {};
-}
-
-}  // namespace
 
 void TFormRecurrencePlot::BuildRecentMenu(QMenu* file) {
   recentMenu_ = file->addMenu("&Recent Files");

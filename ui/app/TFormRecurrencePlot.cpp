@@ -21,6 +21,7 @@
 #include "ui/app/HelpSystem.h"
 #include "ui/app/ImportDialog.h"
 #include "ui/app/Links.h"
+#include "ui/common/FileDrops.h"
 #include "ui/common/Icons.h"
 #include "ui/sound/TFormSound.h"
 
@@ -51,6 +52,7 @@ TFormRecurrencePlot::TFormRecurrencePlot(Platform& platform, const QString& maps
     : QMainWindow(parent), platform_(platform) {
   setObjectName("FormRecurrencePlot");
   setAcceptDrops(true);
+  PassStrayFileDrops(this);  // a file dropped on a field opens too, not "file:///..." as text
   setWindowTitle(" Tesmar");
   startDirectory_ = QDir::currentPath();
 

@@ -17,8 +17,10 @@ using namespace complexity;
 
 namespace {
 
-QPushButton* CalculateButton(QWidget* parent, const QString& name, const QString& hint) {
-  auto* b = new QPushButton("&Calculate", parent);
+// Each of the three "Calculate" buttons has an Alt key of its own, none of them Cancel's C.
+QPushButton* CalculateButton(QWidget* parent, const QString& text, const QString& name,
+                             const QString& hint) {
+  auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
   b->setToolTip(hint);
   b->setAutoDefault(false);
@@ -49,7 +51,8 @@ TFormEntropyFluctuation::TFormEntropyFluctuation(const Signal& signal, Platform&
                        "The radius as a multiple of the standard deviation", false);
   radius_ = AddEdit(sg, 2, "Radius", "ERadius",
                     "The radius itself; empty: the tolerance times the standard deviation", false);
-  auto* sampEnGo = CalculateButton(sampEn, "BitCalculateSampEn", "Calculate sample entropy");
+  auto* sampEnGo =
+      CalculateButton(sampEn, "Calc&ulate", "BitCalculateSampEn", "Calculate sample entropy");
   sg->addWidget(sampEnGo, 3, 1);
   sampleEntropy_ = AddEdit(sg, 4, "Sample entropy", "ESampleEntropy", "-ln(A / B)", true);
   radiusUsed_ = AddEdit(sg, 5, "Radius used", "ERadiusUsed", "The radius of the run", true);
@@ -65,7 +68,8 @@ TFormEntropyFluctuation::TFormEntropyFluctuation(const Signal& signal, Platform&
       AddSpin(pg, 0, "Order", "SpinPermEnOrder", PermEnAnalysis::kOrder, 3, "Pattern length");
   permEnDelay_ = AddSpin(pg, 1, "Delay", "SpinPermEnDelay", {1, 1}, 1,
                          "Time delay between the values of a pattern");
-  auto* permEnGo = CalculateButton(permEn, "BitCalculatePermEn", "Calculate permutation entropy");
+  auto* permEnGo =
+      CalculateButton(permEn, "Calcul&ate", "BitCalculatePermEn", "Calculate permutation entropy");
   pg->addWidget(permEnGo, 2, 1);
   permutationEntropy_ = AddEdit(pg, 3, "Permutation entropy", "EPermutationEntropy",
                                 "-sum p ln p over the patterns seen", true);
@@ -84,7 +88,8 @@ TFormEntropyFluctuation::TFormEntropyFluctuation(const Signal& signal, Platform&
   dfaMaxBox_ = AddSpin(dg, 2, "Largest box", "SpinDfaMaxBox", {3, 3}, 3, "Largest box size");
   dfaBoxes_ = AddSpin(dg, 3, "Box sizes", "SpinDfaBoxes", DfaAnalysis::kBoxes, 20,
                       "Box sizes asked for, evenly spaced in ln s");
-  auto* dfaGo = CalculateButton(dfa, "BitCalculateDfa", "Calculate detrended fluctuation");
+  auto* dfaGo =
+      CalculateButton(dfa, "Calculat&e", "BitCalculateDfa", "Calculate detrended fluctuation");
   dg->addWidget(dfaGo, 4, 1);
   alpha_ = AddEdit(dg, 5, "Alpha", "EAlpha", "Slope of ln F against ln s", true);
   dg->setColumnStretch(2, 1);  // the controls keep their size beside the wide chart
@@ -178,6 +183,7 @@ void TFormEntropyFluctuation::BitCalculateSampEnClick() {
   radiusUsed_->setText(NumberText(r->radius));
   matchesM_->setText(QString::number(r->matchesM));
   matchesM1_->setText(QString::number(r->matchesM1));
+  KeepChartExportsForAChart();
 }
 
 void TFormEntropyFluctuation::BitCalculatePermEnClick() {
@@ -190,6 +196,14 @@ void TFormEntropyFluctuation::BitCalculatePermEnClick() {
   permutationEntropy_->setText(NumberText(r->entropy));
   normalized_->setText(NumberText(r->normalized));
   patterns_->setText(QString::number(r->counts.size()));
+  KeepChartExportsForAChart();
+}
+
+void TFormEntropyFluctuation::KeepChartExportsForAChart() {
+  // The entropies draw nothing: before any DFA run there is no chart to save or print.
+  const bool drawn = chart()->pointCount(0) > 0;
+  saveChartButton()->setEnabled(drawn);
+  printButton()->setEnabled(drawn);
 }
 
 void TFormEntropyFluctuation::BitCalculateDfaClick() {

@@ -32,6 +32,8 @@ class TFormEntropyFluctuation : public AnalysisWindow {
  private:
   // Save Data's dialog for the measure about to run.
   void DataFileFor(const char* title, const char* name, const char* analysis);
+  // After an entropy's run: Save Chart and Print Chart only when a DFA chart is shown.
+  void KeepChartExportsForAChart();
 
   const Signal& signal_;
   QSpinBox *sampEnDimension_, *permEnOrder_, *permEnDelay_;

@@ -46,7 +46,8 @@ TFormLyapunovExponent::TFormLyapunovExponent(const Signal& signal, Platform& pla
                    "Last step of the fit (or drag the right marker)");
   rate_ = AddEdit(og, 6, "Sampling rate (Hz)", "ESamplingRate",
                   "Samples per second; empty when unknown", false);
-  auto* go = new QPushButton("&Calculate", options);
+  // Alt+U: Alt+C is Cancel's.
+  auto* go = new QPushButton("Calc&ulate", options);
   go->setObjectName("BitCalculate");
   go->setToolTip("Calculate the divergence curve and the exponent");
   perSample_ = AddEdit(og, 8, "Exponent per sample", "EPerSample",

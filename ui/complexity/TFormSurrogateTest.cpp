@@ -39,6 +39,26 @@ QLineEdit* ResultBox(QWidget* parent, const QString& name, const QString& tip) {
 
 }  // namespace
 
+HistogramBins SurrogateBins(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const double low = values.front(), high = values.back();
+  if (!(high > low)) {
+    const double width = low != 0 ? std::abs(low) * 0.02 : 1;
+    return {low - width / 2, width, 1};
+  }
+  const auto n = static_cast<double>(values.size());
+  auto quantile = [&](double p) {
+    const double at = p * (n - 1);
+    const auto k = static_cast<std::size_t>(at);
+    const double next = values[std::min(k + 1, values.size() - 1)];
+    return values[k] + (at - static_cast<double>(k)) * (next - values[k]);
+  };
+  const double spread = quantile(0.75) - quantile(0.25);
+  const double bins = spread > 0 ? (high - low) / (2 * spread / std::cbrt(n)) : std::sqrt(n);
+  const int count = static_cast<int>(std::clamp(std::ceil(bins), 5.0, 50.0));
+  return {low, (high - low) / count, count};
+}
+
 TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform, HelpTopics* help,
                                        QWidget* parent)
     : AnalysisWindow(platform, help, parent), signal_(signal) {
@@ -136,7 +156,8 @@ TFormSurrogateTest::TFormSurrogateTest(const Signal& signal, Platform& platform,
   row->addWidget(results, 1);
   setChart(chart);
 
-  calculate_ = new QPushButton("&Calculate", this);
+  // Alt+U: Alt+C is Cancel's.
+  calculate_ = new QPushButton("Calc&ulate", this);
   calculate_->setObjectName("BtnCalculate");
   calculate_->setToolTip("Measure the data and its surrogates");
   addButton(calculate_);
@@ -189,8 +210,12 @@ void TFormSurrogateTest::BtnCalculateClick() {
   s.count = count_->value();
   const auto measure = std::make_shared<cli::FieldMeasure>(*c, field, words);
   s.measure = [measure](std::span<const float> series) { return (*measure)(series); };
-  const auto started = [this] {
+  // The chart names the run under way, not the last one shown.
+  const QString measured = QString::fromStdString(c->name + ":" + field);
+  const auto started = [this, measured] {
     chart()->clear();
+    chart()->setSeriesName(0, "Surrogates");
+    chart()->setAxisTitle(ChartAxis::Bottom, measured);
     chart()->setAxisAutomatic(ChartAxis::Bottom);
     chart()->undoZoom();
     ClearShownResult();
@@ -205,27 +230,24 @@ void TFormSurrogateTest::BtnCalculateClick() {
                           "Surrogate Test");
     return;
   }
-  chart()->setAxisTitle(ChartAxis::Bottom, QString::fromStdString(c->name + ":" + field));
   ShowResult(*result, *summary);
 }
 
 void TFormSurrogateTest::ShowResult(const complexity::SurrogateTestResult& result,
                                     const complexity::SurrogateTestSummary& summary) {
-  // Bins of equal width over the surrogates and the data's value; about √K of them.
-  double low = std::min(summary.min, summary.value), high = std::max(summary.max, summary.value);
-  if (!(high > low)) {
-    low -= 0.5;
-    high += 0.5;
-  }
-  const int bins = std::clamp(static_cast<int>(std::ceil(std::sqrt(summary.measured))), 5, 40);
-  const double width = (high - low) / bins;
-  std::vector<int> counts(static_cast<std::size_t>(bins));
+  // Bins of equal width over the surrogates alone: the data's value, often far from them,
+  // would otherwise stretch the bins until all the surrogates share one or two.
+  std::vector<double> values;
   for (const auto& v : result.surrogates)
-    if (v)
-      ++counts[static_cast<std::size_t>(std::min(bins - 1, static_cast<int>((*v - low) / width)))];
+    if (v) values.push_back(*v);
+  const HistogramBins bins = SurrogateBins(std::move(values));
+  const double width = bins.width;
+  std::vector<int> counts(static_cast<std::size_t>(bins.count));
+  for (const auto& v : result.surrogates)
+    if (v) ++counts[static_cast<std::size_t>(bins.Of(*v))];
   std::vector<ChartPoint> outline;
-  for (int b = 0; b < bins; ++b) {
-    const double left = low + b * width, right = left + width, n = counts[b];
+  for (int b = 0; b < bins.count; ++b) {
+    const double left = bins.low + b * width, right = left + width, n = counts[b];
     const QString label = QString("%1 surrogates").arg(counts[b]);
     outline.push_back({left, 0, label, ChartView::kNavy});
     outline.push_back({left, n, label, ChartView::kNavy});
@@ -238,7 +260,10 @@ void TFormSurrogateTest::ShowResult(const complexity::SurrogateTestResult& resul
   chart()->addPoints(
       1, {{summary.value, 0, data, Qt::red}, {summary.value, top * 1.05, data, Qt::red}});
   chart()->setSeriesName(0, QString("Surrogates (%1)").arg(summary.measured));
-  // A margin on both sides, so that the data's line never sits on the frame.
+  // The data's line and the surrogates' bars, with a margin on both sides so that the line
+  // never sits on the frame.
+  const double low = std::min(bins.low, summary.value);
+  const double high = std::max(bins.low + bins.count * width, summary.value);
   const double margin = 0.05 * (high - low);
   chart()->setAxisRange(ChartAxis::Bottom, low - margin, high + margin);
   value_->setText(QString::number(summary.value, 'g', 9));

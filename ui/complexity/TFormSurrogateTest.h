@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <algorithm>
+#include <vector>
 
 #include "engine/complexity/Surrogate.h"
 #include "engine/complexity/SurrogateTest.h"
@@ -14,6 +16,20 @@
 #include "ui/common/AnalysisWindow.h"
 
 namespace tesmar::ui {
+
+// The bars of the surrogates' histogram: count bins of equal width from low.
+struct HistogramBins {
+  double low = 0, width = 1;
+  int count = 1;
+  int Of(double value) const {
+    return std::clamp(static_cast<int>((value - low) / width), 0, count - 1);
+  }
+};
+
+// Bins over the values' range, as many as the Freedman-Diaconis rule gives for their spread
+// (about the square root of their number where most are equal), 5 to 50 of them; one bin
+// around the value when all are equal. values must not be empty.
+HistogramBins SurrogateBins(std::vector<double> values);
 
 class TFormSurrogateTest : public AnalysisWindow {
   Q_OBJECT

@@ -9,6 +9,7 @@
 
 #include "engine/input/OpenSignal.h"
 #include "ui/common/ChartView.h"
+#include "ui/common/FileDrops.h"
 
 namespace tesmar::ui {
 
@@ -69,6 +70,8 @@ TFormRecurrenceMeasures::TFormRecurrenceMeasures(const Signal& signal, Platform&
   connect(open, &QPushButton::clicked, this, &TFormRecurrenceMeasures::BtnOpenSecondClick);
   secondName_ = new QLabel("(none)", options);
   secondName_->setObjectName("LabelSecond");
+  for (QWidget* w : {static_cast<QWidget*>(open), static_cast<QWidget*>(secondName_)})
+    TakeDroppedFiles(w, [this](const QString& path) { OpenSecond(path); });
   secondRow->addWidget(open);
   secondRow->addWidget(secondName_, 1);
   form->addRow("Second series", secondRow);
@@ -144,7 +147,8 @@ TFormRecurrenceMeasures::TFormRecurrenceMeasures(const Signal& signal, Platform&
   row->addWidget(results, 1);
   setChart(chart);
 
-  calculate_ = new QPushButton("&Calculate", this);
+  // Alt+U: Alt+C is Cancel's.
+  calculate_ = new QPushButton("Calc&ulate", this);
   calculate_->setObjectName("BtnCalculate");
   calculate_->setToolTip("Calculate the recurrence measures");
   addButton(calculate_);
@@ -182,11 +186,10 @@ bool TFormRecurrenceMeasures::OpenSecond(const QString& path) {
 }
 
 void TFormRecurrenceMeasures::BtnOpenSecondClick() {
-  Signal loaded;
-  std::string path;
-  const OpenOutcome outcome = OpenSignalWithDialog(loaded, platform_, {}, path);
-  platform_.ShowStatus(" Status: Ready");
-  if (outcome == OpenOutcome::Loaded) TakeSecond(std::move(loaded), QString::fromStdString(path));
+  // The open dialog of a series, under a title that says which series it opens.
+  FileDialogSpec dialog = OpenSignalDialog();
+  dialog.title = "Open the second series";
+  if (const auto path = platform_.ChooseOpenFile(dialog)) OpenSecond(QString::fromStdString(*path));
 }
 
 void TFormRecurrenceMeasures::TakeSecond(Signal loaded, const QString& path) {

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <map>
 
+#include "FileDrop.h"
 #include "MainWindowFixture.h"
 #include "ui/app/ImportDialog.h"
 
@@ -77,6 +78,21 @@ TEST_F(ImportWindowTest, NoTwoMenuItemsShareAKey) {
                        << a->objectName().toStdString();
   }
   EXPECT_EQ(owner["Ctrl+Shift+I"], "MenuImport");
+}
+
+// The file field takes a dropped file's path (not its URL) and reads it; the other fields,
+// in a dialog that opens nothing, refuse the drop instead of taking "file:///..." as text.
+TEST_F(ImportWindowTest, AFileDroppedOnTheFileFieldIsRead) {
+  const std::string path = dir.Write("dropped.csv", Table(300));
+  ui::ImportDialog dialog;
+  EXPECT_EQ(DropUrls(dialog.findChild<QLineEdit*>("ImportFile"), {FileUrl(path)}),
+            std::make_pair(true, true));
+  EXPECT_EQ(dialog.path().toStdString(), path);
+  EXPECT_EQ(dialog.findChild<QTableWidget*>("ImportPreview")->columnCount(), 2);
+  auto* column = dialog.findChild<QLineEdit*>("ImportColumn");
+  const QString before = column->text();
+  EXPECT_EQ(DropUrls(column, {FileUrl(path)}).second, false);
+  EXPECT_EQ(column->text(), before);
 }
 
 }  // namespace

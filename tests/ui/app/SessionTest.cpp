@@ -7,11 +7,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
 
+#include "FileDrop.h"
 #include "MainWindowFixture.h"
 #include "engine/input/OpenSignal.h"
 #include "engine/plot/RecurrencePlot.h"
@@ -21,24 +23,18 @@
 namespace tesmar::ui {
 namespace {
 
+using tesmar::testing::DropUrls;
+using tesmar::testing::FileUrl;
 using tesmar::testing::LogisticText;
 
 class SessionTest : public tesmar::testing::MainWindowFixture {
  protected:
   SessionTest() { QSettings("Tesmar", "Tesmar").clear(); }
 
-  // A drag of urls entering the window, then dropped on it: whether each was accepted.
   std::pair<bool, bool> Drop(const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(200, 200);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &drop);
-    return {enter.isAccepted(), drop.isAccepted()};
+    return DropUrls(&window, urls, {200, 200});
   }
-  QUrl Url(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+  QUrl Url(const std::string& path) { return FileUrl(path); }
   QStringList MenuTexts() {
     QStringList texts;
     for (QAction* a : Find<QMenu>("RecentFiles")->actions()) texts << a->text();
@@ -67,6 +63,24 @@ TEST_F(SessionTest, ADroppedFileOpensAsFromTheDialog) {
   // Nothing local to open: the drag is refused.
   EXPECT_EQ(Drop({QUrl("https://example.org/x.dat")}), std::make_pair(false, false));
   EXPECT_EQ(window.signal().count(), 1200);
+}
+
+// A field of the main window takes no file's URL as text: the file opens as if dropped beside
+// it. A field of a window that opens nothing refuses the drop.
+TEST_F(SessionTest, AFileDroppedOnAFieldOpensAndLeavesTheFieldAlone) {
+  const std::string path = dir.Write("on-field.dat", LogisticText(900));
+  for (const char* name : {"EDimension", "EColors"}) {
+    auto* field = Find<QLineEdit>(name);
+    const QString before = field->text();
+    EXPECT_EQ(DropUrls(field, {Url(path)}), std::make_pair(true, true)) << name;
+    EXPECT_EQ(field->text(), before) << name;
+  }
+  EXPECT_EQ(window.signal().count(), 900);
+  EXPECT_EQ(window.recentFiles(), QStringList{QString::fromStdString(path)});
+
+  QLineEdit editable;
+  EXPECT_EQ(DropUrls(&editable, {Url(path)}).second, false);  // a window taking no drops refuses
+  EXPECT_TRUE(editable.text().isEmpty());
 }
 
 TEST_F(SessionTest, RecentFilesKeepTheLastEightNewestFirst) {

@@ -65,6 +65,10 @@ TEST_F(EntropyFluctuationWindow, EachMeasureShowsItsValuesAndSaveDataWritesTheLa
   const auto se = SampEnAnalysis::Run(signal, {}, quiet).result.value();
   EXPECT_EQ(edit("ESampleEntropy")->text(), Text(se.sampleEntropy));
   EXPECT_EQ(edit("EMatchesM1")->text(), QString::number(se.matchesM1));
+  // An entropy draws no chart: there is nothing to save or print as one yet.
+  EXPECT_TRUE(w.saveDataButton()->isEnabled());
+  EXPECT_FALSE(w.saveChartButton()->isEnabled());
+  EXPECT_FALSE(w.printButton()->isEnabled());
 
   spin("SpinPermEnOrder")->setValue(4);
   click("BitCalculatePermEn");
@@ -88,6 +92,7 @@ TEST_F(EntropyFluctuationWindow, EachMeasureShowsItsValuesAndSaveDataWritesTheLa
   EXPECT_DOUBLE_EQ(chart->point(0, 0).x, std::log(dfa.sizes[0]));
   EXPECT_DOUBLE_EQ(chart->point(0, 0).y, std::log(dfa.fluctuation[0]));
   ASSERT_EQ(chart->pointCount(1), 2);  // the fitted line
+  EXPECT_TRUE(w.saveChartButton()->isEnabled());
   EXPECT_NEAR(chart->point(1, 1).y - chart->point(1, 0).y,
               dfa.alpha * (chart->point(1, 1).x - chart->point(1, 0).x), 1e-12);
   const std::string dfaFile = (dir.path() / "dfa.csv").string();

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
+#include <cmath>
 
 #include "RecordingPlatform.h"
 #include "Series.h"
@@ -31,6 +33,39 @@ class SurrogateTestWindow : public tesmar::testing::ShownWindow<TFormSurrogateTe
   }
 };
 
+// Enough bars to show the shape of 19, 99 or 999 values, each value in one of them.
+TEST(SurrogateBins, GrowWithTheCountAndHoldEveryValue) {
+  std::vector<int> counts;
+  for (int n : {19, 99, 999}) {
+    std::vector<double> values;
+    for (int k = 0; k < n; ++k)  // a bell: the mean of three uniform draws
+      values.push_back(std::fmod(k * 0.618034, 1.0) + std::fmod(k * 0.41421, 1.0) +
+                       std::fmod(k * 0.7320508, 1.0));
+    const HistogramBins bins = SurrogateBins(values);
+    EXPECT_GE(bins.count, 5) << n;
+    EXPECT_LE(bins.count, 50) << n;
+    const double lo = *std::min_element(values.begin(), values.end());
+    const double hi = *std::max_element(values.begin(), values.end());
+    EXPECT_DOUBLE_EQ(bins.low, lo);
+    EXPECT_NEAR(bins.low + bins.count * bins.width, hi, 1e-12);
+    EXPECT_EQ(bins.Of(lo), 0);
+    EXPECT_EQ(bins.Of(hi), bins.count - 1);
+    counts.push_back(bins.count);
+  }
+  EXPECT_LT(counts[0], counts[1]);
+  EXPECT_LT(counts[1], counts[2]);
+  EXPECT_GE(counts[2], 15);
+
+  // All equal: one bar around the value; many ties: about the square root of the count.
+  const HistogramBins one = SurrogateBins({2.5, 2.5, 2.5});
+  EXPECT_EQ(one.count, 1);
+  EXPECT_EQ(one.Of(2.5), 0);
+  EXPECT_LT(one.low, 2.5);
+  std::vector<double> ties(99, 1.0);
+  ties.back() = 2.0;
+  EXPECT_EQ(SurrogateBins(ties).count, 10);
+}
+
 TEST_F(SurrogateTestWindow, TestsAFieldOfAnyAnalysisAndSavesWhatItShows) {
   TFormSurrogateTest& window = Show(tesmar::testing::Henon(1500));
   EXPECT_EQ(window.windowTitle(), "Surrogate Test");
@@ -54,6 +89,12 @@ TEST_F(SurrogateTestWindow, TestsAFieldOfAnyAnalysisAndSavesWhatItShows) {
   ASSERT_EQ(chart->pointCount(1), 2);
   EXPECT_EQ(chart->point(1, 0).x, Find<QLineEdit>("EValue")->text().toDouble());
   EXPECT_LT(chart->point(1, 0).x, chart->minX(0) + 1e-9);  // left of every surrogate's bin
+  // The bars span the surrogates alone, however far the data's value, so that they are not all
+  // in one; the data's line stays inside the axis.
+  int filled = 0;
+  for (int k = 1; k < chart->pointCount(0); k += 4) filled += chart->point(0, k).y > 0;
+  EXPECT_GE(filled, 3);
+  EXPECT_GT(chart->point(1, 0).x, chart->axis(ChartAxis::Bottom)->range().lower);
 
   TempDir dir;
   const std::string values = (dir.path() / "values.csv").string();
@@ -83,7 +124,7 @@ TEST_F(SurrogateTestWindow, TestsAFieldOfAnyAnalysisAndSavesWhatItShows) {
       complexity::MakeSurrogate(data, {complexity::SurrogateMethod::Iaaft, 8, 1000}, 4)->values);
 }
 
-TEST_F(SurrogateTestWindow, AMeasureTheAnalysisDoesNotHaveIsSaid) {
+TEST_F(SurrogateTestWindow, AMeasureOrOptionTheAnalysisDoesNotHaveIsSaid) {
   Show(tesmar::testing::Henon(500));
   auto* command = Find<QComboBox>("CommandBox");
   command->setCurrentIndex(command->findText("stats"));
@@ -95,6 +136,13 @@ TEST_F(SurrogateTestWindow, AMeasureTheAnalysisDoesNotHaveIsSaid) {
   Find<QPushButton>("BtnCalculate")->click();
   EXPECT_TRUE(Find<QLineEdit>("ERank")->text().isEmpty());
   EXPECT_FALSE(window_->saveDataButton()->isEnabled());
+
+  // An option of the analysis it does not know: the box says whose option it is.
+  Find<QComboBox>("FieldBox")->setEditText("mean");
+  Find<QLineEdit>("OptionsEdit")->setText("--bogus 3");
+  platform.Expect(MessageKind::Error, "stats: unknown option '--bogus'", "Tesmar");
+  Find<QPushButton>("BtnCalculate")->click();
+  EXPECT_TRUE(Find<QLineEdit>("ERank")->text().isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <cmath>
 
+#include "FileDrop.h"
 #include "RecordingPlatform.h"
 #include "ShownWindow.h"
 #include "TempDir.h"
@@ -28,20 +29,32 @@ std::vector<float> Wave(int n, double phase) {
   return v;
 }
 
-class RecurrenceMeasuresWindow : public tesmar::testing::ShownWindow<TFormRecurrenceMeasures> {};
+class RecurrenceMeasuresWindow : public tesmar::testing::ShownWindow<TFormRecurrenceMeasures> {
+ protected:
+  // The window on n values of the wave.
+  TFormRecurrenceMeasures& ShowWave(int n) {
+    const std::vector<float> x = Wave(n, 0);
+    Signal s;
+    s.Assign(x.data(), n, SignalSource::DataFile);
+    return Show(std::move(s));
+  }
+  // A second series, n values of the wave a phase later, as a file in dir.
+  static std::string SecondFile(TempDir& dir, const std::string& name, int n) {
+    std::string text;
+    for (float v : Wave(n, 1)) text += std::to_string(v) + "\n";
+    return dir.Write(name, text);
+  }
+};
 
 TEST_F(RecurrenceMeasuresWindow, CrossRecurrenceOfAnOpenedSeriesOverWindowsIsShownAndSaved) {
-  const std::vector<float> x = Wave(600, 0);
-  Signal s;
-  s.Assign(x.data(), 600, SignalSource::DataFile);
-  TFormRecurrenceMeasures& w = Show(std::move(s));
+  TFormRecurrenceMeasures& w = ShowWave(600);
   TempDir dir;
-  std::string second;
-  for (float v : Wave(500, 1)) second += std::to_string(v) + "\n";
-  const std::string secondPath = dir.Write("second.dat", second);
+  const std::string secondPath = SecondFile(dir, "second.dat", 500);
 
   platform.AnswerOpenFile(secondPath);
   w.findChild<QPushButton*>("BtnOpenSecond")->click();
+  ASSERT_FALSE(platform.dialogs.empty());
+  EXPECT_EQ(platform.dialogs.back().title, "Open the second series");  // not the main window's
   EXPECT_TRUE(w.findChild<QLabel*>("LabelSecond")->text().startsWith("second.dat"));
   ASSERT_FALSE(platform.statuses.empty());
   EXPECT_EQ(platform.statuses.back(), " Status: Ready");  // not left at "Loading file..."
@@ -79,11 +92,19 @@ TEST_F(RecurrenceMeasuresWindow, CrossRecurrenceOfAnOpenedSeriesOverWindowsIsSho
   EXPECT_EQ(file.readAll().toStdString(), field::RecurrenceResultFile(settings, *want.result));
 }
 
+TEST_F(RecurrenceMeasuresWindow, ASecondSeriesDroppedOnItsRowIsRead) {
+  TFormRecurrenceMeasures& w = ShowWave(300);
+  TempDir dir;
+  auto* label = w.findChild<QLabel*>("LabelSecond");
+  EXPECT_EQ(
+      tesmar::testing::DropUrls(label, {tesmar::testing::FileUrl(SecondFile(dir, "b.dat", 550))}),
+      std::make_pair(true, true));
+  EXPECT_EQ(label->text(), "b.dat (550 values)");
+  EXPECT_EQ(w.findChild<QComboBox*>("ComboKind")->currentIndex(), 1);
+}
+
 TEST_F(RecurrenceMeasuresWindow, JointRecurrenceWithoutASecondSeriesAsksForIt) {
-  const std::vector<float> x = Wave(100, 0);
-  Signal s;
-  s.Assign(x.data(), 100, SignalSource::DataFile);
-  TFormRecurrenceMeasures& w = Show(std::move(s));
+  TFormRecurrenceMeasures& w = ShowWave(100);
   w.findChild<QComboBox*>("ComboKind")->setCurrentIndex(2);
   platform.Expect(MessageKind::Error, "Open the second series first (the Open button beside it).",
                   "Recurrence Measures");
