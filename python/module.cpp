@@ -152,12 +152,15 @@ void RunWatched(Work work, MemoryPlatform& platform, const py::object& progress,
 }
 
 // A longer array would wrap around in the engines' int count and be read as a shorter one.
-int SeriesLength(const py::array_t<float, py::array::c_style>& array, const std::string& what) {
-  const auto length = static_cast<std::int64_t>(array.shape(0));
+void CheckLength(std::int64_t length, const std::string& what) {
   if (length > Signal::kMaxCount)
     throw py::value_error(what + " holds " + std::to_string(length) + " values, more than the " +
                           std::to_string(Signal::kMaxCount) + " one series can hold");
-  return static_cast<int>(length);
+}
+
+int SeriesLength(const py::array_t<float, py::array::c_style>& array, const std::string& what) {
+  CheckLength(array.shape(0), what);
+  return static_cast<int>(array.shape(0));
 }
 
 py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> series,
@@ -240,6 +243,8 @@ PYBIND11_MODULE(_tesmar, m) {
         "Runs a batch command on a float32 series; files holds arrays for options naming series.");
   m.def("load", &Load, py::arg("path"), py::arg("words"),
         "Reads a series file as the program reads it, or as the import options choose.");
+  m.def("check_length", &CheckLength, py::arg("length"), py::arg("what"),
+        "Refuses a length longer than one series holds.");
   m.def("import_options", &ImportOptionTable, "The options that choose what load reads.");
   m.attr("version") = TESMAR_VERSION;
 }
