@@ -94,9 +94,9 @@ bool ShareSeries(Signal& signal, bool loaded) {
   }
   std::vector<float> scrap;
   float* into = fits ? signal.mutableValues() + 1 : nullptr;
-  constexpr int kBlock = 1 << 24;  // MPI counts are ints
-  for (int from = 0; from < count; from += kBlock) {
-    const int n = std::min(kBlock, count - from);
+  constexpr int kBlock = 1 << 24;                      // MPI counts are ints
+  for (long from = 0; from < count; from += kBlock) {  // a step past INT_MAX ends the loop
+    const int n = static_cast<int>(std::min<long>(kBlock, count - from));
     if (!fits) scrap.resize(static_cast<std::size_t>(n));
     MPI_Bcast(fits ? into + from : scrap.data(), n, MPI_FLOAT, 0, MPI_COMM_WORLD);
   }
@@ -138,27 +138,35 @@ MPI_Datatype TypeOf<double>() {
 template <class T>
 std::vector<T> Gather(const std::vector<T>& mine, long items, int width, bool everywhere) {
   if (size == 1) return mine;
-  // Each process's block holds its items in order; the counts follow from the share alone.
+  // Each process's block holds its items in order; the counts follow from the share alone. MPI
+  // counts are ints: counted in whole items (no more than a series has values), not in numbers,
+  // they hold the items of the longest series at any width.
   std::vector<int> counts(static_cast<std::size_t>(size)), offsets(counts.size());
   int total = 0;
   for (int r = 0; r < size; ++r) {
     offsets[r] = total;
-    counts[r] = static_cast<int>(WorkShare{r, size}.Count(items) * width);
+    counts[r] = static_cast<int>(WorkShare{r, size}.Count(items));
     total += counts[r];
   }
+  MPI_Datatype item;
+  MPI_Type_contiguous(width, TypeOf<T>(), &item);
+  MPI_Type_commit(&item);
   std::vector<T> blocks;
-  if (everywhere || rank == 0) blocks.resize(static_cast<std::size_t>(total));
+  if (everywhere || rank == 0)
+    blocks.resize(static_cast<std::size_t>(total) * static_cast<std::size_t>(width));
   if (everywhere)
-    MPI_Allgatherv(mine.data(), counts[rank], TypeOf<T>(), blocks.data(), counts.data(),
-                   offsets.data(), TypeOf<T>(), MPI_COMM_WORLD);
+    MPI_Allgatherv(mine.data(), counts[rank], item, blocks.data(), counts.data(), offsets.data(),
+                   item, MPI_COMM_WORLD);
   else
-    MPI_Gatherv(mine.data(), counts[rank], TypeOf<T>(), blocks.data(), counts.data(),
-                offsets.data(), TypeOf<T>(), 0, MPI_COMM_WORLD);
+    MPI_Gatherv(mine.data(), counts[rank], item, blocks.data(), counts.data(), offsets.data(), item,
+                0, MPI_COMM_WORLD);
+  MPI_Type_free(&item);
   if (blocks.empty()) return blocks;
   // Item i is the (i / size)-th of rank i mod size.
   std::vector<T> all(blocks.size());
   for (long i = 0; i < items; ++i) {
-    const T* from = blocks.data() + offsets[i % size] + (i / size) * width;
+    const T* from =
+        blocks.data() + static_cast<long>(offsets[i % size]) * width + (i / size) * width;
     std::copy(from, from + width, all.data() + i * width);
   }
   return all;

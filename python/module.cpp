@@ -151,6 +151,18 @@ void RunWatched(Work work, MemoryPlatform& platform, const py::object& progress,
   if (!progress.is_none() && percent >= 0 && percent < 100) progress(100, 100);
 }
 
+// A longer array would wrap around in the engines' int count and be read as a shorter one.
+void CheckLength(std::int64_t length, const std::string& what) {
+  if (length > Signal::kMaxCount)
+    throw py::value_error(what + " holds " + std::to_string(length) + " values, more than the " +
+                          std::to_string(Signal::kMaxCount) + " one series can hold");
+}
+
+int SeriesLength(const py::array_t<float, py::array::c_style>& array, const std::string& what) {
+  CheckLength(array.shape(0), what);
+  return static_cast<int>(array.shape(0));
+}
+
 py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> series,
              const std::vector<std::string>& words, const py::object& progress, int threads,
              const std::map<std::string, py::array_t<float, py::array::c_style>>& files) {
@@ -158,12 +170,12 @@ py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> ser
   if (!command) throw py::value_error("no command named '" + name + "'");
   if (series.ndim() != 1) throw py::value_error("the series must be one-dimensional");
   const float* values = series.data();
-  const int count = static_cast<int>(series.shape(0));
+  const int count = SeriesLength(series, "the series");
   // Arrays given for options that name a series file stand for the files.
   std::map<std::string, std::pair<const float*, int>> arrays;
   for (const auto& [option, array] : files) {
     if (array.ndim() != 1) throw py::value_error(option + " must be one-dimensional");
-    arrays[option] = {array.data(), static_cast<int>(array.shape(0))};
+    arrays[option] = {array.data(), SeriesLength(array, option)};
   }
   MemoryPlatform platform;
   RunProducts products;
@@ -231,6 +243,8 @@ PYBIND11_MODULE(_tesmar, m) {
         "Runs a batch command on a float32 series; files holds arrays for options naming series.");
   m.def("load", &Load, py::arg("path"), py::arg("words"),
         "Reads a series file as the program reads it, or as the import options choose.");
+  m.def("check_length", &CheckLength, py::arg("length"), py::arg("what"),
+        "Refuses a length longer than one series holds.");
   m.def("import_options", &ImportOptionTable, "The options that choose what load reads.");
   m.attr("version") = TESMAR_VERSION;
 }

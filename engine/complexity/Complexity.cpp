@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace tesmar::complexity {
 
@@ -25,7 +26,7 @@ Message Refusal(std::string text) {
 
 std::optional<Message> RefuseConstant(const Signal& signal, const char* measure) {
   const float* x = signal.values();
-  for (int i = 2; i <= signal.count(); ++i)
+  for (std::int64_t i = 2; i <= signal.count(); ++i)
     if (x[i] != x[1]) return std::nullopt;
   return Refusal(std::string("All values of the series are equal, so its ") + measure +
                  " is undefined.");
@@ -49,10 +50,10 @@ double StandardDeviation(const Signal& signal) {
   const int n = signal.count();
   const float* x = signal.values();
   double mean = 0;
-  for (int i = 1; i <= n; ++i) mean += x[i];
+  for (std::int64_t i = 1; i <= n; ++i) mean += x[i];
   mean /= n;
   double ss = 0;
-  for (int i = 1; i <= n; ++i) ss += (x[i] - mean) * (x[i] - mean);
+  for (std::int64_t i = 1; i <= n; ++i) ss += (x[i] - mean) * (x[i] - mean);
   return n > 1 ? std::sqrt(ss / (n - 1)) : 0.0;
 }
 

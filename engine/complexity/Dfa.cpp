@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/complexity/Complexity.h"
 #include "engine/platform/ThreadPolicy.h"
@@ -18,10 +19,10 @@ namespace {
 // Taking away the projections on it is the least-squares fit.
 std::vector<std::vector<double>> PolynomialBasis(int order, int s) {
   std::vector<std::vector<double>> basis;
-  const double centre = (s + 1) / 2.0;
+  const double centre = (s + 1.0) / 2;
   for (int q = 0; q <= order; ++q) {
     std::vector<double> v(static_cast<std::size_t>(s));
-    for (int t = 1; t <= s; ++t) v[t - 1] = std::pow((t - centre) / s, q);
+    for (std::int64_t t = 1; t <= s; ++t) v[t - 1] = std::pow((t - centre) / s, q);
     for (int pass = 0; pass < 2; ++pass) {
       for (const auto& b : basis) {
         double dot = 0;
@@ -72,10 +73,10 @@ std::vector<double> DfaProfile(const Signal& signal) {
   const int n = signal.count();
   const float* x = signal.values();
   double mean = 0;
-  for (int i = 1; i <= n; ++i) mean += x[i];
+  for (std::int64_t i = 1; i <= n; ++i) mean += x[i];
   mean /= n;
   std::vector<double> y(static_cast<std::size_t>(n) + 1, 0.0);
-  for (int i = 1; i <= n; ++i) y[i] = y[i - 1] + (x[i] - mean);
+  for (std::int64_t i = 1; i <= n; ++i) y[i] = y[i - 1] + (x[i] - mean);
   return y;
 }
 

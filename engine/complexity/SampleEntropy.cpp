@@ -24,7 +24,7 @@ class Boxes {
   Boxes(const float* x, int templates, int dimension, double r)
       : width_(dimension + 1), twoD_(dimension > 1) {
     double lo = x[1], hi = x[1];
-    for (int i = 1; i <= templates + 1; ++i) {
+    for (std::int64_t i = 1; i <= templates + 1LL; ++i) {
       lo = std::min(lo, static_cast<double>(x[i]));
       hi = std::max(hi, static_cast<double>(x[i]));
     }
@@ -91,13 +91,14 @@ std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimens
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
   constexpr int kChunk = 256;
-  const int chunks = (mine + kChunk - 1) / kChunk;
+  const int chunks = static_cast<int>((static_cast<long long>(mine) + kChunk - 1) / kChunk);
 #pragma omp parallel for schedule(dynamic, 1) reduction(+ : a, b) \
     if (WorthThreads(100.0 * mine * dimension))
   for (int c = 0; c < chunks; ++c) {
     if (stop.load(std::memory_order_relaxed)) continue;
-    const int last = std::min(mine, (c + 1) * kChunk);
-    for (int k = c * kChunk; k < last; ++k) {
+    const int first = c * kChunk;  // below mine; the end of the last chunk may not be
+    const int last = static_cast<int>(std::min<long long>(mine, (c + 1LL) * kChunk));
+    for (int k = first; k < last; ++k) {
       const int p = share.part + k * share.parts;
       const float* u = boxes.values(p);
       boxes.Near(p, [&](int q) {
@@ -108,7 +109,7 @@ std::optional<SampEnMatches> CountSampEnMatches(const Signal& signal, int dimens
         if (std::fabs(static_cast<double>(u[dimension]) - v[dimension]) <= r) ++a;
       });
     }
-    const int now = done.fetch_add(last - c * kChunk) + last - c * kChunk;
+    const int now = done.fetch_add(last - first) + last - first;
     if (omp_get_thread_num() == 0) {
       if (feedback.Canceled()) stop = true;
       feedback.SetProgress(std::max(feedback.done(), static_cast<double>(now)));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/platform/TargetClones.h"
 #include "engine/platform/ThreadPolicy.h"
@@ -58,7 +59,7 @@ Grid MakeGrid(const CdFrame& f, int points, double width) {
   g.dims = f.s.maxDimension;
   const int tau = f.s.delay;
   double lo[2] = {f.x[1], f.x[1 + tau]}, hi[2] = {lo[0], lo[1]};
-  for (int k = 1; k <= points; ++k)
+  for (std::int64_t k = 1; k <= points; ++k)
     for (int a = 0; a < 2; ++a) {
       lo[a] = std::min<double>(lo[a], f.x[k + a * tau]);
       hi[a] = std::max<double>(hi[a], f.x[k + a * tau]);
@@ -72,7 +73,7 @@ Grid MakeGrid(const CdFrame& f, int points, double width) {
   };
   std::vector<int> home(static_cast<std::size_t>(points) + 1);
   g.first.assign(static_cast<std::size_t>(g.nx) * g.ny + 1, 0);
-  for (int k = 1; k <= points; ++k) {
+  for (std::int64_t k = 1; k <= points; ++k) {
     home[k] = axis(f.x[k + tau], 1, g.ny) * g.nx + axis(f.x[k], 0, g.nx);
     ++g.first[static_cast<std::size_t>(home[k]) + 1];
   }
@@ -82,11 +83,11 @@ Grid MakeGrid(const CdFrame& f, int points, double width) {
   g.coord.assign(g.start.size() * g.dims, 0.0f);
   const std::size_t stride = g.start.size();
   std::vector<int> next(g.first.begin(), g.first.end() - 1);
-  for (int k = 1; k <= points; ++k) {
+  for (std::int64_t k = 1; k <= points; ++k) {
     const int at = next[static_cast<std::size_t>(home[k])]++;
-    g.start[static_cast<std::size_t>(at)] = k;
+    g.start[static_cast<std::size_t>(at)] = static_cast<int>(k);
     g.cell[static_cast<std::size_t>(at)] = home[k];
-    for (int c = 0; c < g.dims && k + c * tau <= f.n; ++c)
+    for (int c = 0; c < g.dims && k + static_cast<std::int64_t>(c) * tau <= f.n; ++c)
       g.coord[c * stride + static_cast<std::size_t>(at)] = f.x[k + c * tau];
   }
   return g;
@@ -131,7 +132,8 @@ struct Line {
 Line MakeLine(const CdFrame& f, int bins) {
   Line line;
   std::vector<int> order(static_cast<std::size_t>(f.n));
-  for (int k = 1; k <= f.n; ++k) order[static_cast<std::size_t>(k) - 1] = k;
+  for (std::int64_t k = 1; k <= f.n; ++k)
+    order[static_cast<std::size_t>(k) - 1] = static_cast<int>(k);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return f.x[a] < f.x[b]; });
   line.start = order;
   line.value.resize(order.size());
@@ -251,7 +253,9 @@ TESMAR_CLONES void CountRun(const Pairing& pr, int p, int q0, int len, long long
 void CountCell(const Pairing& pr, int p, long long* h) {
   const Grid& g = pr.g;
   const auto run = [&](int q0, int q1) {
-    for (int q = q0; q < q1; q += kRun) CountRun(pr, p, q, std::min(kRun, q1 - q), h);
+    for (std::int64_t q = q0; q < q1; q += kRun)
+      CountRun(pr, p, static_cast<int>(q), static_cast<int>(std::min<std::int64_t>(kRun, q1 - q)),
+               h);
   };
   const int c = g.cell[static_cast<std::size_t>(p)];
   run(p + 1, g.first[c + 1]);
@@ -312,11 +316,11 @@ CdRoundEnd BoxCountRound(const CdFrame& f, const std::vector<int>& asked, WorkSh
   // Items of a share are positions in the sorted values or in the grid.
   if (line) {
     const int block = std::max(kBlock, f.n / kReports);
-    for (int p0 = 0; p0 < f.n; p0 += block) {
-      const int p1 = std::min(f.n, p0 + block);
+    for (std::int64_t p0 = 0; p0 < f.n; p0 += block) {
+      const int p1 = static_cast<int>(std::min<std::int64_t>(f.n, p0 + block));
 #pragma omp parallel for schedule(dynamic, 16) \
     num_threads(threads) if (WorthThreads(sorted.scanned * (p1 - p0) / f.n))
-      for (int p = p0; p < p1; ++p)
+      for (int p = static_cast<int>(p0); p < p1; ++p)
         if (share.Has(p))
           CountLine(f, sorted, p, bins[1],
                     hist.data() + slot * omp_get_thread_num() + kCdBins * std::size_t{1});
@@ -330,11 +334,11 @@ CdRoundEnd BoxCountRound(const CdFrame& f, const std::vector<int>& asked, WorkSh
       for (int b = 0; b < bins[m]; ++b) pr.floors[m * kCdBins + b] = BinFloor(b + 1, f.widths[m]);
     const double perPoint = Candidates(grid) / grid.points;
     const int block = std::max(kBlock, grid.points / kReports);
-    for (int p0 = 0; p0 < grid.points; p0 += block) {
-      const int p1 = std::min(grid.points, p0 + block);
+    for (std::int64_t p0 = 0; p0 < grid.points; p0 += block) {
+      const int p1 = static_cast<int>(std::min<std::int64_t>(grid.points, p0 + block));
 #pragma omp parallel for schedule(dynamic, 8) \
     num_threads(threads) if (WorthThreads(perPoint * (p1 - p0) * 3))
-      for (int p = p0; p < p1; ++p)
+      for (int p = static_cast<int>(p0); p < p1; ++p)
         if (share.Has(p)) CountCell(pr, p, hist.data() + slot * omp_get_thread_num());
       done += p1 - p0;
       if (!progress(done / total)) return CdRoundEnd::Canceled;

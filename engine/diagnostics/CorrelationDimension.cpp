@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/diagnostics/CorrelationBoxCount.h"
@@ -43,13 +44,15 @@ TESMAR_CLONES void ScanRow(const Pass& p, int i, long long* hist) {
   alignas(64) int bin[kChunk];
   const int s = p.speed;
   const int top = p.starts[p.minDim];
-  for (int l0 = i + 1; l0 <= top; l0 += kChunk * s) {
-    const int len = std::min(kChunk, (top - l0) / s + 1);
+  // 64-bit: the step past the last chunk may go beyond the largest int.
+  for (std::int64_t l0 = i + 1; l0 <= top; l0 += static_cast<std::int64_t>(kChunk) * s) {
+    const int len = static_cast<int>(std::min<std::int64_t>(kChunk, (top - l0) / s + 1));
     for (int c = 0; c < p.maxDim; ++c) {
       // The later starts whose vectors of the dimensions still to come fit in the series.
       const int m = std::max(c + 1, p.minDim);
       const int cm = p.starts[m];
-      const int cnt = cm >= l0 ? std::min(len, (cm - l0) / s + 1) : 0;
+      const int cnt =
+          cm >= l0 ? static_cast<int>(std::min<std::int64_t>(len, (cm - l0) / s + 1)) : 0;
       if (cnt == 0) break;
       const double xi = p.x[i + c * p.delay];
       const float* base = p.x + l0 + c * p.delay;
@@ -151,11 +154,11 @@ bool AllPairsRound(const CdFrame& f, int lo, int hi, WorkShare share,
   const int rows = f.starts[lo] - 1;
   double all = 0;
   for (int m = lo; m <= hi; ++m) all += f.starts[m] - 1;
-  for (int r0 = 1; r0 <= rows; r0 += kBlockRows) {
-    const int r1 = std::min(rows, r0 + kBlockRows - 1);
+  for (std::int64_t r0 = 1; r0 <= rows; r0 += kBlockRows) {
+    const int r1 = static_cast<int>(std::min<std::int64_t>(rows, r0 + kBlockRows - 1));
 #pragma omp parallel for schedule(dynamic, 1) \
     num_threads(threads) if (WorthThreads(double(r1 - r0 + 1) * (rows - r0) / s.speed * dims))
-    for (int i = r0; i <= r1; ++i)
+    for (int i = static_cast<int>(r0); i <= r1; ++i)
       if (share.Has(i - 1))
         ScanRow(pass, i, hist.data() + slot * static_cast<std::size_t>(omp_get_thread_num()));
     double done = 0;
@@ -279,7 +282,9 @@ CdEstimate CorrelationSlope(const CdCounts& counts, int radius) {
   for (int r = first + 1; r <= last; ++r) spread += counts.bins[static_cast<std::size_t>(r)];
   // Only a crowded first bin makes the empty range an artefact: sparse small distances (noise
   // in many dimensions, a few discrete levels) keep their slope of 0 as before.
-  if (spread == 0 && counts.bins[static_cast<std::size_t>(first)] * 10 >= counts.pairs * 9)
+  // In doubles: ten times a bin of a series past 1.3e9 values would overflow 64 bits.
+  if (spread == 0 &&
+      static_cast<double>(counts.bins[static_cast<std::size_t>(first)]) * 10 >= counts.pairs * 9)
     return {CdFit::Crowded, 0};
   long long below = 0;
   for (int r = 0; r < first; ++r) below += counts.bins[static_cast<std::size_t>(r)];

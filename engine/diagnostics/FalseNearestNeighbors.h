@@ -91,7 +91,7 @@ inline int FnnSettleNeighbor(float nearest, int nearestJ, int carried, int dimen
   if (nearest < 1000000.0f) return nearestJ;
   // No candidate below 1 000 000: the previous reference's neighbour carries over, unless there
   // is none yet or its successor would lie past the end; then the reference's own nearest.
-  const int b = (dimension - 1) * delay;
+  const long long b = (dimension - 1LL) * delay;
   if (carried > 0 && carried + b + 1 <= count) return carried;
   return nearestJ;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -184,11 +183,11 @@ OpenOutcome ImportSignalFile(const std::string& path, const input::ImportOptions
                          "Tesmar");
     return OpenOutcome::NothingRead;
   }
-  if (count > INT_MAX) {
+  if (count > Signal::kMaxCount) {
     platform.ShowMessage(MessageKind::Error,
-                         path + " holds " + std::to_string(count) +
-                             " values, more than the 2147483647 one series can hold. Read a part "
-                             "of it with --max-points.",
+                         path + " holds " + std::to_string(count) + " values, more than the " +
+                             std::to_string(Signal::kMaxCount) +
+                             " one series can hold. Read a part of it with --max-points.",
                          "Tesmar");
     return OpenOutcome::NothingRead;
   }

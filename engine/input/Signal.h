@@ -10,6 +10,8 @@ enum class SignalSource { None = 0, DataFile = 1, WaveFile = 2 };
 
 class Signal {
  public:
+  // The most samples one series holds: every engine addresses them with an int.
+  static constexpr std::int64_t kMaxCount = 2147483647;
   using Allocator = float* (*)(std::size_t slots);  // returns nullptr when memory is short
 
   int count() const { return count_; }

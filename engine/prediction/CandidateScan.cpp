@@ -94,7 +94,7 @@ void CandidateDistances(const double* x, int from, int to, int tau, std::span<co
   constexpr int kBlock = 2048;
   const int count = to - from + 1;
   if (count <= 0) return;
-  const int blocks = (count + kBlock - 1) / kBlock;
+  const int blocks = static_cast<int>((static_cast<long long>(count) + kBlock - 1) / kBlock);
   const int team = threads > 0 ? threads : omp_get_max_threads();
 #pragma omp parallel for schedule(static) \
     num_threads(team) if (blocks >= 4 && WorthThreads(double(count) * q.size()))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -45,7 +46,7 @@ class Run {
         lastCandidate_(n_ - f_ - 1),
         K_(std::max(s.K, 1)) {  // a table needs one slot; fewer would leave nothing to fit
     x_.resize(static_cast<std::size_t>(n_) + 1);
-    for (int i = 1; i <= n_; ++i) x_[static_cast<std::size_t>(i)] = signal[i];
+    for (std::int64_t i = 1; i <= n_; ++i) x_[static_cast<std::size_t>(i)] = signal[i];
     threads_ = options.threads > 0 ? options.threads : omp_get_max_threads();
     // One thread per point: the team is already busy with the other points.
     for (int k = 0; k < threads_; ++k) {
@@ -63,9 +64,11 @@ class Run {
     std::optional<Message> warning;
     FitReports fitReports(feedback_);
     feedback_.Start(std::max(n_ - first_, 0));
-    for (int b = start(); b <= n_ && !r.stopped; b += kBlock) {
+    // 64-bit: the block after the last may start past the largest int.
+    for (std::int64_t b64 = start(); b64 <= n_ && !r.stopped; b64 += kBlock) {
       if (feedback_.Canceled()) return std::nullopt;
-      const int e = std::min(b + kBlock - 1, n_);
+      const int b = static_cast<int>(b64);
+      const int e = static_cast<int>(std::min<std::int64_t>(b64 + kBlock - 1, n_));
       Search(b, e - b + 1, 1);
       if (feedback_.Canceled()) return std::nullopt;
       NoiseReductionStep shown{b, {}, {}};
@@ -93,8 +96,9 @@ class Run {
     const int mine = static_cast<int>(share.Count(std::max(n_ - start() + 1, 0)));
     std::vector<NoiseCorrection> out;
     out.reserve(static_cast<std::size_t>(mine));
-    for (int k0 = 0; k0 < mine; k0 += kBlock) {
+    for (std::int64_t k64 = 0; k64 < mine; k64 += kBlock) {
       if (feedback_.Canceled()) return std::nullopt;
+      const int k0 = static_cast<int>(k64);
       const int count = std::min(kBlock, mine - k0);
       const int t0 = start() + share.part + k0 * share.parts;
       Search(t0, count, share.parts);

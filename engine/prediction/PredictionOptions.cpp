@@ -1,6 +1,7 @@
 #include "engine/prediction/PredictionOptions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "engine/views/NumberFormat.h"
@@ -29,9 +30,10 @@ IntervalBars TrainingDefaults(int n) {
   b.trainFrom.SetPosition(1);
   b.trainTo.SetMaximum(n);
   b.trainTo.SetPosition(s - 1);
-  b.predictFrom.SetMaximum(n + 1);
+  // Past the end of the longest series the bars stop at the largest int.
+  b.predictFrom.SetMaximum(static_cast<int>(std::min<long long>(n + 1LL, INT_MAX)));
   b.predictFrom.SetPosition(s);
-  b.predictTo.SetMaximum(n + 1000);
+  b.predictTo.SetMaximum(static_cast<int>(std::min<long long>(n + 1000LL, INT_MAX)));
   b.predictTo.SetPosition(s + 5);
   b.trail.SetMaximum(b.predictFrom.position - 1);
   b.trail.SetPosition(b.trail.maximum);
@@ -62,7 +64,7 @@ std::string ValidatePrediction(const PredictionSettings& s, int n) {
       s.distance == DistanceType::Cosine || s.distance == DistanceType::Correlation;
   if (angular && s.m < 2) return kCosineNeedsDimensionText;
   if (s.trainTo < s.trainFrom) return kTrainToBeforeFromText;
-  if (s.trainFrom + (s.m - 1) * s.tau + s.m > s.trainTo - 1) return kNotEnoughTrainingText;
+  if (s.trainFrom + (s.m - 1LL) * s.tau + s.m > s.trainTo - 1LL) return kNotEnoughTrainingText;
   if (s.predictTo < s.predictFrom) return kPredictToBeforeFromText;
   if (s.predictTo > n && s.oneStep) return kOneStepBeyondEndText;
   if (!s.oneStep && s.dynamic) return kDynamicMultiStepText;

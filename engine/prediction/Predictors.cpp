@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -20,9 +21,9 @@ inline constexpr const char* kNoNeighborsAskedText =
 // Settings under which a query, a candidate or an image would lie outside the series are
 // refused before anything happens; the window's own checks do not cover all of them.
 std::optional<const char*> Refusal(const Signal& signal, const PredictionSettings& s) {
-  const int n = signal.count();
+  const long long n = signal.count();
   if (s.m < 1 || s.tau < 1) return kSettingsOutsideSeriesText;
-  const int f = (s.m - 1) * s.tau;
+  const long long f = (s.m - 1LL) * s.tau;
   if (s.predictFrom < f + 2) return kPredictFromTooEarlyText;
   if (s.predictFrom > n + 1 || s.predictTo < s.predictFrom) return kSettingsOutsideSeriesText;
   if (s.oneStep && s.predictTo > n) return kSettingsOutsideSeriesText;
@@ -53,7 +54,7 @@ class Run {
     try {
       table_.assign(static_cast<std::size_t>(capacity), NeighborSlot{});
       x_.resize(static_cast<std::size_t>(n_) + 1);
-      for (int i = 1; i <= n_; ++i) x_[i] = signal_[i];
+      for (std::int64_t i = 1; i <= n_; ++i) x_[i] = signal_[i];
       // Beyond predictTo the working series still equals the series: neighbours' vectors,
       // which the radial basis predictor reads from it, may lie there.
       w_.assign(static_cast<std::size_t>(std::max(s_.predictTo, n_)) + 1, 0.0);
@@ -71,7 +72,8 @@ class Run {
     Begin();
     FitReports fits(feedback_);
     feedback_.Start(s_.predictTo - s_.predictFrom + 1);
-    for (int t = s_.predictFrom; t <= s_.predictTo; ++t) {
+    for (std::int64_t t64 = s_.predictFrom; t64 <= s_.predictTo; ++t64) {
+      const int t = static_cast<int>(t64);
       if (feedback_.Canceled()) return std::nullopt;
       if (auto end = Record(t, Point(t, fits))) return std::move(*end);
       feedback_.SetProgress(t - s_.predictFrom + 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -142,8 +143,9 @@ std::optional<std::vector<long long>> HistogramLagCounts(const Signal& signal,
   // progress and poll for a cancel between them.
   const float* x = signal.values();
   const int block = std::max(1, 2 * omp_get_max_threads()) * share.parts;
-  for (int k0 = 1; k0 <= lags; k0 += block) {
-    const int k1 = std::min(lags, k0 + block - 1);
+  for (std::int64_t k64 = 1; k64 <= lags; k64 += block) {  // 64-bit: a last step past INT_MAX
+    const int k0 = static_cast<int>(k64);
+    const int k1 = static_cast<int>(std::min<std::int64_t>(lags, k64 + block - 1));
 #pragma omp parallel for schedule(dynamic) if (WorthThreads(double(k1 - k0 + 1) * (e - f) * m))
     for (int k = k0; k <= k1; ++k) {
       if (!share.Has(k - 1)) continue;

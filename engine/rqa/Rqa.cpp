@@ -224,7 +224,8 @@ TESMAR_RQA_CLONES PackCount DiagonalMasks(const Sweep& w, int k, float* raw, std
                                           std::uint64_t* main) {
   const int len = w.length - k;
   PackCount line;
-  for (int p0 = 0; p0 < len; p0 += kChunk) {
+  for (std::int64_t p64 = 0; p64 < len; p64 += kChunk) {  // 64-bit: a last step past INT_MAX
+    const int p0 = static_cast<int>(p64);
     const int n = std::min(kChunk, len - p0);
     RawAlong<Norm, true>(w.x, w.first + p0, w.first + k + p0, n, w.dimension, w.delay, raw);
     const PackCount part = Pack(raw, n, w.thresholds, walk + p0 / 64, main + p0 / 64);
@@ -238,7 +239,7 @@ TESMAR_RQA_CLONES PackCount DiagonalMasks(const Sweep& w, int k, float* raw, std
 template <int Norm>
 void SweepDiagonals(const Sweep& w, EpochTally& tally, PassProgress& progress) {
   const int length = w.length;
-  const int words = (length + 63) / 64;
+  const int words = static_cast<int>((length + 63LL) / 64);
 #pragma omp parallel if (WorthThreads(0.5 * length * length * w.dimension))
   {
     std::vector<long long> histogram(static_cast<std::size_t>(length));
@@ -287,8 +288,8 @@ template <int Norm>
 void SweepColumns(const Sweep& w, EpochTally& tally, std::vector<double>& rowSums,
                   PassProgress& progress) {
   const int length = w.length;
-  const int words = (length + 63) / 64;
-  const int blocks = (length - 1 + kBlockRows - 1) / kBlockRows;
+  const int words = static_cast<int>((length + 63LL) / 64);
+  const int blocks = static_cast<int>((length - 1LL + kBlockRows - 1) / kBlockRows);
 #pragma omp parallel if (WorthThreads(0.5 * length * length * w.dimension))
   {
     std::vector<long long> histogram(static_cast<std::size_t>(length));

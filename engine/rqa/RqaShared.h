@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -131,7 +132,8 @@ TESMAR_RQA_INLINE void SumRowsInBlock(int i0, int count, int last, double* sums,
   alignas(64) float dist[kBlockRows][kChunk];
   const int longest = last - i0;
   for (int r = 0; r < kBlockRows; ++r) sums[r] = 0;
-  for (int p0 = 0; p0 < longest; p0 += kChunk) {
+  for (std::int64_t p64 = 0; p64 < longest; p64 += kChunk) {  // 64-bit: a last step past INT_MAX
+    const int p0 = static_cast<int>(p64);
     const int width = longest - p0 < kChunk ? longest - p0 : kChunk;
     for (int r = 0; r < kBlockRows; ++r) {
       const int i = i0 + r;

@@ -71,6 +71,7 @@ def _series(x):
         raise ValueError(f"the series must be one-dimensional, not of shape {a.shape}")
     if a.size == 0:
         raise ValueError("the series is empty")
+    _tesmar.check_length(a.size, "the series")  # before the values are converted or scanned
     with np.errstate(over="ignore"):  # a value beyond float32 becomes inf, refused below
         a = np.ascontiguousarray(a, dtype=np.float32)
     if not np.isfinite(a).all():

@@ -216,6 +216,13 @@ def test_refused_inputs(bad, text):
         tesmar.stats(bad)
 
 
+def test_a_series_longer_than_the_engines_count_is_refused_not_wrapped():
+    # 2^32 + 600 values would be read as 600; zeros are not touched, so they take no memory.
+    for length in (2**31, 2**32 + 600):
+        with pytest.raises(ValueError, match=f"holds {length} values, more than the 2147483647"):
+            tesmar.stats(np.zeros(length, dtype=np.float32))
+
+
 def test_keywords_and_refusals(series):
     with pytest.raises(TypeError, match=r"'dimensoin'.*delay.*dimension"):
         tesmar.rqa(series, dimensoin=3)
