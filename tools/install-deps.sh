@@ -21,7 +21,7 @@ packages=(
   # The import path (sound, MATLAB files, biomedical recordings) and the tools its tests make
   # their files with.
   libsndfile1-dev libmatio-dev libbiosig-dev zlib1g-dev  # zlib: checking compressed .mat files
-  sox libsox-fmt-all python3-scipy python3-h5py
+  sox libsox-fmt-all python3-scipy python3-h5py biosig-tools  # save2gdf: BDF and GDF files
 )
 
 missing=()

@@ -40,9 +40,13 @@ struct Refusal {
   std::string why;
 };
 
-[[noreturn]] void Refuse(std::string why) { throw Refusal{std::move(why)}; }
+[[noreturn]] void Refuse(std::string why) {
+  throw Refusal{std::move(why)};
+}
 
-std::string N(std::uint64_t n) { return std::to_string(n); }
+std::string N(std::uint64_t n) {
+  return std::to_string(n);
+}
 
 // Bytes of one element of a v5 numeric data type, 0 for the others.
 std::uint64_t SizeOfType(std::uint32_t type) {

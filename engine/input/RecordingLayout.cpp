@@ -24,9 +24,13 @@ struct Refusal {
   std::string why;
 };
 
-[[noreturn]] void Refuse(std::string why) { throw Refusal{std::move(why)}; }
+[[noreturn]] void Refuse(std::string why) {
+  throw Refusal{std::move(why)};
+}
 
-std::string N(std::uint64_t n) { return std::to_string(n); }
+std::string N(std::uint64_t n) {
+  return std::to_string(n);
+}
 
 std::string Trimmed(std::string_view field) {
   std::size_t a = 0, b = field.size();
@@ -85,8 +89,8 @@ void CheckEdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size
   const std::int64_t bytes = Whole(h.substr(184, 8), "its header size");
   const std::uint64_t header = 256 * (static_cast<std::uint64_t>(ns) + 1);
   if (bytes < 0 || static_cast<std::uint64_t>(bytes) != header)
-    Refuse("its header size " + std::to_string(bytes) + " is not 256 x (1 + " +
-           std::to_string(ns) + " signals)");
+    Refuse("its header size " + std::to_string(bytes) + " is not 256 x (1 + " + std::to_string(ns) +
+           " signals)");
   if (header > size) Refuse("its header of " + N(header) + " bytes is longer than the file");
   const std::int64_t records = Whole(h.substr(236, 8), "its number of data records");
   Number(h.substr(244, 8), "its record duration");
@@ -120,8 +124,8 @@ void CheckEdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size
 std::uint64_t GdfSampleBytes(std::uint32_t type) {
   static const std::uint8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4, 8};
   if (type < sizeof sizes && sizes[type]) return sizes[type];
-  if (type > 255 && type < 255 + 64) return 0;        // signed bit fields
-  if (type > 511 && type < 511 + 64) return 0;        // unsigned bit fields
+  if (type > 255 && type < 255 + 64) return 0;  // signed bit fields
+  if (type > 511 && type < 511 + 64) return 0;  // unsigned bit fields
   Refuse("a signal's data type " + N(type) + " is unknown");
 }
 
@@ -134,15 +138,14 @@ void CheckGdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size
     const auto bytes = Binary<std::int64_t>(head, 184);
     ns = Binary<std::uint32_t>(head, 252);
     if (ns > kMaxSignals) Refuse("its number of signals " + N(ns) + " is out of range");
-    header = 256 * (ns + 1);
-    if (bytes < 0 || static_cast<std::uint64_t>(bytes) != header)
-      Refuse("its header size is not 256 x (1 + " + N(ns) + " signals)");
+    header = bytes < 0 ? 0 : static_cast<std::uint64_t>(bytes);
   } else {
     ns = Binary<std::uint16_t>(head, 252);
     if (ns > kMaxSignals) Refuse("its number of signals " + N(ns) + " is out of range");
     header = 256 * static_cast<std::uint64_t>(Binary<std::uint16_t>(head, 184));
-    if (header < 256 * (ns + 1)) Refuse("its header is too short for its " + N(ns) + " signals");
   }
+  // Both versions may carry more header (an extension, tags) after the signals' blocks.
+  if (header < 256 * (ns + 1)) Refuse("its header is too short for its " + N(ns) + " signals");
   if (ns < 1) Refuse("it holds no signal");
   if (header > size) Refuse("its header of " + N(header) + " bytes is longer than the file");
   std::vector<char> signals(256 * ns);
@@ -168,7 +171,10 @@ void CheckRecordingLayout(const std::string& path) {
   std::vector<char> head(256);
   const std::size_t got = file ? std::fread(head.data(), 1, head.size(), file.get()) : 0;
   const std::string_view h(head.data(), got);
-  const bool bdf = h.substr(0, 8) == std::string_view("\xff" "BIOSEMI", 8);
+  const bool bdf = h.substr(0, 8) == std::string_view(
+                                         "\xff"
+                                         "BIOSEMI",
+                                         8);
   const bool gdf = h.substr(0, 4) == "GDF ";
   if (!bdf && !gdf && h.substr(0, 8) != std::string_view("0       ", 8))
     throw ImportError{path + " is not an EDF, BDF or GDF recording."};

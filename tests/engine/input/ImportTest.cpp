@@ -481,6 +481,51 @@ TEST(BiosigImportTest, ReadsASignalByLabelOrNumberAtItsOwnRate) {
       << alpha.messages;
 }
 
+// BioSig's own converter's BDF and GDF files pass the header check; headers whose counts disagree
+// with each other or with the file are refused with the file named, before BioSig opens them.
+TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
+  TempDir dir;
+  const std::string edf = TwoSignalEdf();
+  dir.Write("rec.edf", edf);
+  for (const std::string format : {"BDF", "GDF", "GDF1"}) {
+    const std::string out = "rec-" + format + (format == "BDF" ? ".bdf" : ".gdf");
+    Shell(dir, "save2gdf -f=" + format + " rec.edf " + out);
+    const Loaded r = Import((dir.path() / out).string());
+    EXPECT_EQ(r.values.size(), 1000u) << format << r.messages;
+  }
+  const auto with = [&](std::size_t at, const std::string& text) {
+    std::string bytes = edf;
+    bytes.replace(at, text.size(), text);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } crafted[] = {
+      {"ns.edf", with(252, "3   "), "header size 768 is not 256 x (1 + 3 signals)"},
+      {"records.edf", with(236, "11      "),
+       "declares 11 records of 300 bytes, more than the file's"},
+      {"cut.edf", edf.substr(0, 700), "header of 768 bytes is longer than the file"},
+      {"spr.edf", with(256 + 216 * 2, "1x      "), "signal 1's number of samples per record"},
+      {"digital.edf", with(256 + 120 * 2 + 8, "1000    "),
+       "signal 2's digital minimum is not below"},
+      {"gdf.edf",
+       "GDF \xff"
+       "BIOSALPHA-TRACE-MEDICALEMI",
+       "its header is cut"},
+  };
+  for (const auto& c : crafted) {
+    const Loaded r = Import(dir.Write(c.name, c.bytes));
+    EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << c.name;
+    EXPECT_NE(
+        r.messages.find((dir.path() / c.name).string() + " is not a recording Tesmar can read: "),
+        std::string::npos)
+        << c.name << ": " << r.messages;
+    EXPECT_NE(r.messages.find(c.why), std::string::npos) << c.name << ": " << r.messages;
+  }
+}
+
 TEST(ImportMemoryTest, AShortageShowsTheOutOfMemoryBox) {
   TempDir dir;
   Signal::SetAllocatorForTesting([](std::size_t) -> float* { return nullptr; });
