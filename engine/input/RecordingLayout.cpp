@@ -129,6 +129,19 @@ std::uint64_t GdfSampleBytes(std::uint32_t type) {
   Refuse("a signal's data type " + N(type) + " is unknown");
 }
 
+// GDF 2 keeps more of its header after the signals' blocks as tagged fields (a tag byte, a
+// 24-bit length, the value) up to a tag 0 or the header's end; BioSig follows the lengths.
+void CheckGdfTags(std::FILE* file, std::uint64_t at, std::uint64_t header) {
+  std::vector<unsigned char> tags(header - at);
+  if (std::fread(tags.data(), 1, tags.size(), file) != tags.size()) Refuse("it cannot be read");
+  for (std::size_t k = 0; k + 4 <= tags.size() && tags[k] != 0;) {
+    const std::size_t length = tags[k + 1] | tags[k + 2] << 8 | tags[k + 3] << 16;
+    if (length > tags.size() - k - 4)
+      Refuse("its header field " + N(tags[k]) + " of " + N(length) + " bytes goes past the header");
+    k += 4 + length;
+  }
+}
+
 void CheckGdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size) {
   const std::string_view h(head.data(), 256);
   const char major = h[4];
@@ -161,6 +174,7 @@ void CheckGdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size
     recordBytes += static_cast<std::uint64_t>(spr) * bytes;
   }
   if (!bitFields) CheckRecords(Binary<std::int64_t>(head, 236), recordBytes, header, size);
+  if (major == '2') CheckGdfTags(file, 256 * (ns + 1), header);
 }
 
 }  // namespace

@@ -493,6 +493,11 @@ TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
     const Loaded r = Import((dir.path() / out).string());
     EXPECT_EQ(r.values.size(), 1000u) << format << r.messages;
   }
+  // GDF 2 with one more header block, whose tagged field claims 2 MB.
+  std::ifstream in((dir.path() / "rec-GDF.gdf").string(), std::ios::binary);
+  std::string gdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  gdf[184] = static_cast<char>(gdf[184] + 1);
+  gdf.insert(768, std::string(4, ' ') + std::string(252, '\0'));
   const auto with = [&](std::size_t at, const std::string& text) {
     std::string bytes = edf;
     bytes.replace(at, text.size(), text);
