@@ -4,6 +4,7 @@
 
 #include "engine/input/RecordingLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,21 @@ void CheckGdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size
   if (major == '2') CheckGdfTags(file, 256 * (ns + 1), header);
 }
 
+// BioSig looks for other formats' marks anywhere in a file's text up to its first NUL byte, and
+// takes an EDF file whose header holds one for that format (and crashes reading it so).
+void CheckForeignMarks(std::FILE* file) {
+  static const std::string_view marks[] = {"ALPHA-TRACE-MEDICAL"};
+  std::vector<char> text(1 << 16);
+  if (fseeko(file, 0, SEEK_SET) != 0) Refuse("it cannot be read");
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  const std::string_view prefix(text.data(),
+                                std::find(text.begin(), text.end(), '\0') - text.begin());
+  for (const std::string_view mark : marks)
+    if (prefix.find(mark) != std::string_view::npos)
+      Refuse("its header holds \"" + std::string(mark) + "\", another format's mark");
+  if (fseeko(file, 256, SEEK_SET) != 0) Refuse("it cannot be read");
+}
+
 }  // namespace
 
 void CheckRecordingLayout(const std::string& path) {
@@ -198,6 +214,7 @@ void CheckRecordingLayout(const std::string& path) {
     if (fseeko(file.get(), 0, SEEK_END) != 0 || (end = ftello(file.get())) < 0 ||
         fseeko(file.get(), 256, SEEK_SET) != 0)
       Refuse("it cannot be read");
+    CheckForeignMarks(file.get());
     if (gdf)
       CheckGdf(head, file.get(), static_cast<std::uint64_t>(end));
     else
