@@ -5,6 +5,7 @@
 #include "engine/input/RecordingLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +82,34 @@ void CheckRecords(std::int64_t records, std::uint64_t recordBytes, std::uint64_t
            N(recordBytes) + " bytes, more than the file's " + N(size - header) + " after it");
 }
 
+// EDF+ (and BioSig's BDF+) name the start date after "Startdate" as dd-MMM-yyyy or X; BioSig
+// parses it unchecked and crashes on anything else there.
+void CheckStartDate(std::string_view h) {
+  if (h.substr(192, 4) != "EDF+" && h.substr(192, 4) != "BDF+") return;
+  const std::string_view recording = h.substr(88, 80);
+  if (recording.substr(0, 9) != "Startdate") return;
+  std::string_view date = recording.substr(9);
+  while (!date.empty() && date.front() == ' ') date.remove_prefix(1);
+  date = date.substr(0, date.find(' '));
+  auto run = [&](std::size_t& at, auto is, std::size_t least, std::size_t most) {
+    std::size_t n = 0;
+    while (at < date.size() && n < most && is(static_cast<unsigned char>(date[at]))) ++at, ++n;
+    return n >= least;
+  };
+  std::size_t at = 0;
+  const bool isDate = run(at, ::isdigit, 1, 2) && at < date.size() && date[at++] == '-' &&
+                      run(at, ::isalpha, 3, 3) && at < date.size() && date[at++] == '-' &&
+                      run(at, ::isdigit, 2, 4);
+  if (date != "X" && !isDate)
+    Refuse("its EDF+ start date \"" + std::string(date) + "\" is not a date");
+}
+
 void CheckEdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size, bool bdf) {
   const std::string_view h(head.data(), 256);
+  // The header is text; a control character (a NUL above all) cuts BioSig's fields short.
+  for (std::size_t k = 1; k < h.size(); ++k)
+    if (static_cast<unsigned char>(h[k]) < 32) Refuse("its header holds a control character");
+  CheckStartDate(h);
   const std::int64_t ns = Whole(h.substr(252, 4), "its number of signals");
   if (ns < 1 || static_cast<std::uint64_t>(ns) > kMaxSignals)
     Refuse("its number of signals " + std::to_string(ns) + " is not between 1 and " +

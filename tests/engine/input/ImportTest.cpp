@@ -515,6 +515,11 @@ TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
       {"spr.edf", with(256 + 216 * 2, "1x      "), "signal 1's number of samples per record"},
       {"digital.edf", with(256 + 120 * 2 + 8, "1000    "),
        "signal 2's digital minimum is not below"},
+      {"tag.gdf", gdf, "header field 32 of 2105376 bytes goes past the header"},
+      {"mark.edf", with(256 + 16 * 2 + 80 + 26, "ALPHA-TRACE-MEDICAL"), "another format's mark"},
+      {"date.edf", with(88, "Startdate ab X X X").replace(192, 5, "EDF+C"),
+       "its EDF+ start date \"ab\" is not a date"},
+      {"nul.edf", with(100, std::string(1, '\0')), "control character"},
       {"gdf.edf",
        "GDF \xff"
        "BIOSALPHA-TRACE-MEDICALEMI",
