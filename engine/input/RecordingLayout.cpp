@@ -83,9 +83,14 @@ void CheckRecords(std::int64_t records, std::uint64_t recordBytes, std::uint64_t
 }
 
 // EDF+ (and BioSig's BDF+) name the start date after "Startdate" as dd-MMM-yyyy or X; BioSig
-// parses it unchecked and crashes on anything else there.
-void CheckStartDate(std::string_view h) {
+// parses it unchecked and crashes on anything else there, as on a missing birth date.
+void CheckEdfPlusFields(std::string_view h) {
   if (h.substr(192, 4) != "EDF+" && h.substr(192, 4) != "BDF+") return;
+  // The patient field's subfields: code, sex, birth date, name; BioSig reads a birth date after a
+  // sex without looking.
+  std::size_t words = 0;
+  for (std::size_t k = 8; k < 88; ++k) words += h[k] != ' ' && (k == 8 || h[k - 1] == ' ');
+  if (words == 2) Refuse("its EDF+ patient field names no birth date");
   const std::string_view recording = h.substr(88, 80);
   if (recording.substr(0, 9) != "Startdate") return;
   std::string_view date = recording.substr(9);
@@ -109,7 +114,7 @@ void CheckEdf(const std::vector<char>& head, std::FILE* file, std::uint64_t size
   // The header is text; a control character (a NUL above all) cuts BioSig's fields short.
   for (std::size_t k = 1; k < h.size(); ++k)
     if (static_cast<unsigned char>(h[k]) < 32) Refuse("its header holds a control character");
-  CheckStartDate(h);
+  CheckEdfPlusFields(h);
   const std::int64_t ns = Whole(h.substr(252, 4), "its number of signals");
   if (ns < 1 || static_cast<std::uint64_t>(ns) > kMaxSignals)
     Refuse("its number of signals " + std::to_string(ns) + " is not between 1 and " +
@@ -158,7 +163,8 @@ std::uint64_t GdfSampleBytes(std::uint32_t type) {
 }
 
 // GDF 2 keeps more of its header after the signals' blocks as tagged fields (a tag byte, a
-// 24-bit length, the value) up to a tag 0 or the header's end; BioSig follows the lengths.
+// 24-bit length, the value) up to a tag 0 or the header's end; BioSig follows the lengths
+// unchecked.
 void CheckGdfTags(std::FILE* file, std::uint64_t at, std::uint64_t header) {
   std::vector<unsigned char> tags(header - at);
   if (std::fread(tags.data(), 1, tags.size(), file) != tags.size()) Refuse("it cannot be read");
@@ -166,6 +172,10 @@ void CheckGdfTags(std::FILE* file, std::uint64_t at, std::uint64_t header) {
     const std::size_t length = tags[k + 1] | tags[k + 2] << 8 | tags[k + 3] << 16;
     if (length > tags.size() - k - 4)
       Refuse("its header field " + N(tags[k]) + " of " + N(length) + " bytes goes past the header");
+    // BioSig reads the text fields (all but the sensors' positions, 4, and the IP address, 5) as
+    // NUL-terminated strings, past their length when the NUL is missing.
+    if (tags[k] != 4 && tags[k] != 5 && (length == 0 || tags[k + 3 + length] != 0))
+      Refuse("its header field " + N(tags[k]) + " is not text");
     k += 4 + length;
   }
 }

@@ -519,6 +519,7 @@ TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
       {"mark.edf", with(256 + 16 * 2 + 80 + 26, "ALPHA-TRACE-MEDICAL"), "another format's mark"},
       {"date.edf", with(88, "Startdate ab X X X").replace(192, 5, "EDF+C"),
        "its EDF+ start date \"ab\" is not a date"},
+      {"patient.edf", with(8, "X F").replace(192, 5, "EDF+C"), "names no birth date"},
       {"nul.edf", with(100, std::string(1, '\0')), "control character"},
       {"gdf.edf",
        "GDF \xff"
