@@ -105,7 +105,7 @@ for t in $targets; do
   # A smaller quarantine, shorter allocation stacks and no fill of new blocks make a run of the
   # readers several times faster; a finding is then reproduced with the defaults.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=5:max_malloc_fill_size=0} \
-    UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp} UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
     $extra $(dictionary "$t") -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
     ${FUZZ_FLAGS:-} "$corpus"

@@ -405,6 +405,8 @@ scipy.io.savemat('v4.mat', {'t': 'ab', 'x': np.array([1.5, -2, 4])}, format='4')
        "is compressed and declares 2147483632 bytes, more than its 16"},
       {"short.mat", header + compressed(matrix(3, 1, three)).substr(0, 40), "beyond the end"},
       {"v4.mat", word(0) + word(100000) + word(100000) + word(0) + word(2) + "x", "more bytes"},
+      {"v73.mat", std::string(124, ' ') + std::string("\x00\x02IM", 4) + std::string(600, '\0'),
+       "its HDF5 part does not start at byte 512"},
       {"version.mat", std::string(124, ' ') + std::string("\x00\x03IM", 4), "version 768"},
   };
   for (const auto& c : crafted) {
