@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/input/Import.h"
+#include "engine/input/LayoutRefusal.h"
 
 namespace tesmar::input {
 
@@ -36,28 +37,12 @@ constexpr int kMaxDepth = 32;
 constexpr std::uint32_t kMaxRank = 32;
 constexpr std::uint64_t kZlibMaxRatio = 1032;
 
-struct Refusal {
-  std::string why;
-};
-
-[[noreturn]] void Refuse(std::string why) {
-  throw Refusal{std::move(why)};
-}
-
-std::string N(std::uint64_t n) {
-  return std::to_string(n);
-}
+using namespace layout;
 
 // Bytes of one element of a v5 numeric data type, 0 for the others.
 std::uint64_t SizeOfType(std::uint32_t type) {
   static const std::uint8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 4, 0, 8, 0, 0, 8, 8, 0, 0, 1, 2, 4};
   return type < sizeof sizes ? sizes[type] : 0;
-}
-
-std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t product = 0;
-  if (__builtin_mul_overflow(a, b, &product)) Refuse("a size overflows");
-  return product;
 }
 
 // Bytes in file order, one after the other: the checks never go back.
@@ -200,8 +185,8 @@ class V5Checker {
         const Element rows = Next(left);
         Numbers(rows, rows.size / 4, "a sparse array's row indices", kInt32);
         const Element starts = Next(left);
-        Numbers(starts, extent.size() == 2 ? Times(extent[1], 1) + 1 : 0,
-                "a sparse array's column starts", kInt32);
+        Numbers(starts, extent.size() == 2 ? extent[1] + 1 : 0, "a sparse array's column starts",
+                kInt32);
         Values(Next(left), rows.size / 4, complex, left, false);
         break;
       }

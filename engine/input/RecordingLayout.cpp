@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/input/Import.h"
+#include "engine/input/LayoutRefusal.h"
 
 namespace tesmar::input {
 
@@ -22,17 +23,7 @@ namespace {
 
 constexpr std::uint64_t kMaxSignals = 4096;
 
-struct Refusal {
-  std::string why;
-};
-
-[[noreturn]] void Refuse(std::string why) {
-  throw Refusal{std::move(why)};
-}
-
-std::string N(std::uint64_t n) {
-  return std::to_string(n);
-}
+using namespace layout;
 
 std::string Trimmed(std::string_view field) {
   std::size_t a = 0, b = field.size();
@@ -63,12 +54,6 @@ T Binary(const std::vector<char>& bytes, std::size_t at) {
   T v;
   std::memcpy(&v, bytes.data() + at, sizeof v);
   return v;  // GDF is little-endian, as are the machines we build for
-}
-
-std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t product = 0;
-  if (__builtin_mul_overflow(a, b, &product)) Refuse("its sizes overflow");
-  return product;
 }
 
 // The records' data must fit in what follows the header (a number of -1, unknown, is counted by

@@ -341,6 +341,26 @@ scipy.io.savemat('v5z.mat', {'x': np.arange(1000.0)}, do_compression=True)
   EXPECT_NE(Import(v5, o).messages.find("it has no column 4"), std::string::npos);
 }
 
+// Files made to break a library: each is refused, naming the file, the kind of file it is not,
+// and what is wrong with it.
+struct Crafted {
+  const char* name;
+  std::string bytes;
+  const char* why;
+};
+
+template <std::size_t n>
+void ExpectRefused(const TempDir& dir, const Crafted (&crafted)[n], const std::string& kind) {
+  for (const Crafted& c : crafted) {
+    const Loaded r = Import(dir.Write(c.name, c.bytes));
+    EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << c.name;
+    const std::string refusal =
+        (dir.path() / c.name).string() + " is not a " + kind + " Tesmar can read: ";
+    EXPECT_NE(r.messages.find(refusal), std::string::npos) << c.name << ": " << r.messages;
+    EXPECT_NE(r.messages.find(c.why), std::string::npos) << c.name << ": " << r.messages;
+  }
+}
+
 // Files of every kind scipy writes (structures, cells, sparse, text, complex, N-d, v4) pass the
 // layout check unchanged; crafted ones are refused with the file named, before matio sees them.
 TEST(MatlabImportTest, CheckTheLayoutOfRealAndCraftedFiles) {
@@ -390,11 +410,7 @@ scipy.io.savemat('v4.mat', {'t': 'ab', 'x': np.array([1.5, -2, 4])}, format='4')
   EXPECT_EQ(Import(dir.Write("packed.mat", header + compressed(matrix(1, 3, three)))).values.size(),
             3u);
   const std::string huge = word(14) + word(0x7ffffff0);
-  const struct {
-    const char* name;
-    std::string bytes;
-    const char* why;
-  } crafted[] = {
+  const Crafted crafted[] = {
       {"cut.mat", header + matrix(3, 1, three) + std::string("\x0e\0\0", 3),
        "the tag of the data element at byte 216 is cut"},
       {"beyond.mat", header + huge + three, "declares 2147483632 bytes, beyond the end"},
@@ -409,15 +425,7 @@ scipy.io.savemat('v4.mat', {'t': 'ab', 'x': np.array([1.5, -2, 4])}, format='4')
        "its HDF5 part does not start at byte 512"},
       {"version.mat", std::string(124, ' ') + std::string("\x00\x03IM", 4), "version 768"},
   };
-  for (const auto& c : crafted) {
-    const Loaded r = Import(dir.Write(c.name, c.bytes));
-    EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << c.name;
-    EXPECT_NE(
-        r.messages.find((dir.path() / c.name).string() + " is not a MATLAB file Tesmar can read: "),
-        std::string::npos)
-        << c.name << ": " << r.messages;
-    EXPECT_NE(r.messages.find(c.why), std::string::npos) << c.name << ": " << r.messages;
-  }
+  ExpectRefused(dir, crafted, "MATLAB file");
 }
 
 // EDF with two signals in 1-second records: 100 samples of "EEG Fz" and 50 of "Resp", each a
@@ -505,11 +513,7 @@ TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
     bytes.replace(at, text.size(), text);
     return bytes;
   };
-  const struct {
-    const char* name;
-    std::string bytes;
-    const char* why;
-  } crafted[] = {
+  const Crafted crafted[] = {
       {"ns.edf", with(252, "3   "), "header size 768 is not 256 x (1 + 3 signals)"},
       {"records.edf", with(236, "11      "),
        "declares 11 records of 300 bytes, more than the file's"},
@@ -528,15 +532,7 @@ TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
        "BIOSALPHA-TRACE-MEDICALEMI",
        "its header is cut"},
   };
-  for (const auto& c : crafted) {
-    const Loaded r = Import(dir.Write(c.name, c.bytes));
-    EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << c.name;
-    EXPECT_NE(
-        r.messages.find((dir.path() / c.name).string() + " is not a recording Tesmar can read: "),
-        std::string::npos)
-        << c.name << ": " << r.messages;
-    EXPECT_NE(r.messages.find(c.why), std::string::npos) << c.name << ": " << r.messages;
-  }
+  ExpectRefused(dir, crafted, "recording");
 }
 
 TEST(ImportMemoryTest, AShortageShowsTheOutOfMemoryBox) {
