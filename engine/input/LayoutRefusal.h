@@ -13,9 +13,13 @@ struct Refusal {
   std::string why;
 };
 
-[[noreturn]] inline void Refuse(std::string why) { throw Refusal{std::move(why)}; }
+[[noreturn]] inline void Refuse(std::string why) {
+  throw Refusal{std::move(why)};
+}
 
-inline std::string N(std::uint64_t n) { return std::to_string(n); }
+inline std::string N(std::uint64_t n) {
+  return std::to_string(n);
+}
 
 // a x b, refused when it overflows: declared sizes are multiplied before they are compared.
 inline std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
