@@ -4,11 +4,8 @@
 #   tools/fuzz.sh [TARGET] [SECONDS]
 #   TARGET: text_reader, color_map, wave_reader, xlsx_reader, ods_reader, xls_reader, options,
 #           delimited_reader, npy_reader, sound_reader, mat_reader, edf_reader
-#           (default: all, one after the other: every target but mat_reader and edf_reader,
-#           which stop within seconds inside the libraries themselves, matio clearing gigabytes
-#           for a crafted header and BioSig's sopen reading through a null FILE; run them by
-#           name once guarded)
-#   SECONDS: for each target; by default 420 s shared among those run (42 s each of all ten)
+#           (default: all, one after the other)
+#   SECONDS: for each target; by default 420 s shared among those run (35 s each of all twelve)
 # Corpora grow in fuzz/corpus/TARGET (not kept in git); they start from the seeds in samples/,
 # data/maps and the test fixtures. Crashes land in build-fuzz/crashes/. FUZZ_FLAGS adds
 # libFuzzer options (for example -runs=N or -jobs=2).
@@ -19,7 +16,7 @@ target=${1:-all}
 seconds=${2:-}
 build=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
 all="text_reader color_map wave_reader xlsx_reader ods_reader xls_reader options
-delimited_reader npy_reader sound_reader"
+delimited_reader npy_reader sound_reader mat_reader edf_reader"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -72,13 +69,15 @@ for name, a in [('f4', np.arange(5, dtype='<f4')), ('i2', np.arange(6, dtype='>i
         [ -f "$2/s.$e" ] && { printf '\000'; cat "$2/s.$e"; } >"$2/$e" && rm "$2/s.$e"
       done ;;
     mat_reader)
-      /usr/bin/python3 -c "
-import numpy as np, scipy.io, sys
-scipy.io.savemat(sys.argv[1] + '/m.mat', {'x': np.arange(4.0), 'm': np.ones((2, 3), dtype='int16')})
-d = open(sys.argv[1] + '/m.mat', 'rb').read(); open(sys.argv[1] + '/v5', 'wb').write(b'\\000' + d)
-" "$2" && rm -f "$2/m.mat" ;;
+      /usr/bin/python3 tools/fuzz_seeds.py mat "$2" ;;
     edf_reader)
-      : ;;  # grows from nothing: BioSig reads a file's type from its first bytes
+      python3 tools/fuzz_seeds.py edf "$2"
+      # BioSig's own converter writes the same recording as BDF and GDF.
+      for f in BDF GDF; do
+        tail -c +2 "$2/edf" >"$2/e.edf"
+        save2gdf -f=$f "$2/e.edf" "$2/e.out" >/dev/null 2>&1 && { printf '\000'; cat "$2/e.out"; } >"$2/$f"
+        rm -f "$2/e.edf" "$2/e.out"
+      done ;;
   esac
 }
 
@@ -106,7 +105,7 @@ for t in $targets; do
   # A smaller quarantine, shorter allocation stacks and no fill of new blocks make a run of the
   # readers several times faster; a finding is then reproduced with the defaults.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:malloc_context_size=5:max_malloc_fill_size=0} \
-    UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp} UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
     $extra $(dictionary "$t") -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" \
     ${FUZZ_FLAGS:-} "$corpus"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seed inputs for the fuzz targets that cannot start from files of the project alone.
 
-Usage: tools/fuzz_seeds.py wave|xlsx|ods|options DIR
+Usage: tools/fuzz_seeds.py wave|xlsx|ods|options|mat|edf DIR
+(mat needs numpy, scipy and h5py: run it with /usr/bin/python3)
 """
 import math
 import os
@@ -115,7 +116,51 @@ def options(folder):
         f.write(bytes([3]) + b"s.dat\ne.dat\nmissing.dat\n--output-dir\noutdir")
 
 
+def mat(folder):
+    """MATLAB v4, v5 (plain and compressed) and v7.3 files, after the byte that picks options."""
+    import io
+    import numpy as np
+    import scipy.io
+    import h5py
+
+    variables = {"x": np.arange(4.0), "m": np.ones((2, 3), dtype="int16"), "c": {"f": np.eye(2)}}
+    for name, keywords in [("v5", {}), ("v5z", {"do_compression": True}),
+                           ("v4", {"format": "4"})]:
+        if name == "v4":
+            variables = {"x": np.arange(4.0), "m": np.ones((2, 3))}
+        b = io.BytesIO()
+        scipy.io.savemat(b, variables, **keywords)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"\0" + b.getvalue())
+    # v7.3: HDF5 behind a 512-byte block whose start is the MATLAB header.
+    path = os.path.join(folder, "v73.h5")
+    with h5py.File(path, "w", userblock_size=512, libver="earliest") as h:
+        d = h.create_dataset("x", data=np.arange(4.0).reshape(1, 4))
+        d.attrs["MATLAB_class"] = np.bytes_("double")
+    data = bytearray(open(path, "rb").read())
+    data[:128] = b"MATLAB 7.3 MAT-file".ljust(116) + bytes(8) + b"\x00\x02IM"
+    os.remove(path)
+    with open(os.path.join(folder, "v73"), "wb") as f:
+        f.write(b"\0" + bytes(data))
+
+
+def edf(folder):
+    """An EDF recording of two signals at different rates, after the byte that picks options."""
+    def field(text, width):
+        return text.ljust(width)[:width]
+
+    spr, records = [4, 2], 2
+    h = (field("0", 8) + field("X", 80) + field("Y", 80) + "01.01.20" + "00.00.00" +
+         field("768", 8) + field("", 44) + field(str(records), 8) + field("1", 8) + field("2", 4))
+    h += field("EEG Fz", 16) + field("Resp", 16) + field("", 160) + field("uV", 8) * 2
+    h += field("-1000", 8) * 2 + field("1000", 8) * 2 + field("-1000", 8) * 2 + field("1000", 8) * 2
+    h += field("", 160) + field("4", 8) + field("2", 8) + field("", 64)
+    data = b"".join(struct.pack("<h", k) for k in range(records * sum(spr)))
+    with open(os.path.join(folder, "edf"), "wb") as f:
+        f.write(b"\0" + h.encode() + data)
+
+
 if __name__ == "__main__":
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
-    {"wave": wave, "xlsx": xlsx, "ods": ods, "options": options}[kind](folder)
+    {"wave": wave, "xlsx": xlsx, "ods": ods, "options": options, "mat": mat, "edf": edf}[kind](folder)

@@ -20,8 +20,8 @@ packages=(
   librsvg2-bin  # tools/make-icons.sh: the PNG icons from the SVG
   # The import path (sound, MATLAB files, biomedical recordings) and the tools its tests make
   # their files with.
-  libsndfile1-dev libmatio-dev libbiosig-dev
-  sox libsox-fmt-all python3-scipy python3-h5py
+  libsndfile1-dev libmatio-dev libbiosig-dev zlib1g-dev  # zlib: checking compressed .mat files
+  sox libsox-fmt-all python3-scipy python3-h5py biosig-tools  # save2gdf: BDF and GDF files
 )
 
 missing=()

@@ -10,36 +10,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "engine/input/Import.h"
+#include "engine/input/RecordingLayout.h"
 
 namespace tesmar::input {
 
 namespace {
 
-// BioSig recognises dozens of formats, some of which open companion files and crash inside
-// the library on a crafted header; only the single-file formats we document reach it.
-bool HasRecordingSignature(const std::string& path) {
-  char head[8] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  const std::size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  if (got < 4) return false;
-  const std::string_view h(head, got);
-  return h == std::string_view("0       ", 8)  // EDF, EDF+
-         || h == std::string_view(
-                     "\xff"
-                     "BIOSEMI",
-                     8)                // BDF
-         || h.substr(0, 4) == "GDF ";  // GDF 1 and 2
-}
-
 struct Recording {
   explicit Recording(const std::string& path) {
-    if (!HasRecordingSignature(path))
-      throw ImportError{path + " is not an EDF, BDF or GDF recording."};
+    CheckRecordingLayout(path);
     hdr = sopen(path.c_str(), "r", nullptr);
     if (!hdr || biosig_check_error(hdr)) {
       std::string why;

@@ -1,6 +1,7 @@
 // MATLAB .mat files (v4, v5 and the HDF5-based v7.3) through matio: a real numeric variable
 // (--variable NAME, else the first one in the file), as a vector, or a column of a matrix
 // (--column N, 1 = the first) or a row (--column row:N). Data come through a bounded buffer.
+// matio trusts the sizes a file declares, so every opening checks the layout first.
 
 #include <matio.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/input/MatlabLayout.h"
 #include "engine/input/ScanningReader.h"
 
 namespace tesmar::input {
@@ -18,13 +20,19 @@ namespace {
 constexpr int kChunk = 1 << 16;
 
 struct MatFile {
-  explicit MatFile(const std::string& path) : mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY)) {
+  explicit MatFile(const std::string& path) : mat(Open(path)) {
     if (!mat) throw ImportError{path + " is not a MATLAB file Tesmar can read."};
   }
   ~MatFile() { Mat_Close(mat); }
   MatFile(const MatFile&) = delete;
   MatFile& operator=(const MatFile&) = delete;
   mat_t* mat;
+
+ private:
+  static mat_t* Open(const std::string& path) {
+    CheckMatlabLayout(path);
+    return Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+  }
 };
 
 struct VarInfo {

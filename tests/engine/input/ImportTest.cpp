@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <matio.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -340,6 +341,93 @@ scipy.io.savemat('v5z.mat', {'x': np.arange(1000.0)}, do_compression=True)
   EXPECT_NE(Import(v5, o).messages.find("it has no column 4"), std::string::npos);
 }
 
+// Files made to break a library: each is refused, naming the file, the kind of file it is not,
+// and what is wrong with it.
+struct Crafted {
+  const char* name;
+  std::string bytes;
+  const char* why;
+};
+
+template <std::size_t n>
+void ExpectRefused(const TempDir& dir, const Crafted (&crafted)[n], const std::string& kind) {
+  for (const Crafted& c : crafted) {
+    const Loaded r = Import(dir.Write(c.name, c.bytes));
+    EXPECT_EQ(r.outcome, OpenOutcome::NothingRead) << c.name;
+    const std::string refusal =
+        (dir.path() / c.name).string() + " is not a " + kind + " Tesmar can read: ";
+    EXPECT_NE(r.messages.find(refusal), std::string::npos) << c.name << ": " << r.messages;
+    EXPECT_NE(r.messages.find(c.why), std::string::npos) << c.name << ": " << r.messages;
+  }
+}
+
+// Files of every kind scipy writes (structures, cells, sparse, text, complex, N-d, v4) pass the
+// layout check unchanged; crafted ones are refused with the file named, before matio sees them.
+TEST(MatlabImportTest, CheckTheLayoutOfRealAndCraftedFiles) {
+  TempDir dir;
+  Python(dir, R"(
+import numpy as np, scipy.io, scipy.sparse
+rich = {'s': {'a': np.arange(3.0), 'b': 'text', 'c': {'d': np.eye(2)}},
+        'cell': np.array([np.arange(2.0), 'two', np.zeros((0, 0))], dtype=object),
+        'sp': scipy.sparse.csc_matrix(np.array([[0, 1.5], [2, 0]])), 'name': 'h\u00e9llo',
+        'flag': np.array([True, False]), 'empty': np.zeros((0, 3)), 'z': np.array([1 + 2j]),
+        'u8': np.arange(5, dtype=np.uint8), 'nd': np.ones((2, 2, 2)), 'x': np.array([1.5, -2, 4])}
+scipy.io.savemat('rich.mat', rich)
+scipy.io.savemat('richz.mat', rich, do_compression=True)
+scipy.io.savemat('v4.mat', {'t': 'ab', 'x': np.array([1.5, -2, 4])}, format='4')
+)");
+  ImportOptions x;
+  x.variable = "x";
+  for (const char* file : {"rich.mat", "richz.mat", "v4.mat"}) {
+    const Loaded r = Import((dir.path() / file).string(), x);
+    EXPECT_EQ(r.values, (std::vector<float>{1.5f, -2, 4})) << file << r.messages;
+  }
+
+  // A v5 file: the header, then elements of a tag (type, size) and data padded to 8 bytes.
+  const auto word = [](std::uint32_t w) { return std::string(reinterpret_cast<char*>(&w), 4); };
+  const auto element = [&](std::uint32_t type, const std::string& data) {
+    return word(type) + word(static_cast<std::uint32_t>(data.size())) + data +
+           std::string((8 - data.size() % 8) % 8, '\0');
+  };
+  std::string header(116, ' ');
+  header += std::string(8, '\0') + std::string("\x00\x01IM", 4);
+  const auto matrix = [&](std::int32_t rows, std::int32_t columns, const std::string& data) {
+    return element(14, element(6, word(6) + word(0)) +
+                           element(5, word(static_cast<std::uint32_t>(rows)) +
+                                          word(static_cast<std::uint32_t>(columns))) +
+                           element(1, "x") + element(9, data));
+  };
+  const std::string three(24, '\0');
+  const auto compressed = [&](const std::string& inner) {
+    uLongf size = compressBound(inner.size());
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(inner.data()), inner.size());
+    out.resize(size);
+    return word(15) + word(static_cast<std::uint32_t>(out.size())) + out;
+  };
+  EXPECT_EQ(Import(dir.Write("plain.mat", header + matrix(3, 1, three))).values.size(), 3u);
+  EXPECT_EQ(Import(dir.Write("packed.mat", header + compressed(matrix(1, 3, three)))).values.size(),
+            3u);
+  const std::string huge = word(14) + word(0x7ffffff0);
+  const Crafted crafted[] = {
+      {"cut.mat", header + matrix(3, 1, three) + std::string("\x0e\0\0", 3),
+       "the tag of the data element at byte 216 is cut"},
+      {"beyond.mat", header + huge + three, "declares 2147483632 bytes, beyond the end"},
+      {"dims.mat", header + matrix(1000, 1000, three), "hold 24 bytes, not 1000000 numbers"},
+      {"negative.mat", header + matrix(-1, 3, three), "negative dimension"},
+      {"garbage.mat", header + word(15) + word(16) + std::string(16, 'z'), "is damaged"},
+      {"bomb.mat", header + compressed(huge),
+       "is compressed and declares 2147483632 bytes, more than its 16"},
+      {"short.mat", header + compressed(matrix(3, 1, three)).substr(0, 40), "beyond the end"},
+      {"v4.mat", word(0) + word(100000) + word(100000) + word(0) + word(2) + "x", "more bytes"},
+      {"v73.mat", std::string(124, ' ') + std::string("\x00\x02IM", 4) + std::string(600, '\0'),
+       "its HDF5 part does not start at byte 512"},
+      {"version.mat", std::string(124, ' ') + std::string("\x00\x03IM", 4), "version 768"},
+  };
+  ExpectRefused(dir, crafted, "MATLAB file");
+}
+
 // EDF with two signals in 1-second records: 100 samples of "EEG Fz" and 50 of "Resp", each a
 // ramp of digital values scaled to -1000..1000 uV.
 std::string TwoSignalEdf() {
@@ -401,6 +489,50 @@ TEST(BiosigImportTest, ReadsASignalByLabelOrNumberAtItsOwnRate) {
   EXPECT_EQ(alpha.outcome, OpenOutcome::NothingRead);
   EXPECT_NE(alpha.messages.find("is not an EDF, BDF or GDF recording"), std::string::npos)
       << alpha.messages;
+}
+
+// BioSig's own converter's BDF and GDF files pass the header check; headers whose counts disagree
+// with each other or with the file are refused with the file named, before BioSig opens them.
+TEST(BiosigImportTest, ChecksTheHeaderOfRealAndCraftedRecordings) {
+  TempDir dir;
+  const std::string edf = TwoSignalEdf();
+  dir.Write("rec.edf", edf);
+  for (const std::string format : {"BDF", "GDF", "GDF1"}) {
+    const std::string out = "rec-" + format + (format == "BDF" ? ".bdf" : ".gdf");
+    Shell(dir, "save2gdf -f=" + format + " rec.edf " + out);
+    const Loaded r = Import((dir.path() / out).string());
+    EXPECT_EQ(r.values.size(), 1000u) << format << r.messages;
+  }
+  // GDF 2 with one more header block, whose tagged field claims 2 MB.
+  std::ifstream in((dir.path() / "rec-GDF.gdf").string(), std::ios::binary);
+  std::string gdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  gdf[184] = static_cast<char>(gdf[184] + 1);
+  gdf.insert(768, std::string(4, ' ') + std::string(252, '\0'));
+  const auto with = [&](std::size_t at, const std::string& text) {
+    std::string bytes = edf;
+    bytes.replace(at, text.size(), text);
+    return bytes;
+  };
+  const Crafted crafted[] = {
+      {"ns.edf", with(252, "3   "), "header size 768 is not 256 x (1 + 3 signals)"},
+      {"records.edf", with(236, "11      "),
+       "declares 11 records of 300 bytes, more than the file's"},
+      {"cut.edf", edf.substr(0, 700), "header of 768 bytes is longer than the file"},
+      {"spr.edf", with(256 + 216 * 2, "1x      "), "signal 1's number of samples per record"},
+      {"digital.edf", with(256 + 120 * 2 + 8, "1000    "),
+       "signal 2's digital minimum is not below"},
+      {"tag.gdf", gdf, "header field 32 of 2105376 bytes goes past the header"},
+      {"mark.edf", with(256 + 16 * 2 + 80 + 26, "ALPHA-TRACE-MEDICAL"), "another format's mark"},
+      {"date.edf", with(88, "Startdate ab X X X").replace(192, 5, "EDF+C"),
+       "its EDF+ start date \"ab\" is not a date"},
+      {"patient.edf", with(8, "X F").replace(192, 5, "EDF+C"), "names no birth date"},
+      {"nul.edf", with(100, std::string(1, '\0')), "control character"},
+      {"gdf.edf",
+       "GDF \xff"
+       "BIOSALPHA-TRACE-MEDICALEMI",
+       "its header is cut"},
+  };
+  ExpectRefused(dir, crafted, "recording");
 }
 
 TEST(ImportMemoryTest, AShortageShowsTheOutOfMemoryBox) {
