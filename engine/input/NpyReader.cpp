@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <type_traits>
 
 #include "engine/input/Import.h"
 
@@ -109,35 +110,40 @@ U ByteSwapped(U bits) {
   }
 }
 
-template <int Size>
-struct BitsOf;
-template <>
-struct BitsOf<1> {
-  using type = std::uint8_t;
-};
-template <>
-struct BitsOf<2> {
-  using type = std::uint16_t;
-};
-template <>
-struct BitsOf<4> {
-  using type = std::uint32_t;
-};
-template <>
-struct BitsOf<8> {
-  using type = std::uint64_t;
-};
+// The unsigned integer of Size bytes.
+template <std::size_t Size>
+using BitsOf = std::conditional_t<
+    Size == 1, std::uint8_t,
+    std::conditional_t<Size == 2, std::uint16_t,
+                       std::conditional_t<Size == 4, std::uint32_t, std::uint64_t>>>;
 
 // The element of type T at p as a double, its bytes reversed first when the file's byte order
 // is not the machine's.
 template <class T>
 double Load(const unsigned char* p, bool swap) {
-  typename BitsOf<sizeof(T)>::type bits;
+  BitsOf<sizeof(T)> bits;
   std::memcpy(&bits, p, sizeof bits);
   if (swap) bits = ByteSwapped(bits);
   T v;
   std::memcpy(&v, &bits, sizeof v);
   return static_cast<double>(v);
+}
+
+template <std::size_t Size, bool Signed>
+using IntegerOf = std::conditional_t<Signed, std::make_signed_t<BitsOf<Size>>, BitsOf<Size>>;
+
+template <bool Signed, class F>
+decltype(auto) WithIntegerType(int size, F&& f) {
+  switch (size) {
+    case 1:
+      return f.template operator()<IntegerOf<1, Signed>>();
+    case 2:
+      return f.template operator()<IntegerOf<2, Signed>>();
+    case 4:
+      return f.template operator()<IntegerOf<4, Signed>>();
+    default:
+      return f.template operator()<IntegerOf<8, Signed>>();
+  }
 }
 
 // Calls f.template operator()<T>() with the C++ type of the header's elements: one loop per
@@ -146,28 +152,7 @@ template <class F>
 decltype(auto) WithElementType(const NpyHeader& h, F&& f) {
   if (h.kind == 'f')
     return h.size == 4 ? f.template operator()<float>() : f.template operator()<double>();
-  if (h.kind == 'i') {
-    switch (h.size) {
-      case 1:
-        return f.template operator()<std::int8_t>();
-      case 2:
-        return f.template operator()<std::int16_t>();
-      case 4:
-        return f.template operator()<std::int32_t>();
-      default:
-        return f.template operator()<std::int64_t>();
-    }
-  }
-  switch (h.size) {
-    case 1:
-      return f.template operator()<std::uint8_t>();
-    case 2:
-      return f.template operator()<std::uint16_t>();
-    case 4:
-      return f.template operator()<std::uint32_t>();
-    default:
-      return f.template operator()<std::uint64_t>();
-  }
+  return h.kind == 'i' ? WithIntegerType<true>(h.size, f) : WithIntegerType<false>(h.size, f);
 }
 
 double Element(const unsigned char* p, const NpyHeader& h) {
