@@ -163,6 +163,7 @@ bool LoadSeries(const std::string& path, const input::ImportOptions& options, Si
                 StderrPlatform& platform) {
   if (const MemoryRun* run = CurrentMemoryRun()) {
     signal.Borrow(run->values, run->count, SignalSource::DataFile);
+    signal.setRate(run->rate);
     return true;
   }
   return ReadSeriesFile(path, options, signal, platform);

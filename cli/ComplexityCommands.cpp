@@ -162,13 +162,15 @@ Command LyapunovCommand() {
           "the exponent is the least-squares slope of y over k = A .. B, per sample (divide by\n"
           "the sampling interval for a rate). A fit range outside 0 .. K, or over a step where\n"
           "no pair is apart, is an error.\n"
-          "Fields: lyapunov, pairs (reference vectors with a neighbour).\n"
+          "Fields: lyapunov, pairs (reference vectors with a neighbour); a series read with its\n"
+          "sampling rate adds lyapunov_per_second (lyapunov times the rate).\n"
           "Result file: 'k,mean_log_divergence,pairs' and one row per step (-1 where no pair\n"
           "is apart).\n") +
       kCommon;
   spec.fields = [](FieldPrinter& p, const S&, const LyapunovResult& r) {
     PrintNumber(p, "lyapunov", r.lyapunov);
     p.Print("pairs", std::to_string(r.neighbors));
+    if (r.rate > 0) PrintNumber(p, "lyapunov_per_second", r.lyapunov * r.rate);
   };
   spec.mpiNote = "its reference vectors";
   spec.run = SharedLyapunov;

@@ -37,8 +37,8 @@ std::vector<const Command*> MeasurableCommands() {
 }
 
 FieldMeasure::FieldMeasure(const Command& command, std::string field,
-                           std::vector<std::string> words)
-    : command_(command), field_(std::move(field)), words_(std::move(words)) {}
+                           std::vector<std::string> words, double rate)
+    : command_(command), field_(std::move(field)), words_(std::move(words)), rate_(rate) {}
 
 void FieldMeasure::SetUsage(std::string text) const {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -52,8 +52,8 @@ std::optional<std::string> FieldMeasure::usageError() const {
 
 Outcome<double> FieldMeasure::operator()(std::span<const float> series) const {
   MemoryPlatform quiet;
-  const RunProducts p =
-      RunInMemory(command_, words_, series.data(), static_cast<int>(series.size()), quiet);
+  const RunProducts p = RunInMemory(command_, words_, series.data(),
+                                    static_cast<int>(series.size()), quiet, {}, rate_);
   Outcome<double> r;
   for (const Message& m : p.messages)
     (m.kind == MessageKind::Error ? r.error : r.notes.emplace_back()) = m;

@@ -22,7 +22,9 @@ std::vector<const Command*> MeasurableCommands();
 
 class FieldMeasure {
  public:
-  FieldMeasure(const Command& command, std::string field, std::vector<std::string> words);
+  // rate: the data's sampling rate, which its surrogates share (0 when unknown).
+  FieldMeasure(const Command& command, std::string field, std::vector<std::string> words,
+               double rate = 0);
   // The value, or the command's refusal; the command's warnings as notes. A field that is not a
   // finite number is an error. Safe to call from several threads at once.
   Outcome<double> operator()(std::span<const float> series) const;
@@ -35,6 +37,7 @@ class FieldMeasure {
   const Command& command_;
   std::string field_;
   std::vector<std::string> words_;
+  double rate_;
   mutable std::mutex mutex_;
   mutable std::optional<std::string> usage_;
 };

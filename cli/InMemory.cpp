@@ -37,9 +37,9 @@ MemoryRun* CurrentMemoryRun() {
 
 RunProducts RunInMemory(const Command& command, const std::vector<std::string>& words,
                         const float* values, int count, MemoryPlatform& platform,
-                        std::map<std::string, std::pair<const float*, int>> files) {
+                        std::map<std::string, std::pair<const float*, int>> files, double rate) {
   RunProducts products;
-  MemoryRun run{values, count, &products, std::move(files)};
+  MemoryRun run{values, count, &products, std::move(files), rate};
   const MemoryRunScope scope(run);
   try {
     std::vector<std::string> args = words;

@@ -49,13 +49,16 @@ struct MemoryRun {
   RunProducts* products = nullptr;
   // Arrays given for options that name a series file (--cross), by option name.
   std::map<std::string, std::pair<const float*, int>> files;
+  double rate = 0;  // the values' samples per second, 0 when unknown
 };
 MemoryRun* CurrentMemoryRun();
 
 // Runs command with the option words given (no FILE, no -o) on the count values.
-// files: arrays that stand for the series files options name.
+// files: arrays that stand for the series files options name; rate: the values' sampling rate,
+// as a file that states it would give it.
 RunProducts RunInMemory(const Command& command, const std::vector<std::string>& words,
                         const float* values, int count, MemoryPlatform& platform,
-                        std::map<std::string, std::pair<const float*, int>> files = {});
+                        std::map<std::string, std::pair<const float*, int>> files = {},
+                        double rate = 0);
 
 }  // namespace tesmar::cli

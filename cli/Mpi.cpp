@@ -86,11 +86,15 @@ bool ShareSeries(Signal& signal, bool loaded) {
   MPI_Bcast(head, 2, MPI_LONG, 0, MPI_COMM_WORLD);
   if (head[0] < 0) return false;
   const int count = static_cast<int>(head[0]);
+  // The rate belongs to the series: every process measures in the seconds rank 0 read.
+  double rate = signal.rate();
+  MPI_Bcast(&rate, 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
   // A process short of memory still takes part in the broadcast, into a scrap slot by slot.
   bool fits = true;
   if (rank != 0) {
     fits = signal.Reallocate(count);
     signal.setSource(static_cast<SignalSource>(head[1]));
+    if (fits) signal.setRate(rate);
   }
   std::vector<float> scrap;
   float* into = fits ? signal.mutableValues() + 1 : nullptr;

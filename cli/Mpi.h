@@ -35,9 +35,9 @@ void SetShares(bool shares);
 // This process writes results and prints: rank 0 of a shared analysis, every process otherwise.
 bool Speaks();
 
-// In a shared analysis, rank 0's series (loaded tells whether it could read it) reaches every
-// process; false on every process when rank 0 could not read it, or on a process without the
-// memory for it. Otherwise just loaded.
+// In a shared analysis, rank 0's series (loaded tells whether it could read it), with its
+// sampling rate, reaches every process; false on every process when rank 0 could not read it, or on
+// a process without the memory for it. Otherwise just loaded.
 bool ShareSeries(Signal& signal, bool loaded);
 
 // The first collective step of a shared analysis. False when a process failed before reaching

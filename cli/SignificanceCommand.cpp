@@ -88,7 +88,8 @@ int RunSignificance(const Arguments& args, StderrPlatform& platform) {
   const bool shares = mpi::Shares();
   if (shares && !mpi::AllReady()) return kRefused;
   mpi::SetShares(false);
-  const auto measured = std::make_shared<FieldMeasure>(*measure.command, measure.field, words);
+  const auto measured =
+      std::make_shared<FieldMeasure>(*measure.command, measure.field, words, signal.rate());
   s.measure = [measured](std::span<const float> series) { return (*measured)(series); };
   s.share = shares ? MyShare() : WorkShare{};
 

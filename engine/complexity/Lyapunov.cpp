@@ -106,6 +106,7 @@ Outcome<LyapunovResult> LyapunovFromNeighbors(const Signal& signal, const Lyapun
     r.divergence[k] = r.pairs[k] > 0 ? sum / static_cast<double>(r.pairs[k]) : -1;
   }
   for (int j : neighbor) r.neighbors += j != 0;
+  r.rate = signal.rate();
   RequireFinite(r.divergence[0], "The divergence of the neighbours");
   if (auto refused = FitLyapunov(r, s.fitFrom, s.fitTo))
     return Outcome<LyapunovResult>::Failed(*refused);

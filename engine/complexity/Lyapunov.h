@@ -30,6 +30,7 @@ struct LyapunovResult {
   long long neighbors = 0;         // reference vectors with a neighbour
   double lyapunov = 0;             // per sample
   double intercept = 0;            // of the fitted line y = intercept + lyapunov k
+  double rate = 0;                 // the series' samples per second (0 when unknown)
 };
 
 // The reference vectors 1 .. n - K.

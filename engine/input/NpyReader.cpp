@@ -8,16 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <regex>
+#include <type_traits>
 
-#include "engine/input/ScanningReader.h"
+#include "engine/input/Import.h"
 
 namespace tesmar::input {
 
 namespace {
 
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// Small enough that a chunk just read is still in the cache when it is checked.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
 constexpr std::size_t kMostHeader = 1 << 20;
 
 struct NpyHeader {
@@ -96,68 +97,69 @@ NpyHeader ReadHeader(std::FILE* f, const std::string& path) {
   return h;
 }
 
-double Element(const unsigned char* p, const NpyHeader& h) {
-  unsigned char b[8];
-  if (h.swap) {
-    std::reverse_copy(p, p + h.size, b);
+template <class U>
+U ByteSwapped(U bits) {
+  if constexpr (sizeof(U) == 1) {
+    return bits;
+  } else if constexpr (sizeof(U) == 2) {
+    return __builtin_bswap16(bits);
+  } else if constexpr (sizeof(U) == 4) {
+    return __builtin_bswap32(bits);
   } else {
-    std::memcpy(b, p, static_cast<std::size_t>(h.size));
-  }
-  switch (h.kind) {
-    case 'f':
-      if (h.size == 4) {
-        float v;
-        std::memcpy(&v, b, 4);
-        return v;
-      } else {
-        double v;
-        std::memcpy(&v, b, 8);
-        return v;
-      }
-    case 'i':
-      switch (h.size) {
-        case 1:
-          return static_cast<std::int8_t>(b[0]);
-        case 2: {
-          std::int16_t v;
-          std::memcpy(&v, b, 2);
-          return v;
-        }
-        case 4: {
-          std::int32_t v;
-          std::memcpy(&v, b, 4);
-          return v;
-        }
-        default: {
-          std::int64_t v;
-          std::memcpy(&v, b, 8);
-          return static_cast<double>(v);
-        }
-      }
-    default:
-      switch (h.size) {
-        case 1:
-          return b[0];
-        case 2: {
-          std::uint16_t v;
-          std::memcpy(&v, b, 2);
-          return v;
-        }
-        case 4: {
-          std::uint32_t v;
-          std::memcpy(&v, b, 4);
-          return v;
-        }
-        default: {
-          std::uint64_t v;
-          std::memcpy(&v, b, 8);
-          return static_cast<double>(v);
-        }
-      }
+    return __builtin_bswap64(bits);
   }
 }
 
-class NpyReader : public ScanningReader {
+// The unsigned integer of Size bytes.
+template <std::size_t Size>
+using BitsOf = std::conditional_t<
+    Size == 1, std::uint8_t,
+    std::conditional_t<Size == 2, std::uint16_t,
+                       std::conditional_t<Size == 4, std::uint32_t, std::uint64_t>>>;
+
+// The element of type T at p as a double, its bytes reversed first when the file's byte order
+// is not the machine's.
+template <class T>
+double Load(const unsigned char* p, bool swap) {
+  BitsOf<sizeof(T)> bits;
+  std::memcpy(&bits, p, sizeof bits);
+  if (swap) bits = ByteSwapped(bits);
+  T v;
+  std::memcpy(&v, &bits, sizeof v);
+  return static_cast<double>(v);
+}
+
+template <std::size_t Size, bool Signed>
+using IntegerOf = std::conditional_t<Signed, std::make_signed_t<BitsOf<Size>>, BitsOf<Size>>;
+
+template <bool Signed, class F>
+decltype(auto) WithIntegerType(int size, F&& f) {
+  switch (size) {
+    case 1:
+      return f.template operator()<IntegerOf<1, Signed>>();
+    case 2:
+      return f.template operator()<IntegerOf<2, Signed>>();
+    case 4:
+      return f.template operator()<IntegerOf<4, Signed>>();
+    default:
+      return f.template operator()<IntegerOf<8, Signed>>();
+  }
+}
+
+// Calls f.template operator()<T>() with the C++ type of the header's elements: one loop per
+// type, so that decoding a chunk is no switch per element.
+template <class F>
+decltype(auto) WithElementType(const NpyHeader& h, F&& f) {
+  if (h.kind == 'f')
+    return h.size == 4 ? f.template operator()<float>() : f.template operator()<double>();
+  return h.kind == 'i' ? WithIntegerType<true>(h.size, f) : WithIntegerType<false>(h.size, f);
+}
+
+double Element(const unsigned char* p, const NpyHeader& h) {
+  return WithElementType(h, [&]<class T>() { return Load<T>(p, h.swap); });
+}
+
+class NpyReader : public ImportReader {
  public:
   NpyReader(std::string path, const ImportOptions& options)
       : path_(std::move(path)), options_(options) {
@@ -173,7 +175,13 @@ class NpyReader : public ScanningReader {
 
   // Without skipping, the header says how many: the data need not be read twice.
   std::int64_t Count() override {
-    return options_.skipMissing ? ScanningReader::Count() : header_.rows;
+    if (!options_.skipMissing) return header_.rows;
+    skipped_ = 0;
+    return Walk(nullptr, INT64_MAX);
+  }
+
+  void Read(float* values, std::int64_t count) override {
+    if (Walk(values, count) < count) throw ImportError{Short()};
   }
 
   std::string What() const override {
@@ -194,50 +202,105 @@ class NpyReader : public ScanningReader {
     std::FILE* f;
   };
 
-  std::string ShortText() const override { return path_ + " is shorter than its header says."; }
+  std::string Short() const { return path_ + " is shorter than its header says."; }
 
-  void Scan(const std::function<void(double)>& take, std::int64_t most) override {
+  // Decodes the n elements stride bytes apart at src into out, in order, and returns how many
+  // it wrote: a NaN is skipped and counted under --missing skip, any other value that is not a
+  // number of at most 10^9 refused, naming the element (row is the first one's, from 0).
+  template <class T>
+  std::int64_t Decode(const unsigned char* src, std::int64_t stride, std::int64_t n, float* out,
+                      std::int64_t row) {
+    const bool swap = header_.swap;
+    std::int64_t written = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+      const double v = Load<T>(src + k * stride, swap);
+      if (!(std::fabs(v) <= 1e9)) [[unlikely]] {
+        if (std::isnan(v) && options_.skipMissing) {
+          ++skipped_;
+          continue;
+        }
+        CheckedValue(v, "Element " + std::to_string(row + k + 1) +
+                            (header_.dims == 2 ? " of column " + std::to_string(column_ + 1)
+                                               : std::string()));
+      }
+      out[written++] = static_cast<float>(v);
+    }
+    return written;
+  }
+
+  // The n elements at src as floats into out, all of them; false when one is not a number of
+  // at most 10^9 (Decode then says which and what to do).
+  template <class T>
+  bool Converted(const unsigned char* src, std::int64_t stride, std::int64_t n, float* out) const {
+    const bool swap = header_.swap;
+    bool fine = true;
+    for (std::int64_t k = 0; k < n; ++k) {
+      const double v = Load<T>(src + k * stride, swap);
+      fine &= std::fabs(v) <= 1e9;
+      out[k] = static_cast<float>(v);
+    }
+    return fine;
+  }
+
+  // True when every one of the n native floats at v is a number of at most 10^9. Compared as bits
+  // without the sign, which order as the magnitudes do with NaNs above infinity: a maximum of
+  // integers that the compiler turns into vector instructions.
+  static bool AllFine(const unsigned char* v, std::int64_t n) {
+    constexpr std::uint32_t kMost = std::bit_cast<std::uint32_t>(1e9f);  // 10^9 is a float
+    std::uint32_t largest = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+      std::uint32_t bits;
+      std::memcpy(&bits, v + 4 * k, sizeof bits);
+      largest = std::max(largest, bits & 0x7fffffffu);
+    }
+    return largest <= kMost;
+  }
+
+  // Reads the column's values in order, at most most of them, into out (only counted when out
+  // is null), through a bounded buffer; returns how many.
+  std::int64_t Walk(float* out, std::int64_t most) {
     File f(path_);
     const std::int64_t size = header_.size;
     // The column's elements lie size apart in Fortran order, a row apart in C order.
     const std::int64_t stride = header_.fortran ? size : size * header_.columns;
     const std::int64_t start =
         header_.dataOffset + (header_.fortran ? column_ * header_.rows * size : column_ * size);
-    if (std::fseek(f.get(), static_cast<long>(start), SEEK_SET) != 0)
-      throw ImportError{path_ + " is shorter than its header says."};
+    if (std::fseek(f.get(), static_cast<long>(start), SEEK_SET) != 0) throw ImportError{Short()};
     const std::int64_t perChunk = std::max<std::int64_t>(1, kChunkBytes / stride);
+    // Native float32 side by side needs no decoding: checked in the buffer, copied as it is.
+    const bool plain = header_.kind == 'f' && size == 4 && !header_.swap && stride == size;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(perChunk * stride));
+    std::vector<float> scratch(out ? 0 : static_cast<std::size_t>(perChunk));
     std::int64_t row = 0, taken = 0;
     while (row < header_.rows && taken < most) {
-      const std::int64_t want = std::min(perChunk, header_.rows - row);
+      // No more elements than values still wanted: each is written at most once.
+      const std::int64_t want = std::min({perChunk, header_.rows - row, most - taken});
+      float* into = out ? out + taken : scratch.data();
       // The last row needs only its element, not the rest of the row.
-      const std::size_t bytes = static_cast<std::size_t>((want - 1) * stride + size);
-      if (std::fread(buffer.data(), 1, bytes, f.get()) != bytes)
-        throw ImportError{path_ + " is shorter than its header says."};
+      const std::size_t length = static_cast<std::size_t>((want - 1) * stride + size);
+      if (std::fread(buffer.data(), 1, length, f.get()) != length) throw ImportError{Short()};
       if (stride != size && row + want < header_.rows)
         std::fseek(f.get(), static_cast<long>(stride - size), SEEK_CUR);
-      for (std::int64_t k = 0; k < want && taken < most; ++k) {
-        const double v = Element(buffer.data() + k * stride, header_);
-        if (!(std::fabs(v) <= 1e9)) {
-          if (std::isnan(v) && options_.skipMissing) {
-            ++skipped_;
-            continue;
-          }
-          CheckedValue(v, "Element " + std::to_string(row + k + 1) +
-                              (header_.dims == 2 ? " of column " + std::to_string(column_ + 1)
-                                                 : std::string()));
+      const unsigned char* bytes = buffer.data();
+      taken += WithElementType(header_, [&]<class T>() {
+        // Almost always every value is fine: one pass without a branch per element says so.
+        if (plain && AllFine(bytes, want)) {
+          if (out) std::memcpy(into, bytes, static_cast<std::size_t>(want) * sizeof(float));
+          return want;
         }
-        take(v);
-        ++taken;
-      }
+        if (!plain && Converted<T>(bytes, stride, want, into)) return want;
+        return Decode<T>(bytes, stride, want, into, row);
+      });
       row += want;
     }
+    return taken;
   }
 
   std::string path_;
   ImportOptions options_;
   NpyHeader header_;
   std::int64_t column_ = 0;
+  std::int64_t skipped_ = 0;
 };
 
 }  // namespace

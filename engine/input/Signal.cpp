@@ -1,5 +1,8 @@
 #include "engine/input/Signal.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +11,18 @@ namespace tesmar {
 namespace {
 
 float* DefaultAllocate(std::size_t slots) {
-  return static_cast<float*>(std::calloc(slots, sizeof(float)));
+  auto* p = static_cast<float*>(std::calloc(slots, sizeof(float)));
+  // A long series is written once from end to end: huge pages fault it in 512 times less often.
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const std::size_t bytes = slots * sizeof(float);
+#ifdef MADV_HUGEPAGE
+  if (p && bytes >= 4 * kHuge) {
+    const auto from = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return p;
 }
 
 Signal::Allocator gAllocator = &DefaultAllocate;

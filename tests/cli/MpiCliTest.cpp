@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "BatchRun.h"
@@ -152,6 +153,56 @@ TEST(BatchMpi, ManyFilesSharedWithABrokenOne) {
   }
   EXPECT_EQ(results, 4u);
   EXPECT_EQ(std::distance(fs::directory_iterator(mpiDir), fs::directory_iterator()), 4);
+}
+
+TEST(BatchMpi, EveryProcessKeepsTheSeriesRate) {
+  TempDir dir;
+  // Two channels, the second a different tone: --channel must reach the reading as well.
+  const std::string made = "cd " + Quote(dir.path().string()) +
+                           " && sox -n -r 8000 -b 16 -c 2 tone.wav synth 0.25 sine 440 sine 97 "
+                           "vol 0.5 && sox -n -r 11025 -b 16 -c 1 chirp.flac synth 0.2 sine 300";
+  ASSERT_EQ(std::system(made.c_str()), 0);
+  const std::string wav = Quote((dir.path() / "tone.wav").string());
+  const std::string flac = Quote((dir.path() / "chirp.flac").string());
+  const std::string henon = Quote(SourceFile("samples/henon_x.dat"));
+  const struct {
+    std::string args, shows;
+  } cases[] = {
+      {"stats --channel 2 " + wav, "sampling_rate: 8000"},
+      {"lyapunov --dimension 2 --theiler 3 --channel 2 " + wav, "lyapunov_per_second: "},
+      {"lyapunov --dimension 2 --theiler 3 --rate 250 " + henon, "lyapunov_per_second: 104.2"},
+      // The surrogates measured by the other processes are in seconds too.
+      {"significance --measure lyapunov:lyapunov_per_second --count 5 --dimension 2 "
+       "--theiler 3 --rate 250 " +
+           henon,
+       "value: 104.2"},
+  };
+  const std::string plainFile = (dir.path() / "plain").string();
+  const std::string out = (dir.path() / "out").string();
+  for (const auto& c : cases) {
+    const BatchOutcome plain = RunBatch(c.args + " -o " + Quote(plainFile));
+    ASSERT_EQ(plain.status, 0) << c.args << "\n" << plain.err;
+    EXPECT_NE(plain.out.find(c.shows), std::string::npos) << c.args << "\n" << plain.out;
+    const BatchOutcome r = RunBatch(c.args + " -o " + Quote(out), Mpirun(2));
+    ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+    EXPECT_EQ(ReadBytes(out), ReadBytes(plainFile)) << c.args;
+    EXPECT_EQ(r.out, plain.out) << c.args;
+  }
+  EXPECT_NE(ReadBytes(out).find("4,"), std::string::npos);  // the surrogates' values
+
+  // Many files: each its own rate, --rate only where the file says none.
+  const fs::path many = dir.path() / "many";
+  fs::create_directory(many);
+  const BatchOutcome r = RunBatch("stats --rate 250 " + wav + " " + flac + " " + henon +
+                                      " --output-dir " + Quote(many.string()),
+                                  Mpirun(2));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadBytes((many / "tone.stats.txt").string()).find("sampling_rate: 8000"),
+            std::string::npos);
+  EXPECT_NE(ReadBytes((many / "chirp.stats.txt").string()).find("sampling_rate: 11025"),
+            std::string::npos);
+  EXPECT_NE(ReadBytes((many / "henon_x.stats.txt").string()).find("sampling_rate: 250"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -175,21 +175,27 @@ TEST(NpyImportTest, ReadsEveryByteOrderAndTypeAndAColumn) {
   Python(dir, R"(
 import numpy as np
 x = np.array([3, -1, 7, 120])
-for t in ['<f4', '>f8', '<i2', '>i4', 'u1', '>u8', '<i8']:
-    np.save(t.replace('<', 'l').replace('>', 'b') + '.npy', np.abs(x).astype(t) if 'u' in t else x.astype(t))
+for t in ['f4', 'f8', 'i1', 'i2', 'i4', 'i8', 'u1', 'u2', 'u4', 'u8']:
+    for o in '<>':
+        np.save({'<': 'l', '>': 'b'}[o] + t + '.npy', (np.abs(x) if 'u' in t else x).astype(o + t))
+for o in '<>':
+    np.save({'<': 'l', '>': 'b'}[o] + 'frac.npy', np.array([0.1, -2.5e-8, 1e9], dtype=o + 'f8'))
 m = np.array([[1, 2, 3], [4, 5, 6]], dtype='<f8')
 np.save('c.npy', m)
 np.save('f.npy', np.asfortranarray(m))
 np.save('cube.npy', np.zeros((2, 2, 2)))
 np.save('z.npy', np.array([1j, 2]))
 )");
-  for (const char* name : {"lf4", "bf8", "li2", "bi4", "li8"})
-    EXPECT_EQ(Import((dir.path() / (std::string(name) + ".npy")).string()).values,
-              (std::vector<float>{3, -1, 7, 120}))
-        << name;
-  for (const char* name : {"u1", "bu8"})
-    EXPECT_EQ(Import((dir.path() / (std::string(name) + ".npy")).string()).values,
-              (std::vector<float>{3, 1, 7, 120}))
+  for (const std::string type : {"f4", "f8", "i1", "i2", "i4", "i8", "u1", "u2", "u4", "u8"})
+    for (const std::string order : {"l", "b"})
+      EXPECT_EQ(
+          Import((dir.path() / (order + type + ".npy")).string()).values,
+          type[0] == 'u' ? (std::vector<float>{3, 1, 7, 120}) : (std::vector<float>{3, -1, 7, 120}))
+          << order << type;
+  // Doubles are rounded to the nearest float, as a cast rounds them.
+  for (const char* name : {"lfrac.npy", "bfrac.npy"})
+    EXPECT_EQ(Import((dir.path() / name).string()).values,
+              (std::vector<float>{static_cast<float>(0.1), static_cast<float>(-2.5e-8), 1e9f}))
         << name;
   for (const char* name : {"c.npy", "f.npy"}) {
     EXPECT_EQ(Import((dir.path() / name).string(), Column("2")).values, (std::vector<float>{2, 5}))
@@ -211,6 +217,53 @@ np.save('z.npy', np.array([1j, 2]))
   }
   cut.resize(cut.size() - 4);
   EXPECT_EQ(Import(dir.Write("cut.npy", cut)).outcome, OpenOutcome::ReadFailed);
+}
+
+// Past one buffer of the reader, in the byte order read in place and in the other one: what is
+// skipped, refused and cut is the same, element for element.
+TEST(NpyImportTest, SkipsRefusesAndCutsAcrossBuffers) {
+  TempDir dir;
+  Python(dir, R"(
+import numpy as np
+x = np.arange(600000, dtype='<f4')
+x[300000] = np.nan
+x[599999] = np.nan
+np.save('l.npy', x)
+np.save('b.npy', x.astype('>f4'))
+m = np.zeros((600000, 2), dtype='<f4')
+m[:, 1] = x
+np.save('c.npy', m)
+)");
+  ImportOptions skip;
+  skip.skipMissing = true;
+  ImportOptions cut = skip;
+  cut.maxPoints = 300001;
+  ImportOptions column = skip;
+  column.column = "2";
+  for (const auto& [name, options] : std::initializer_list<std::pair<const char*, ImportOptions>>{
+           {"l.npy", skip}, {"b.npy", skip}, {"c.npy", column}}) {
+    const Loaded r = Import((dir.path() / name).string(), options);
+    ASSERT_EQ(r.values.size(), 599998u) << name;
+    EXPECT_EQ(r.values[299999], 299999) << name;
+    EXPECT_EQ(r.values[300000], 300001) << name;
+    EXPECT_EQ(r.values.back(), 599998) << name;
+    EXPECT_NE(r.messages.find("2 values that are not numbers have been skipped."),
+              std::string::npos)
+        << name;
+  }
+  const Loaded r = Import((dir.path() / "l.npy").string(), cut);
+  ASSERT_EQ(r.values.size(), 300001u);
+  EXPECT_EQ(r.values.back(), 300001);
+  for (const auto& [name, where] : {std::pair<const char*, const char*>{"l.npy", "Element 300001 "},
+                                    {"b.npy", "Element 300001 "},
+                                    {"c.npy", "Element 300001 of column 2 "}}) {
+    const Loaded refused =
+        Import((dir.path() / name).string(), name[0] == 'c' ? Column("2") : ImportOptions{});
+    EXPECT_EQ(refused.outcome, OpenOutcome::ReadFailed) << name;
+    EXPECT_NE(refused.messages.find(std::string(where) + "holds NaN. Tesmar can't process"),
+              std::string::npos)
+        << refused.messages;
+  }
 }
 
 TEST(SheetImportTest, ReadsAColumnOfASheetPastItsHeaderInEveryFormat) {
