@@ -1,10 +1,10 @@
 #include "engine/input/Signal.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/platform/LargePages.h"
 
 namespace tesmar {
 
@@ -13,15 +13,8 @@ namespace {
 float* DefaultAllocate(std::size_t slots) {
   auto* p = static_cast<float*>(std::calloc(slots, sizeof(float)));
   // A long series is written once from end to end: huge pages fault it in 512 times less often.
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
   const std::size_t bytes = slots * sizeof(float);
-#ifdef MADV_HUGEPAGE
-  if (p && bytes >= 4 * kHuge) {
-    const auto from = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
-#endif
+  if (p && bytes >= 4 * kHugePage) AdviseHugePages(p, bytes);
   return p;
 }
 

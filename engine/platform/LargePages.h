@@ -5,6 +5,7 @@
 // more than the pass that fills them). Smaller blocks come from operator new.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -14,10 +15,25 @@
 
 namespace tesmar {
 
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Asks for huge pages on the whole 2 MB pages inside [p, p + bytes): a hint, without huge pages
+// nothing changes.
+inline void AdviseHugePages(void* p, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const auto from = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHugePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 template <class T>
 struct LargePageAllocator {
   using value_type = T;
-  static constexpr std::size_t kPage = std::size_t{2} << 20;
+  static constexpr std::size_t kPage = kHugePage;
   static constexpr std::size_t kLarge = std::size_t{4} << 20;
 
   LargePageAllocator() = default;
@@ -30,9 +46,7 @@ struct LargePageAllocator {
     const std::size_t rounded = (bytes + kPage - 1) / kPage * kPage;
     void* p = std::aligned_alloc(kPage, rounded);
     if (!p) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without huge pages nothing changes
-#endif
+    AdviseHugePages(p, rounded);
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) {
