@@ -662,12 +662,13 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
   std::vector<double> sample =
       large ? SampledKeys(rows, cols, symmetric, e, theiler, drawn) : std::vector<double>{};
   // One pass over the pairs that keeps only the keys near the sample's guess, when those are few
-  // enough to hold: a margin of six standard errors of the sample's quantile. For a sparse plot
+  // enough to hold: a margin of four standard errors of the sample's quantile (a wider one costs
+  // more in the double keys and the selection within than its rarer misses save). For a sparse plot
   // a box grid as wide as the bracket's top leaves out the far pairs. The count is exact, so a
   // guess that proves wrong only costs the selections below.
   const double share = static_cast<double>(k) / static_cast<double>(weight * pairs);
   const double sampled = static_cast<double>(std::max<std::size_t>(1, sample.size()));
-  const double margin = 6 * std::sqrt(share * (1 - share) / sampled) + 2 / sampled;
+  const double margin = 4 * std::sqrt(share * (1 - share) / sampled) + 2 / sampled;
   if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
     const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
