@@ -23,8 +23,8 @@ using detail::SumRowsInBlock;
 
 // The sums of rows i0 .. i0 + count - 1 and the largest distance, starting from `most`.
 template <int Norm>
-TESMAR_RQA_CLONES float ScanBlock(const float* x, int i0, int count, int last, int dimension,
-                                  int delay, double* sums, float most) {
+TESMAR_CLONES float ScanBlock(const float* x, int i0, int count, int last, int dimension, int delay,
+                              double* sums, float most) {
   alignas(64) float raw[kChunk];
   SumRowsInBlock(i0, count, last, sums, [&](int, int i, int p0, int n, float* d) {
     RawAlong<Norm, false>(x, i, i + 1 + p0, n, dimension, delay, raw);

@@ -73,8 +73,8 @@ struct PackCount {
 };
 
 // Bits of cells 0 .. n - 1 (raw padded to a multiple of 64); bits past n are cleared.
-TESMAR_RQA_INLINE PackCount Pack(const float* raw, int n, Thresholds t, std::uint64_t* walk,
-                                 std::uint64_t* main) {
+TESMAR_INLINE PackCount Pack(const float* raw, int n, Thresholds t, std::uint64_t* walk,
+                             std::uint64_t* main) {
   PackCount count;
   for (int w = 0; w * 64 < n; ++w) {
     const float* v = raw + w * 64;
@@ -220,8 +220,8 @@ void MergeInto(std::vector<long long>& total, const std::vector<long long>& part
 
 // The masks of diagonal k (points (first + p, first + k + p)).
 template <int Norm>
-TESMAR_RQA_CLONES PackCount DiagonalMasks(const Sweep& w, int k, float* raw, std::uint64_t* walk,
-                                          std::uint64_t* main) {
+TESMAR_CLONES PackCount DiagonalMasks(const Sweep& w, int k, float* raw, std::uint64_t* walk,
+                                      std::uint64_t* main) {
   const int len = w.length - k;
   PackCount line;
   for (std::int64_t p64 = 0; p64 < len; p64 += kChunk) {  // 64-bit: a last step past INT_MAX
@@ -271,9 +271,8 @@ void SweepDiagonals(const Sweep& w, EpochTally& tally, PassProgress& progress) {
 // The masks and distance sums of the columns i0 .. i0 + count - 1; column r's masks start at
 // walk / main + r * words.
 template <int Norm>
-TESMAR_RQA_CLONES void ColumnBlock(const Sweep& w, int i0, int count, int words, float* raw,
-                                   std::uint64_t* walk, std::uint64_t* main, bool* edge,
-                                   double* sums) {
+TESMAR_CLONES void ColumnBlock(const Sweep& w, int i0, int count, int words, float* raw,
+                               std::uint64_t* walk, std::uint64_t* main, bool* edge, double* sums) {
   for (int r = 0; r < kBlockRows; ++r) edge[r] = false;
   SumRowsInBlock(i0, count, w.last, sums, [&](int r, int i, int p0, int n, float* d) {
     RawAlong<Norm, false>(w.x, i, i + 1 + p0, n, w.dimension, w.delay, raw);

@@ -15,10 +15,6 @@
 #include "engine/plot/PlotParameters.h"
 #include "engine/rqa/Rqa.h"
 
-// The per-line kernels are built for AVX2 and for the baseline (engine/platform/TargetClones.h).
-#define TESMAR_RQA_CLONES TESMAR_CLONES
-#define TESMAR_RQA_INLINE TESMAR_INLINE
-
 namespace tesmar::rqa::detail {
 
 // The distance VectorDistance returns for the float it forms before the root ("raw"): the sum
@@ -128,7 +124,7 @@ constexpr int kBlockRows = 4;  // rows summed side by side: four independent add
 // Each row's distances are summed in ascending j, as a plain loop adds them, with the rows side
 // by side so that the additions do not wait on one another.
 template <class Fill>
-TESMAR_RQA_INLINE void SumRowsInBlock(int i0, int count, int last, double* sums, Fill&& fill) {
+TESMAR_INLINE void SumRowsInBlock(int i0, int count, int last, double* sums, Fill&& fill) {
   alignas(64) float dist[kBlockRows][kChunk];
   const int longest = last - i0;
   for (int r = 0; r < kBlockRows; ++r) sums[r] = 0;
