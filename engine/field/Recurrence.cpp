@@ -43,16 +43,16 @@ PairRule RuleOf(const Signal& signal, const RecurrenceSettings& s, long long w) 
   return rule;
 }
 
-// `kept` receives the pairs the selection kept for collecting the recurrent ones (not for joint
+// `bits` receives the recurrent pairs when the selection could form them (not for joint
 // recurrence, whose pairs must be within both radii).
 double RadiusOf(const PairRule& rule, const RecurrenceSettings& s, bool second,
-                KeptPairs* kept = nullptr) {
+                RecurrenceBits* bits = nullptr) {
   if (!s.byRate) return s.radius;
   if (rule.kind == RecurrenceKind::Cross)
-    return RateRadius(rule.rows, rule.cols, false, rule.embedding, rule.theiler, s.rate, kept);
+    return RateRadius(rule.rows, rule.cols, false, rule.embedding, rule.theiler, s.rate, bits);
   const VectorSet& v = second ? rule.cols : rule.rows;
   return RateRadius(v, v, true, rule.embedding, rule.theiler, s.rate,
-                    rule.kind == RecurrenceKind::Auto ? kept : nullptr);
+                    rule.kind == RecurrenceKind::Auto ? bits : nullptr);
 }
 
 void AddLineMeasures(const LineHistograms& h, const RecurrenceSettings& s, RecurrenceMeasures& m) {
@@ -117,8 +117,8 @@ std::optional<RecurrenceMeasures> ComputeRecurrenceWindow(const Signal& signal,
   RecurrenceMeasures m;
   m.start = w * WindowsOf(signal, s).step + 1;
   m.end = m.start + rule.rows.n - 1;
-  KeptPairs kept;
-  rule.radius = RadiusOf(rule, s, false, &kept);
+  RecurrenceBits bits;
+  rule.radius = RadiusOf(rule, s, false, &bits);
   if (s.kind == RecurrenceKind::Joint) rule.otherRadius = RadiusOf(rule, s, true);
   m.radius = rule.radius;
 
@@ -129,28 +129,24 @@ std::optional<RecurrenceMeasures> ComputeRecurrenceWindow(const Signal& signal,
     feedback.SetProgress(progressBase + static_cast<double>(rowsDone));
     return !feedback.Canceled();
   };
-  // Without a network, the rows of the kept pairs go to the line counter straight from them.
-  const bool finished =
-      !network && KeptServes(rule, &kept)
-          ? lines.CountRows(
-                KeptRows(rule, kept).Capacity(),
-                [rows = KeptRows(rule, kept)](long long i, int* to) { return rows.Row(i, to); },
-                progress)
-          : ForEachRowBand(
-                rule, PairMethod::Auto,
-                [&](long long first, const std::vector<std::vector<int>>& band) {
-                  lines.Band(first, band);
-                  if (network)
-                    for (std::size_t r = 0; r < band.size(); ++r) {
-                      const long long row = first + static_cast<long long>(r);
-                      for (int j : band[r])
-                        if (j != row) {
-                          network->Set(row, j);
-                          network->Set(j, row);
-                        }
-                    }
-                },
-                progress, &kept);
+  // Without a network, the lines are counted from the selection's bits straight away.
+  const bool finished = !network && BitsServe(rule, &bits)
+                            ? lines.CountBits(bits, progress)
+                            : ForEachRowBand(
+                                  rule, PairMethod::Auto,
+                                  [&](long long first, const std::vector<std::vector<int>>& band) {
+                                    lines.Band(first, band);
+                                    if (network)
+                                      for (std::size_t r = 0; r < band.size(); ++r) {
+                                        const long long row = first + static_cast<long long>(r);
+                                        for (int j : band[r])
+                                          if (j != row) {
+                                            network->Set(row, j);
+                                            network->Set(j, row);
+                                          }
+                                      }
+                                  },
+                                  progress, &bits);
   if (!finished) return std::nullopt;
   AddLineMeasures(lines.Finish(), s, m);
   if (network) {

@@ -141,7 +141,66 @@ TESMAR_INLINE long long Candidates(const float* a, long long i, const float* b, 
   return found;
 }
 
+// The mask of 32 keys at most `limit`: in 32-bit lanes it vectorises, in 64-bit ones it does not.
+TESMAR_INLINE std::uint64_t HalfMask(const float* keys, float limit) {
+  std::uint32_t mask = 0;
+  for (int q = 0; q < 32; ++q) mask |= static_cast<std::uint32_t>(keys[q] <= limit) << q;
+  return mask;
+}
+
+// FloatMasks for one norm and dimension. Full words have a fixed width, so that their loops
+// vectorise without remainders.
+template <int M>
+TESMAR_INLINE void Masks(const float* a, long long i, const float* b, long long w0, long long w1,
+                         long long cols, int m, long long tau, long long stride, Norm norm,
+                         float certainLimit, float possibleLimit, std::uint64_t* certain,
+                         std::uint64_t* possible) {
+  alignas(64) float block[64];
+  for (long long w = w0; w < w1; ++w) {
+    const long long s = 64 * w;
+    std::uint64_t sure = 0, maybe = 0;
+    if (s + 64 <= cols) {
+      BlockKeys<M>(a, i, b + s, 64, m, tau, stride, norm, block);
+      sure = HalfMask(block, certainLimit) | HalfMask(block + 32, certainLimit) << 32;
+      maybe = HalfMask(block, possibleLimit) | HalfMask(block + 32, possibleLimit) << 32;
+    } else if (s < cols) {
+      BlockKeys<M>(a, i, b + s, cols - s, m, tau, stride, norm, block);
+      for (long long q = 0; q < cols - s; ++q) {
+        sure |= static_cast<std::uint64_t>(block[q] <= certainLimit) << q;
+        maybe |= static_cast<std::uint64_t>(block[q] <= possibleLimit) << q;
+      }
+    }
+    certain[w - w0] = sure;
+    possible[w - w0] = maybe;
+  }
+}
+
 }  // namespace
+
+TESMAR_CLONES void FloatMasks(const float* a, long long i, const float* b, long long w0,
+                              long long w1, long long cols, const Embedding& e, float certainLimit,
+                              float possibleLimit, std::uint64_t* certain,
+                              std::uint64_t* possible) {
+  // Written out rather than through a lambda, which would not be compiled for the clone's target.
+  const long long tau = e.delay;
+  switch (e.dimension) {
+    case 1:
+      return Masks<1>(a, i, b, w0, w1, cols, 1, tau, tau, e.norm, certainLimit, possibleLimit,
+                      certain, possible);
+    case 2:
+      return Masks<2>(a, i, b, w0, w1, cols, 2, tau, tau, e.norm, certainLimit, possibleLimit,
+                      certain, possible);
+    case 3:
+      return Masks<3>(a, i, b, w0, w1, cols, 3, tau, tau, e.norm, certainLimit, possibleLimit,
+                      certain, possible);
+    case 4:
+      return Masks<4>(a, i, b, w0, w1, cols, 4, tau, tau, e.norm, certainLimit, possibleLimit,
+                      certain, possible);
+    default:
+      return Masks<0>(a, i, b, w0, w1, cols, e.dimension, tau, tau, e.norm, certainLimit,
+                      possibleLimit, certain, possible);
+  }
+}
 
 TESMAR_CLONES long long FloatCandidates(const float* a, long long i, const float* b, long long j0,
                                         long long len, const Embedding& e, float possible, int* at,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/analysis/Embedding.h"
@@ -61,5 +62,13 @@ inline bool Within(float f, const FloatLimit& fl, double limit, DoubleKey&& key)
 long long FloatCandidates(const float* a, long long i, const float* b, long long j0, long long len,
                           const Embedding& e, float possible, int* at, float* keys,
                           long long stride = 0);
+
+// The float keys of row i against the columns of words w0 .. w1 - 1 (word w holds the columns
+// 64 w .. 64 w + 63; those at or beyond `cols` are left out) as word masks: bit q of
+// certain[w - w0] is set for a key at most `certainLimit`, of possible[w - w0] for one at most
+// `possibleLimit`. Strides as RowKeys.
+void FloatMasks(const float* a, long long i, const float* b, long long w0, long long w1,
+                long long cols, const Embedding& e, float certainLimit, float possibleLimit,
+                std::uint64_t* certain, std::uint64_t* possible);
 
 }  // namespace tesmar::field

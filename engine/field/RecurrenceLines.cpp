@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
+#include <cstdint>
 
-#include "engine/platform/LargePages.h"
+#include "engine/platform/TargetClones.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
@@ -164,60 +164,132 @@ void LineCounter::Band(long long first, const std::vector<std::vector<int>>& row
   h_.recurrent += recurrent;
 }
 
-bool LineCounter::CountRows(long long capacity,
-                            const std::function<long long(long long, int*)>& row,
-                            const std::function<bool(long long)>& goOn) {
-  // The rows' columns, formed once by the diagonals' thread and read by the columns' thread in
-  // batches as they become ready.
-  LargePageAllocator<int> allocator;
-  const auto room = static_cast<std::size_t>(std::max(1LL, capacity));
-  const std::unique_ptr<int, std::function<void(int*)>> pairs(
-      allocator.allocate(room), [&](int* p) { allocator.deallocate(p, room); });
-  std::vector<long long> start(static_cast<std::size_t>(rows_) + 1, 0);
-  std::atomic<long long> ready{0};
-  std::atomic<bool> stop{false};
+namespace {
+
+// The lines one thread counted from bits.
+struct Tally {
+  explicit Tally(std::size_t longest)
+      : diagonal(longest, 0), vertical(longest, 0), white(longest, 0) {}
+  std::vector<long long> diagonal, vertical, white;
   long long recurrent = 0;
-  constexpr long long kBatch = 64;
-  const auto cols = [&](long long i) { return pairs.get() + start[static_cast<std::size_t>(i)]; };
-  const auto count = [&](long long i) {
-    return start[static_cast<std::size_t>(i) + 1] - start[static_cast<std::size_t>(i)];
-  };
-#pragma omp parallel num_threads( \
-    std::min(2, omp_get_max_threads())) if (WorthThreads(static_cast <double>(rows_) * 1000))
-  {
-    const bool alone = omp_get_num_threads() == 1;
-    if (omp_get_thread_num() == 0) {
-      for (long long i = 0; i < rows_; ++i) {
-        start[static_cast<std::size_t>(i) + 1] =
-            start[static_cast<std::size_t>(i)] + row(i, cols(i));
-        Diagonals(i, cols(i), count(i), recurrent);
-        if (alone) Verticals(i, cols(i), count(i));
-        if ((i + 1) % 512 == 0 && !goOn(i + 1)) {
-          stop = true;
-          break;
-        }
-        if ((i + 1) % kBatch == 0 || i + 1 == rows_) {
-          ready.store(i + 1, std::memory_order_release);
-          ready.notify_one();
-        }
+};
+
+// The bits of a word of row i whose cell one row up (down) and `left` columns to the left is
+// recurrent: up[w] shifted, with the bits that cross from the word beside it.
+inline std::uint64_t UpLeft(const std::uint64_t* up, long long w) {
+  return (up[w] << 1) | (up[w - 1] >> 63);
+}
+inline std::uint64_t DownRight(const std::uint64_t* down, long long w) {
+  return (down[w] >> 1) | (down[w + 1] << 63);
+}
+
+// A diagonal line starts at a recurrent cell whose neighbour up and to the left is not, and ends
+// at one whose neighbour down and to the right is not; a line of one cell does both and needs
+// no state. start[d] is where the line on diagonal d (j - i + rows - 1) began.
+TESMAR_CLONES void DiagonalsOfRow(const RecurrenceBits& bits, long long i, int* start, Tally& t) {
+  const std::uint64_t *up = bits.Row(i - 1), *row = bits.Row(i), *down = bits.Row(i + 1);
+  const long long weight = bits.Symmetric() ? 2 : 1;
+  int* at = start + (bits.Rows() - 1 - i);  // at[j]: the diagonal of (i, j)
+  for (long long w = bits.First(i); w < bits.Words(); ++w) {
+    const std::uint64_t here = row[w];
+    if (here == 0) continue;
+    t.recurrent += weight * __builtin_popcountll(here);
+    const std::uint64_t starts = here & ~UpLeft(up, w), ends = here & ~DownRight(down, w);
+    const std::uint64_t single = starts & ends;
+    t.diagonal[1] += weight * __builtin_popcountll(single);
+    for (std::uint64_t b = starts & ~single; b != 0; b &= b - 1)
+      at[64 * w + __builtin_ctzll(b)] = static_cast<int>(i);
+    for (std::uint64_t b = ends & ~single; b != 0; b &= b - 1)
+      t.diagonal[static_cast<std::size_t>(i - at[64 * w + __builtin_ctzll(b)] + 1)] += weight;
+  }
+}
+
+// The vertical lines of the columns and the white lines between them: start[j] where the line of
+// column j began, lastEnd[j] the row its last line ended (-1 none). A white line counts unless
+// the Theiler band lies between its ends.
+TESMAR_CLONES void ColumnsOfRow(const RecurrenceBits& bits, long long i, int* start, int* lastEnd,
+                                Tally& t) {
+  const std::uint64_t *up = bits.Row(i - 1), *row = bits.Row(i), *down = bits.Row(i + 1);
+  const long long theiler = bits.Theiler();
+  for (long long w = bits.First(i); w < bits.Words(); ++w) {
+    const std::uint64_t here = row[w];
+    if (here == 0) continue;
+    for (std::uint64_t b = here & ~up[w]; b != 0; b &= b - 1) {
+      const long long j = 64 * w + __builtin_ctzll(b);
+      const long long last = lastEnd[j];
+      if (last >= 0 && (theiler == 0 || (last < j) == (i < j)))
+        ++t.white[static_cast<std::size_t>(i - last - 1)];
+      start[j] = static_cast<int>(i);
+    }
+    for (std::uint64_t b = here & ~down[w]; b != 0; b &= b - 1) {
+      const long long j = 64 * w + __builtin_ctzll(b);
+      ++t.vertical[static_cast<std::size_t>(i - start[j] + 1)];
+      lastEnd[j] = static_cast<int>(i);
+    }
+  }
+}
+
+// The lower part of column i of a symmetric matrix, which the band separates from its upper
+// part: its lines and gaps are the runs and gaps of row i.
+TESMAR_CLONES void RunsOfRow(const RecurrenceBits& bits, long long i, Tally& t) {
+  const std::uint64_t* row = bits.Row(i);
+  long long runStart = 0, previousEnd = -1;
+  for (long long w = bits.First(i); w < bits.Words(); ++w) {
+    const std::uint64_t here = row[w];
+    if (here == 0) continue;
+    const std::uint64_t starts = here & ~((here << 1) | (row[w - 1] >> 63));
+    const std::uint64_t ends = here & ~((here >> 1) | (row[w + 1] << 63));
+    for (std::uint64_t b = starts | ends; b != 0; b &= b - 1) {
+      const int q = __builtin_ctzll(b);
+      const long long j = 64 * w + q;
+      if ((starts >> q) & 1) {
+        if (previousEnd >= 0) ++t.white[static_cast<std::size_t>(j - previousEnd - 1)];
+        runStart = j;
       }
-      if (stop) {
-        ready.store(rows_ + 1, std::memory_order_release);
-        ready.notify_one();
-      }
-    } else {
-      for (long long i = 0; i < rows_;) {
-        long long r = ready.load(std::memory_order_acquire);
-        while (r <= i) {
-          ready.wait(r, std::memory_order_acquire);
-          r = ready.load(std::memory_order_acquire);
-        }
-        if (stop) break;
-        for (; i < r; ++i) Verticals(i, cols(i), count(i));
+      if ((ends >> q) & 1) {
+        ++t.vertical[static_cast<std::size_t>(j - runStart + 1)];
+        previousEnd = j;
       }
     }
   }
-  h_.recurrent += recurrent;
+}
+
+void AddTally(LineHistograms& h, const Tally& t) {
+  for (std::size_t l = 0; l < t.diagonal.size(); ++l) {
+    h.diagonal[l] += t.diagonal[l];
+    h.vertical[l] += t.vertical[l];
+    h.white[l] += t.white[l];
+  }
+  h.recurrent += t.recurrent;
+}
+
+}  // namespace
+
+bool LineCounter::CountBits(const RecurrenceBits& bits,
+                            const std::function<bool(long long)>& goOn) {
+  const std::size_t longest = h_.diagonal.size();
+  std::vector<int> diagonalStart(static_cast<std::size_t>(rows_ + cols_));
+  std::vector<int> columnStart(static_cast<std::size_t>(cols_)),
+      lastEnd(static_cast<std::size_t>(cols_), -1);
+  Tally rowsTally(longest), columnsTally(longest);
+  std::atomic<bool> stop{false};
+  const double steps = static_cast<double>(rows_) * static_cast<double>(bits.Words()) * 8;
+#pragma omp parallel num_threads(std::min(2, omp_get_max_threads())) if (WorthThreads(steps))
+  {
+    const bool alone = omp_get_num_threads() == 1;
+    const bool caller = omp_get_thread_num() == 0;
+    for (long long i = 0; i < rows_ && !stop.load(std::memory_order_relaxed); ++i) {
+      if (caller) {
+        DiagonalsOfRow(bits, i, diagonalStart.data(), rowsTally);
+        if (symmetric_) RunsOfRow(bits, i, rowsTally);
+      }
+      if (!caller || alone)
+        ColumnsOfRow(bits, i, columnStart.data(), lastEnd.data(), alone ? rowsTally : columnsTally);
+      if (caller && (i + 1) % 512 == 0 && !goOn(i + 1)) stop = true;
+    }
+  }
+  AddTally(h_, rowsTally);
+  AddTally(h_, columnsTally);
   return !stop && goOn(rows_);
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/field/RecurrenceBits.h"
+
 namespace tesmar::field {
 
 // Line-length histograms: lengths[l] = number of lines of length l.
@@ -26,13 +28,11 @@ class LineCounter {
   // The rows first, first + 1, ... of a band, rowCols[r] those of row first + r. The diagonal
   // and the vertical lines are counted at the same time, on two threads when it pays.
   void Band(long long first, const std::vector<std::vector<int>>& rowCols);
-  // Rows 0, 1, ... of the whole matrix, row(i, to) writing those of row i to `to` and returning
-  // how many (all rows together at most `capacity`), on two threads: one forms the rows and
-  // counts the diagonals, the other counts the columns of the rows formed, a batch at a time,
-  // with no barrier between. goOn(rowsDone) is polled on the calling thread every few hundred
-  // rows; false stops the count (and returns false).
-  bool CountRows(long long capacity, const std::function<long long(long long, int*)>& row,
-                 const std::function<bool(long long)>& goOn);
+  // The whole matrix from its bits (RecurrenceBits.h: a symmetric one has a Theiler window of at
+  // least 1), on two threads when it pays: one counts the diagonals and the runs of the rows, the
+  // other the columns. goOn(rowsDone) is polled on the calling thread every few hundred rows;
+  // false stops the count (and returns false).
+  bool CountBits(const RecurrenceBits& bits, const std::function<bool(long long)>& goOn);
   LineHistograms Finish();
 
  private:

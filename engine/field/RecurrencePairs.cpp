@@ -9,14 +9,12 @@
 #include <optional>
 
 #include "engine/field/RecurrenceKeys.h"
+#include "engine/platform/TargetClones.h"
 #include "engine/platform/ThreadPolicy.h"
 
 namespace tesmar::field {
 
 namespace {
-
-// The most pairs the radius selection keeps for the collecting pass (8 bytes each).
-constexpr double kMaxKept = 1.6e7;
 
 // The admissible column ranges of row i: symmetric [i + W, n); else [0, i - W] and [i + W, cols).
 struct Ranges {
@@ -271,49 +269,9 @@ Limits LimitsOf(const PairRule& rule) {
 
 }  // namespace
 
-bool KeptServes(const PairRule& rule, const KeptPairs* kept) {
-  return kept && kept->top >= KeyLimit(rule.radius, rule.embedding.norm) &&
-         rule.kind != RecurrenceKind::Joint;
-}
-
-KeptRows::KeptRows(const PairRule& rule, const KeptPairs& kept)
-    : rule_(rule), kept_(kept), limit_(KeyLimit(rule.radius, rule.embedding.norm)) {
-  float_ = FloatLimitOf(limit_, rule.embedding);
-}
-
-long long KeptRows::Capacity() const {
-  return kept_.Kept() + rule_.Rows();
-}
-
-long long KeptRows::Row(long long i, int* to) const {
-  const KeptPairs::Slice& row = kept_.rows[static_cast<std::size_t>(i)];
-  const KeptPairs::Part& part = kept_.parts[static_cast<std::size_t>(row.part)];
-  long long n = 0;
-  const float* x = rule_.rows.x;
-  const float* b = rule_.kind == RecurrenceKind::Cross ? rule_.cols.x : x;
-  // The selection leaves out a vector with itself, on the diagonal of a symmetric plot.
-  if (rule_.Symmetric() && rule_.theiler == 0 && Key(x, i, x, i, rule_.embedding) <= limit_)
-    to[n++] = static_cast<int>(i);
-  const int* cols = part.cols.data() + row.at;
-  const float* keys = part.keys.data() + row.at;
-  // Written before it is known whether it stays: most are certain, few need their double key.
-  for (long long q = 0; q < row.count; ++q) {
-    to[n] = cols[q];
-    n += keys[q] <= float_.certain ||
-         (keys[q] <= float_.possible && Key(x, i, b, cols[q], rule_.embedding) <= limit_);
-  }
-  return n;
-}
-
-void KeptRows::Row(long long i, std::vector<int>& out) const {
-  out.resize(static_cast<std::size_t>(kept_.rows[static_cast<std::size_t>(i)].count) + 1);
-  out.resize(static_cast<std::size_t>(Row(i, out.data())));
-}
-
-long long KeptPairs::Kept() const {
-  long long total = 0;
-  for (const Part& p : parts) total += static_cast<long long>(p.cols.size());
-  return total;
+bool BitsServe(const PairRule& rule, const RecurrenceBits* bits) {
+  return bits && bits->Formed() && rule.kind != RecurrenceKind::Joint &&
+         bits->Limit() == KeyLimit(rule.radius, rule.embedding.norm);
 }
 
 double KeyLimit(double radius, Norm norm) {
@@ -347,21 +305,18 @@ bool GridPays(const PairRule& rule) {
 bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
-    const std::function<bool(long long)>& goOn, const KeptPairs* kept) {
+    const std::function<bool(long long)>& goOn, const RecurrenceBits* bits) {
   const Limits limit = LimitsOf(rule);
-  const bool fromKept = method == PairMethod::Auto && KeptServes(rule, kept);
-  std::optional<KeptRows> keptRows;
-  if (fromKept) keptRows.emplace(rule, *kept);
+  const bool fromBits = method == PairMethod::Auto && BitsServe(rule, bits);
   const bool grid =
-      !fromKept && (method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule)));
+      !fromBits && (method == PairMethod::Grid || (method == PairMethod::Auto && GridPays(rule)));
   std::optional<BoxGrid> boxes;
   if (grid) boxes.emplace(GridFor(rule));
   const long long rows = rule.Rows();
   const long long bandRows = 512;
   std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::min(rows, bandRows)));
-  const double stepsPerRow =
-      fromKept ? static_cast<double>(kept->Kept()) / static_cast<double>(std::max(1LL, rows))
-               : static_cast<double>(rule.Cols()) * rule.embedding.dimension;
+  const double stepsPerRow = fromBits ? static_cast<double>(bits->Words())
+                                      : static_cast<double>(rule.Cols()) * rule.embedding.dimension;
   for (long long first = 0; first < rows; first += bandRows) {
     const long long count = std::min(bandRows, rows - first);
     lists.resize(static_cast<std::size_t>(count));
@@ -371,8 +326,8 @@ bool ForEachRowBand(
 #pragma omp for schedule(dynamic, 8)
       for (long long r = 0; r < count; ++r) {
         auto& out = lists[static_cast<std::size_t>(r)];
-        if (fromKept)
-          keptRows->Row(first + r, out);
+        if (fromBits)
+          bits->Columns(first + r, out);
         else if (boxes)
           GridRow(rule, limit, *boxes, first + r, scratch, out);
         else
@@ -520,85 +475,121 @@ double Quantile(std::vector<double>& sample, double share) {
   return *at;
 }
 
-// The k-th among `below` keys under the bracket and the keys `within` it, when it lies there.
-template <class Keys>
-std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within) {
+// The k-th among `below` keys under the bracket and the keys `within` it, when it lies there;
+// keyOf gives an element's key.
+template <class Keys, class KeyOf>
+std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within,
+                                   KeyOf&& keyOf) {
   const long long before = weight * below;
   if (k <= before || k > before + weight * static_cast<long long>(within.size()))
     return std::nullopt;
   const long long rank = (k - before + weight - 1) / weight - 1;
   const auto nth = within.begin() + rank;
-  std::nth_element(within.begin(), nth, within.end());
-  return *nth;
+  std::nth_element(within.begin(), nth, within.end(),
+                   [&](const auto& x, const auto& y) { return keyOf(x) < keyOf(y); });
+  return keyOf(*nth);
 }
 
-// SelectInBracket over every pair, most of them decided by their float keys: only those near
-// the bracket or within it form their double key. With `kept`, each row's pairs that may lie
-// below hi are kept for the pass that collects the recurrent pairs.
+template <class Keys>
+std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within) {
+  return KthInBracket(k, weight, below, within, [](double key) { return key; });
+}
+
+// A pair within the bracket: its key, and where its bit lies.
+struct BracketPair {
+  double key;
+  int row, col;
+};
+
+// The admissible columns of row i among the 64 of word w: symmetric, j >= i + theiler; else all
+// but those of the band |i - j| < theiler.
+std::uint64_t Admissible(long long i, long long w, long long theiler, bool symmetric) {
+  const long long s = 64 * w;
+  const long long from = std::max(s, symmetric ? s : i - theiler + 1);
+  const long long to = std::min(s + 64, i + theiler);
+  if (to <= from) return ~std::uint64_t{0};
+  const long long left = to - from;
+  const std::uint64_t band = left == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+  return ~(band << (from - s));
+}
+
+using Bracketed = std::vector<BracketPair, LargePageAllocator<BracketPair>>;
+
+// One row of the pass below: what is fixed across its rows.
+struct BracketRow {
+  const float *a, *b;
+  long long cols, theiler;
+  bool symmetric;
+  Embedding e;
+  float certain, possible;  // float keys certainly below lo, possibly below hi
+  double lo, hi;
+};
+
+// Row i's words w0.. into out (with its zero words on either side), the pairs within the
+// bracket to `within`; returns how many lie below it. Built for each target (a population count
+// a word).
+TESMAR_CLONES long long RowInBracket(const BracketRow& r, long long i, long long w0,
+                                     std::uint64_t* out, std::uint64_t* sure, std::uint64_t* maybe,
+                                     Bracketed& within) {
+  const long long words = (r.cols + 63) / 64;
+  out[w0 - 1] = 0;
+  out[words] = 0;
+  FloatMasks(r.a, i, r.b, w0, words, r.cols, r.e, r.certain, r.possible, sure, maybe);
+  long long below = 0;
+  for (long long w = w0; w < words; ++w) {
+    const std::uint64_t admissible = Admissible(i, w, r.theiler, r.symmetric);
+    std::uint64_t in = sure[w - w0] & admissible;
+    below += __builtin_popcountll(in);
+    for (std::uint64_t near = maybe[w - w0] & admissible & ~in; near != 0; near &= near - 1) {
+      const int q = __builtin_ctzll(near);
+      const long long j = 64 * w + q;
+      const double key = Key(r.a, i, r.b, j, r.e);
+      if (key < r.lo) {
+        ++below;
+      } else if (key <= r.hi) {
+        within.push_back({key, static_cast<int>(i), static_cast<int>(j)});
+      } else {
+        continue;
+      }
+      in |= std::uint64_t{1} << q;
+    }
+    out[w] = in;
+  }
+  return below;
+}
+
+// SelectInBracket over every pair, by words of 64 columns whose float keys decide most pairs:
+// those certainly below the bracket are counted by their bits, and only those near the bracket or
+// within it form their double key. With `bits`, every row's pairs below hi are written there as
+// the pass goes, and once the k-th is known those above its limit are cleared: the bits are then
+// the recurrent pairs at the radius, unless pairs above hi share that radius's limit (then the
+// bits are dropped).
 std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const VectorSet& cols,
                                               bool symmetric, const Embedding& e, long long theiler,
                                               long long k, long long weight, double lo, double hi,
-                                              KeptPairs* kept, double expected = 0) {
+                                              RecurrenceBits* bits) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
   const FloatLimit top = FloatLimitOf(hi, e);
   const FloatLimit under = FloatLimitOf(std::nextafter(lo, -1.0), e);  // certainly below lo
+  const long long words = (m + 63) / 64;
+  if (bits) bits->Shape(n, m, symmetric, rowTheiler);
+  const BracketRow row{rows.x, b, m, rowTheiler, symmetric, e, under.certain, top.possible, lo, hi};
   long long below = 0;
-  std::vector<double, LargePageAllocator<double>> within;
-  if (kept) {
-    kept->top = -1;
-    kept->parts.assign(static_cast<std::size_t>(omp_get_max_threads()), {});
-    kept->rows.assign(static_cast<std::size_t>(n), {});
-  }
+  Bracketed within;
   const double steps = static_cast<double>(n) * static_cast<double>(m) * e.dimension;
 #pragma omp parallel if (WorthThreads(steps))
   {
-    Scratch scratch;
+    std::vector<std::uint64_t> sure(static_cast<std::size_t>(words) + 2),
+        maybe(static_cast<std::size_t>(words) + 2), scratch(static_cast<std::size_t>(words) + 2);
     long long localBelow = 0;
-    std::vector<double, LargePageAllocator<double>> localWithin;
-    const int thread = omp_get_thread_num();
-    KeptPairs::Part* part = kept ? &kept->parts[static_cast<std::size_t>(thread)] : nullptr;
-    if (part) {  // room for a fair share, so that growing copies nothing
-      const auto room = static_cast<std::size_t>(expected / omp_get_num_threads() * 1.25);
-      part->cols.reserve(room);
-      part->keys.reserve(room);
-    }
+    Bracketed localWithin;
 #pragma omp for schedule(dynamic, 16)
     for (long long i = 0; i < n; ++i) {
-      const long long at = part ? static_cast<long long>(part->cols.size()) : 0;
-      const Ranges r = RowRanges(i, m, rowTheiler, symmetric);
-      for (int p = 0; p < 2; ++p) {
-        const long long j0 = r.from[p], j1 = r.to[p];
-        if (j1 <= j0) continue;
-        scratch.Fit(j1 - j0);
-        const long long found = FloatCandidates(rows.x, i, b, j0, j1 - j0, e, top.possible,
-                                                scratch.at.data(), scratch.keys.data());
-        const int* at = scratch.at.data();
-        const float* keys = scratch.keys.data();
-        if (part) {
-          const std::size_t from = part->cols.size(), count = static_cast<std::size_t>(found);
-          part->cols.resize(from + count);
-          part->keys.resize(from + count);
-          for (std::size_t q = 0; q < count; ++q) {
-            part->cols[from + q] = static_cast<int>(j0 + at[q]);
-            part->keys[from + q] = keys[q];
-          }
-        }
-        // Most candidates lie well below the bracket: counted at once; the rest by their keys.
-        for (long long q = 0; q < found; ++q) localBelow += keys[q] <= under.certain;
-        for (long long q = 0; q < found; ++q) {
-          if (keys[q] <= under.certain) continue;
-          const double key = Key(rows.x, i, b, j0 + at[q], e);
-          if (key < lo)
-            ++localBelow;
-          else if (key <= hi)
-            localWithin.push_back(key);
-        }
-      }
-      if (part)
-        kept->rows[static_cast<std::size_t>(i)] = {thread, at,
-                                                   static_cast<long long>(part->cols.size()) - at};
+      const long long w0 = symmetric ? std::min(words, (i + rowTheiler) / 64) : 0;
+      std::uint64_t* out = bits ? bits->Row(i) : scratch.data() + 1 - w0;
+      localBelow += RowInBracket(row, i, w0, out, sure.data(), maybe.data(), localWithin);
     }
 #pragma omp critical
     {
@@ -606,12 +597,18 @@ std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const Vecto
       within.insert(within.end(), localWithin.begin(), localWithin.end());
     }
   }
-  const auto kth = KthInBracket(k, weight, below, within);
-  if (kept) {
-    if (kth)
-      kept->top = hi;
-    else
-      *kept = {};
+  const auto kth =
+      KthInBracket(k, weight, below, within, [](const BracketPair& p) { return p.key; });
+  if (bits) {
+    // The limit the pairs will be compared with: that of the radius the k-th key gives.
+    const double limit = kth ? KeyLimit(DistanceOfKey(*kth, e.norm), e.norm) : hi;
+    if (kth && limit <= hi) {
+      for (const BracketPair& p : within)
+        if (p.key > limit) bits->Row(p.row)[p.col / 64] &= ~(std::uint64_t{1} << (p.col % 64));
+      bits->SetLimit(limit);
+    } else {
+      bits->Drop();
+    }
   }
   return kth;
 }
@@ -622,10 +619,9 @@ std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const Vecto
 std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
                                       const Embedding& e, long long theiler, const BoxGrid* grid,
                                       long long k, long long weight, double lo, double hi,
-                                      KeptPairs* kept, double expected) {
+                                      RecurrenceBits* bits) {
   if (!grid)
-    return SelectInBracketAllPairs(rows, cols, symmetric, e, theiler, k, weight, lo, hi, kept,
-                                   expected);
+    return SelectInBracketAllPairs(rows, cols, symmetric, e, theiler, k, weight, lo, hi, bits);
   struct Acc {
     long long below = 0;
     std::vector<double> within;
@@ -652,7 +648,7 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
 
 double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
                long long theiler, long long k, long long weight, long long pairs, double rate,
-               KeptPairs* kept) {
+               RecurrenceBits* bits) {
   const long long m = symmetric ? rows.n : cols.n;
   const bool large = static_cast<double>(pairs) > 4e6;
   // A larger sample for more pairs: the bracket narrows with its root, and so do the keys held
@@ -673,11 +669,11 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
     const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
                                          : std::numeric_limits<double>::infinity();
-    // Keeping the pairs below hi spares the pass that collects the recurrent ones; they are
-    // held when few enough. A float pass over every pair costs about what a grid visiting a
-    // tenth of them does.
-    const double expected = (share + margin) * static_cast<double>(pairs);
-    const bool keep = kept && expected < kMaxKept;
+    // Forming the bits of the pairs as the pass goes spares the pass that collects the recurrent
+    // ones; they are formed when they take little enough memory. A float pass over every pair
+    // costs about what a grid visiting a tenth of them does.
+    const bool keep = bits && RecurrenceBits::BytesFor(rows.n, m, symmetric, theiler) <=
+                                  RecurrenceBits::kMaxBytes;
     std::optional<BoxGrid> grid;
     if (e.norm != Norm::Minimum && std::isfinite(hi) && hi > 0) {
       grid.emplace(symmetric ? rows : cols, e, DistanceOfKey(hi, e.norm));
@@ -685,7 +681,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
       if (grid->Visits() >= (keep ? 0.1 : 0.3) * all) grid.reset();
     }
     if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, grid ? &*grid : nullptr,
-                                       k, weight, lo, hi, grid || !keep ? nullptr : kept, expected))
+                                       k, weight, lo, hi, grid || !keep ? nullptr : bits))
       return *r;
   }
   // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and
@@ -724,8 +720,10 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
 }  // namespace
 
 double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                  long long theiler, double rate, KeptPairs* kept) {
-  if (kept) *kept = {};
+                  long long theiler, double rate, RecurrenceBits* bits) {
+  if (bits) bits->Drop();
+  // The bits of a symmetric plot leave out its main diagonal, which its lines need.
+  if (symmetric && theiler == 0) bits = nullptr;
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   // Admissible ordered pairs: symmetric ones twice, from their upper part j >= i + max(W, 1),
   // and the n pairs of a vector with itself when W = 0.
@@ -743,7 +741,7 @@ double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, 
   if (k <= selfPairs) return 0;
   k -= selfPairs;
   // The root of the k-th key is the k-th distance: the root is monotone.
-  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate, kept),
+  return DistanceOfKey(RateKey(rows, cols, symmetric, e, theiler, k, weight, pairs, rate, bits),
                        e.norm);
 }
 

@@ -11,8 +11,8 @@
 
 #include "engine/analysis/Embedding.h"
 #include "engine/field/Recurrence.h"
+#include "engine/field/RecurrenceBits.h"
 #include "engine/field/RecurrenceKeys.h"
-#include "engine/platform/LargePages.h"
 
 namespace tesmar::field {
 
@@ -36,55 +36,18 @@ struct PairRule {
 
 enum class PairMethod { Auto, AllPairs, Grid };
 
-// The pairs the fixed-rate selection kept for the pass that collects the recurrent ones, so that
-// the pairs need not be formed again: for each row, the columns whose key may be at most `top`,
-// increasing, with their keys in float (RecurrenceKeys.h). The rows of a symmetric plot leave out
-// a vector with itself.
-struct KeptPairs {
-  double top = -1;  // none kept
-  struct Part {     // one thread's
-    std::vector<int, LargePageAllocator<int>> cols;
-    std::vector<float, LargePageAllocator<float>> keys;
-  };
-  struct Slice {
-    int part = 0;
-    long long at = 0, count = 0;
-  };
-  std::vector<Part> parts;
-  std::vector<Slice> rows;
-  long long Kept() const;
-};
-
 // Calls band(first, rowCols) for consecutive bands of rows, rowCols[r] the increasing recurrent
 // columns of row first + r, from the first row to the last. Returns false when cancelled
-// (polled between bands). progress(rowsDone) follows the bands. With Auto, the pairs `kept` by
-// the radius selection of this rule serve when they hold every recurrent pair.
+// (polled between bands). progress(rowsDone) follows the bands. With Auto, the bits the radius
+// selection of this rule formed serve when they hold its recurrent pairs (BitsServe).
 bool ForEachRowBand(
     const PairRule& rule, PairMethod method,
     const std::function<void(long long, const std::vector<std::vector<int>>&)>& band,
-    const std::function<bool(long long)>& goOn, const KeptPairs* kept = nullptr);
+    const std::function<bool(long long)>& goOn, const RecurrenceBits* bits = nullptr);
 
-// Whether the pairs kept by the radius selection of this rule hold every recurrent pair (the
-// limit lies within them).
-bool KeptServes(const PairRule& rule, const KeptPairs* kept);
-
-// The recurrent rows of a rule from the pairs kept for it (when KeptServes).
-class KeptRows {
- public:
-  KeptRows(const PairRule& rule, const KeptPairs& kept);
-  // The recurrent columns of row i, increasing; the raw form writes them to `to` (with room for
-  // the row's kept pairs and one more) and returns how many.
-  void Row(long long i, std::vector<int>& out) const;
-  long long Row(long long i, int* to) const;
-  // Room for the recurrent pairs of all rows.
-  long long Capacity() const;
-
- private:
-  const PairRule& rule_;
-  const KeptPairs& kept_;
-  double limit_;
-  FloatLimit float_;
-};
+// Whether the bits the radius selection formed are the recurrent pairs of this rule: formed, and
+// cut at its radius (not for joint recurrence, whose pairs must be within both radii).
+bool BitsServe(const PairRule& rule, const RecurrenceBits* bits);
 
 // Pairs are compared by a key that orders them as their distances do: the distance, or for the
 // Euclidean norm the sum of squares before the root. KeyLimit gives the largest key whose
@@ -99,9 +62,10 @@ bool GridPays(const PairRule& rule);
 // The k-th smallest distance among the admissible ordered pairs of the vectors (symmetric: one
 // series; else rows against cols), k = the nearest integer to rate * their number, at least 1.
 // Found by selection: the pairs are counted in the bins of a coarse histogram and the bin that
-// holds the k-th is sorted partially. -1 when there is no admissible pair. `kept`, when given,
-// receives the pairs near and below the radius when the selection could keep them.
+// holds the k-th is sorted partially. -1 when there is no admissible pair. `bits`, when given,
+// receives the recurrent pairs at that radius when the selection could form them in its pass
+// (not for a symmetric plot with a Theiler window of 0); else it is left unformed.
 double RateRadius(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
-                  long long theiler, double rate, KeptPairs* kept = nullptr);
+                  long long theiler, double rate, RecurrenceBits* bits = nullptr);
 
 }  // namespace tesmar::field

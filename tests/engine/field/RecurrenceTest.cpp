@@ -273,14 +273,14 @@ std::vector<std::vector<int>> PlainPairs(const PairRule& rule) {
 }
 
 std::vector<std::vector<int>> BandPairs(const PairRule& rule, PairMethod method,
-                                        const KeptPairs* kept = nullptr) {
+                                        const RecurrenceBits* bits = nullptr) {
   std::vector<std::vector<int>> rows;
   ForEachRowBand(
       rule, method,
       [&rows](long long, const std::vector<std::vector<int>>& band) {
         rows.insert(rows.end(), band.begin(), band.end());
       },
-      [](long long) { return true; }, kept);
+      [](long long) { return true; }, bits);
   return rows;
 }
 
@@ -316,9 +316,9 @@ TEST(Recurrence, FloatPreFilterKeepsThePairsOfTheDoubleComparison) {
       }
 }
 
-TEST(Recurrence, PairsKeptByTheRateSelectionAreThoseOfEveryPair) {
-  // Long enough for the one-pass selection that keeps the pairs below its bracket, and a curve
-  // that a box grid would visit too much of; rounded, so that distances tie.
+TEST(Recurrence, BitsOfTheRateSelectionHoldThePairsAndLinesOfEveryPair) {
+  // Long enough for the one-pass selection that forms the bits, and a curve that a box grid
+  // would visit too much of; rounded, so that distances tie.
   std::vector<float> x(3010), y = Random(3010, 10);
   for (std::size_t k = 0; k < x.size(); ++k)
     x[k] = std::round(100 * std::sin(0.07 * static_cast<double>(k))) / 100 + 0.01f * y[k];
@@ -328,9 +328,10 @@ TEST(Recurrence, PairsKeptByTheRateSelectionAreThoseOfEveryPair) {
     int theiler;
     double rate;
   } cases[] = {{RecurrenceKind::Auto, Norm::Euclidean, 1, 0.05},
-               {RecurrenceKind::Auto, Norm::Maximum, 0, 0.08},
-               {RecurrenceKind::Auto, Norm::Euclidean, 7, 0.1},
-               {RecurrenceKind::Cross, Norm::Euclidean, 0, 0.05}};
+               {RecurrenceKind::Auto, Norm::Maximum, 2, 0.08},
+               {RecurrenceKind::Auto, Norm::Euclidean, 70, 0.1},
+               {RecurrenceKind::Cross, Norm::Euclidean, 0, 0.05},
+               {RecurrenceKind::Cross, Norm::Maximum, 3, 0.2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.kind) << " " << c.rate);
     PairRule rule;
@@ -339,12 +340,34 @@ TEST(Recurrence, PairsKeptByTheRateSelectionAreThoseOfEveryPair) {
     rule.rows = {x.data(), 3000};
     rule.cols = c.kind == RecurrenceKind::Cross ? VectorSet{y.data(), 3000} : rule.rows;
     rule.theiler = c.theiler;
-    KeptPairs kept;
+    RecurrenceBits bits;
     rule.radius = RateRadius(rule.rows, rule.cols, rule.Symmetric(), rule.embedding, rule.theiler,
-                             c.rate, &kept);
-    ASSERT_GE(kept.top, 0);
-    EXPECT_EQ(BandPairs(rule, PairMethod::Auto, &kept), PlainPairs(rule));
+                             c.rate, &bits);
+    ASSERT_TRUE(BitsServe(rule, &bits));
+    const auto want = PlainPairs(rule);
+    EXPECT_EQ(BandPairs(rule, PairMethod::Auto, &bits), want);
+    // The lines counted from the bits, against those counted row by row (which the full matrix
+    // checks above).
+    LineCounter fromBits(3000, 3000, c.theiler, rule.Symmetric()),
+        byRows(3000, 3000, c.theiler, rule.Symmetric());
+    ASSERT_TRUE(fromBits.CountBits(bits, [](long long) { return true; }));
+    for (long long i = 0; i < 3000; ++i) {
+      const auto& row = want[static_cast<std::size_t>(i)];
+      byRows.Row(i, row.data(), static_cast<long long>(row.size()));
+    }
+    const LineHistograms got = fromBits.Finish(), expected = byRows.Finish();
+    EXPECT_EQ(got.recurrent, expected.recurrent);
+    EXPECT_EQ(got.diagonal, expected.diagonal);
+    EXPECT_EQ(got.vertical, expected.vertical);
+    EXPECT_EQ(got.white, expected.white);
   }
+}
+
+TEST(Recurrence, NoBitsForASymmetricPlotWithoutATheilerWindow) {
+  const std::vector<float> x = Random(3010, 11);
+  RecurrenceBits bits;
+  RateRadius({x.data(), 3000}, {x.data(), 3000}, true, {3, 3, Norm::Euclidean}, 0, 0.05, &bits);
+  EXPECT_FALSE(bits.Formed());
 }
 
 }  // namespace
