@@ -183,25 +183,41 @@ inline std::uint64_t DownRight(const std::uint64_t* down, long long w) {
   return (down[w] >> 1) | (down[w + 1] << 63);
 }
 
+// The loops below take one pass over the cells where lines start or end, without a branch on
+// what each is (a bit times a value, a mask and a value): a length that must not count goes to
+// the unused bin 0 (cleared at the end), so that the rows' irregular patterns cost no
+// mispredictions. The bounds are held in locals: the tallies' stores might otherwise alias them.
+
+// Where bit q of `word` is set, all bits; else none.
+inline long long AllIf(std::uint64_t word, int q) {
+  return -static_cast<long long>((word >> q) & 1);
+}
+
 // A diagonal line starts at a recurrent cell whose neighbour up and to the left is not, and ends
 // at one whose neighbour down and to the right is not; a line of one cell does both and needs
 // no state. start[d] is where the line on diagonal d (j - i + rows - 1) began.
 TESMAR_CLONES void DiagonalsOfRow(const RecurrenceBits& bits, long long i, int* start, Tally& t) {
   const std::uint64_t *up = bits.Row(i - 1), *row = bits.Row(i), *down = bits.Row(i + 1);
-  const long long weight = bits.Symmetric() ? 2 : 1;
+  const long long weight = bits.Symmetric() ? 2 : 1, words = bits.Words();
   int* at = start + (bits.Rows() - 1 - i);  // at[j]: the diagonal of (i, j)
-  for (long long w = bits.First(i); w < bits.Words(); ++w) {
+  long long* lengths = t.diagonal.data();
+  long long recurrent = 0, singles = 0;
+  for (long long w = bits.First(i); w < words; ++w) {
     const std::uint64_t here = row[w];
     if (here == 0) continue;
-    t.recurrent += weight * __builtin_popcountll(here);
+    recurrent += __builtin_popcountll(here);
     const std::uint64_t starts = here & ~UpLeft(up, w), ends = here & ~DownRight(down, w);
     const std::uint64_t single = starts & ends;
-    t.diagonal[1] += weight * __builtin_popcountll(single);
-    for (std::uint64_t b = starts & ~single; b != 0; b &= b - 1)
-      at[64 * w + __builtin_ctzll(b)] = static_cast<int>(i);
-    for (std::uint64_t b = ends & ~single; b != 0; b &= b - 1)
-      t.diagonal[static_cast<std::size_t>(i - at[64 * w + __builtin_ctzll(b)] + 1)] += weight;
+    singles += __builtin_popcountll(single);
+    for (std::uint64_t b = (starts | ends) & ~single; b != 0; b &= b - 1) {
+      const int q = __builtin_ctzll(b);
+      int& first = at[64 * w + q];
+      first += static_cast<int>((i - first) & AllIf(starts, q));
+      lengths[(i - first + 1) & AllIf(ends, q)] += weight;
+    }
   }
+  t.recurrent += weight * recurrent;
+  lengths[1] += weight * singles;
 }
 
 // The vertical lines of the columns and the white lines between them: start[j] where the line of
@@ -210,21 +226,22 @@ TESMAR_CLONES void DiagonalsOfRow(const RecurrenceBits& bits, long long i, int* 
 TESMAR_CLONES void ColumnsOfRow(const RecurrenceBits& bits, long long i, int* start, int* lastEnd,
                                 Tally& t) {
   const std::uint64_t *up = bits.Row(i - 1), *row = bits.Row(i), *down = bits.Row(i + 1);
-  const long long theiler = bits.Theiler();
-  for (long long w = bits.First(i); w < bits.Words(); ++w) {
+  const long long words = bits.Words();
+  const bool band = bits.Theiler() > 0;
+  long long *vertical = t.vertical.data(), *white = t.white.data();
+  for (long long w = bits.First(i); w < words; ++w) {
     const std::uint64_t here = row[w];
     if (here == 0) continue;
-    for (std::uint64_t b = here & ~up[w]; b != 0; b &= b - 1) {
-      const long long j = 64 * w + __builtin_ctzll(b);
+    const std::uint64_t starts = here & ~up[w], ends = here & ~down[w];
+    for (std::uint64_t b = starts | ends; b != 0; b &= b - 1) {
+      const int q = __builtin_ctzll(b);
+      const long long j = 64 * w + q;
       const long long last = lastEnd[j];
-      if (last >= 0 && (theiler == 0 || (last < j) == (i < j)))
-        ++t.white[static_cast<std::size_t>(i - last - 1)];
-      start[j] = static_cast<int>(i);
-    }
-    for (std::uint64_t b = here & ~down[w]; b != 0; b &= b - 1) {
-      const long long j = 64 * w + __builtin_ctzll(b);
-      ++t.vertical[static_cast<std::size_t>(i - start[j] + 1)];
-      lastEnd[j] = static_cast<int>(i);
+      const bool counts = last >= 0 && (!band || (last < j) == (i < j));
+      ++white[(i - last - 1) & AllIf(starts, q) & -static_cast<long long>(counts)];
+      start[j] += static_cast<int>((i - start[j]) & AllIf(starts, q));
+      ++vertical[(i - start[j] + 1) & AllIf(ends, q)];
+      lastEnd[j] = static_cast<int>(last + ((i - last) & AllIf(ends, q)));
     }
   }
 }
@@ -233,8 +250,10 @@ TESMAR_CLONES void ColumnsOfRow(const RecurrenceBits& bits, long long i, int* st
 // part: its lines and gaps are the runs and gaps of row i.
 TESMAR_CLONES void RunsOfRow(const RecurrenceBits& bits, long long i, Tally& t) {
   const std::uint64_t* row = bits.Row(i);
+  const long long words = bits.Words();
+  long long *vertical = t.vertical.data(), *white = t.white.data();
   long long runStart = 0, previousEnd = -1;
-  for (long long w = bits.First(i); w < bits.Words(); ++w) {
+  for (long long w = bits.First(i); w < words; ++w) {
     const std::uint64_t here = row[w];
     if (here == 0) continue;
     const std::uint64_t starts = here & ~((here << 1) | (row[w - 1] >> 63));
@@ -242,14 +261,10 @@ TESMAR_CLONES void RunsOfRow(const RecurrenceBits& bits, long long i, Tally& t) 
     for (std::uint64_t b = starts | ends; b != 0; b &= b - 1) {
       const int q = __builtin_ctzll(b);
       const long long j = 64 * w + q;
-      if ((starts >> q) & 1) {
-        if (previousEnd >= 0) ++t.white[static_cast<std::size_t>(j - previousEnd - 1)];
-        runStart = j;
-      }
-      if ((ends >> q) & 1) {
-        ++t.vertical[static_cast<std::size_t>(j - runStart + 1)];
-        previousEnd = j;
-      }
+      ++white[(j - previousEnd - 1) & AllIf(starts, q) & -static_cast<long long>(previousEnd >= 0)];
+      runStart += (j - runStart) & AllIf(starts, q);
+      ++vertical[(j - runStart + 1) & AllIf(ends, q)];
+      previousEnd += (j - previousEnd) & AllIf(ends, q);
     }
   }
 }
@@ -278,18 +293,18 @@ bool LineCounter::CountBits(const RecurrenceBits& bits,
   {
     const bool alone = omp_get_num_threads() == 1;
     const bool caller = omp_get_thread_num() == 0;
+    Tally& mine = caller ? rowsTally : columnsTally;
     for (long long i = 0; i < rows_ && !stop.load(std::memory_order_relaxed); ++i) {
-      if (caller) {
-        DiagonalsOfRow(bits, i, diagonalStart.data(), rowsTally);
-        if (symmetric_) RunsOfRow(bits, i, rowsTally);
-      }
-      if (!caller || alone)
-        ColumnsOfRow(bits, i, columnStart.data(), lastEnd.data(), alone ? rowsTally : columnsTally);
+      if (caller) DiagonalsOfRow(bits, i, diagonalStart.data(), rowsTally);
+      if (!caller || alone) ColumnsOfRow(bits, i, columnStart.data(), lastEnd.data(), mine);
+      // The runs of a row need no state: every other row's on each thread, for balance.
+      if (symmetric_ && (alone || (i % 2 == 0) == caller)) RunsOfRow(bits, i, mine);
       if (caller && (i + 1) % 512 == 0 && !goOn(i + 1)) stop = true;
     }
   }
   AddTally(h_, rowsTally);
   AddTally(h_, columnsTally);
+  h_.diagonal[0] = h_.vertical[0] = h_.white[0] = 0;
   return !stop && goOn(rows_);
 }
 

@@ -29,9 +29,9 @@ class LineCounter {
   // and the vertical lines are counted at the same time, on two threads when it pays.
   void Band(long long first, const std::vector<std::vector<int>>& rowCols);
   // The whole matrix from its bits (RecurrenceBits.h: a symmetric one has a Theiler window of at
-  // least 1), on two threads when it pays: one counts the diagonals and the runs of the rows, the
-  // other the columns. goOn(rowsDone) is polled on the calling thread every few hundred rows;
-  // false stops the count (and returns false).
+  // least 1), on two threads when it pays: one counts the diagonals, the other the columns, and
+  // both the runs of the rows. goOn(rowsDone) is polled on the calling thread every few hundred
+  // rows; false stops the count (and returns false).
   bool CountBits(const RecurrenceBits& bits, const std::function<bool(long long)>& goOn);
   LineHistograms Finish();
 

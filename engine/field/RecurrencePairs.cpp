@@ -451,9 +451,10 @@ std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bo
   const float* b = symmetric ? rows.x : cols.x;
   std::vector<double> d;
   std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  // A draw in [0, range) from the high bits by a product rather than a division.
   const auto next = [&state](long long range) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<long long>((state >> 33) % static_cast<std::uint64_t>(range));
+    return static_cast<long long>(((state >> 32) * static_cast<std::uint64_t>(range)) >> 32);
   };
   const long long minGap = symmetric ? std::max(1LL, theiler) : theiler;
   d.reserve(size);
@@ -466,33 +467,49 @@ std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bo
 }
 
 // The sample's key below which about `share` of its pairs lie (infinity without a sample),
-// selected in place: the order of the sample changes, not its keys.
-double Quantile(std::vector<double>& sample, double share) {
+// selected in place: the order of the sample changes, not its keys. When a larger quantile was
+// selected just before at position `bound`, the smaller one lies among the keys before it.
+double Quantile(std::vector<double>& sample, double share, std::size_t bound = SIZE_MAX) {
   if (sample.empty()) return std::numeric_limits<double>::infinity();
-  const auto at = sample.begin() + static_cast<long long>(std::clamp(share, 0.0, 1.0) *
-                                                          static_cast<double>(sample.size() - 1));
-  std::nth_element(sample.begin(), at, sample.end());
-  return *at;
+  const auto at = static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
+                                           static_cast<double>(sample.size() - 1));
+  const auto end = at < bound && bound < sample.size() ? bound : sample.size();
+  std::nth_element(sample.begin(), sample.begin() + static_cast<long long>(at),
+                   sample.begin() + static_cast<long long>(end));
+  return sample[at];
 }
 
-// The k-th among `below` keys under the bracket and the keys `within` it, when it lies there;
-// keyOf gives an element's key.
-template <class Keys, class KeyOf>
-std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within,
-                                   KeyOf&& keyOf) {
+// The k-th among `below` keys under the bracket [lo, hi] and the keys within it, held in parts
+// (one a thread), when it lies there; keyOf gives an element's key. The keys are counted in
+// equal bins of the bracket, and only those of the bin that holds the k-th are selected among:
+// the bin of a key grows with it.
+template <class Parts, class KeyOf>
+std::optional<double> KthInBracket(long long k, long long weight, long long below, double lo,
+                                   double hi, const Parts& parts, KeyOf&& keyOf) {
+  long long within = 0;
+  for (const auto& part : parts) within += static_cast<long long>(part.size());
   const long long before = weight * below;
-  if (k <= before || k > before + weight * static_cast<long long>(within.size()))
-    return std::nullopt;
-  const long long rank = (k - before + weight - 1) / weight - 1;
-  const auto nth = within.begin() + rank;
-  std::nth_element(within.begin(), nth, within.end(),
-                   [&](const auto& x, const auto& y) { return keyOf(x) < keyOf(y); });
-  return keyOf(*nth);
-}
-
-template <class Keys>
-std::optional<double> KthInBracket(long long k, long long weight, long long below, Keys& within) {
-  return KthInBracket(k, weight, below, within, [](double key) { return key; });
+  if (k <= before || k > before + weight * within) return std::nullopt;
+  long long rank = (k - before + weight - 1) / weight - 1;
+  constexpr long long kBins = 4096;
+  const double scale =
+      std::isfinite(hi - lo) && hi > lo ? static_cast<double>(kBins) / (hi - lo) : 0;
+  const auto binOf = [&](double key) {
+    return std::min(kBins - 1, static_cast<long long>((key - lo) * scale));
+  };
+  std::vector<long long> counts(static_cast<std::size_t>(kBins), 0);
+  for (const auto& part : parts)
+    for (const auto& p : part) ++counts[static_cast<std::size_t>(binOf(keyOf(p)))];
+  long long bin = 0;
+  for (; rank >= counts[static_cast<std::size_t>(bin)]; ++bin)
+    rank -= counts[static_cast<std::size_t>(bin)];
+  std::vector<double> keys;
+  keys.reserve(static_cast<std::size_t>(counts[static_cast<std::size_t>(bin)]));
+  for (const auto& part : parts)
+    for (const auto& p : part)
+      if (binOf(keyOf(p)) == bin) keys.push_back(keyOf(p));
+  std::nth_element(keys.begin(), keys.begin() + rank, keys.end());
+  return keys[static_cast<std::size_t>(rank)];
 }
 
 // A pair within the bracket: its key, and where its bit lies.
@@ -567,7 +584,7 @@ TESMAR_CLONES long long RowInBracket(const BracketRow& r, long long i, long long
 std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const VectorSet& cols,
                                               bool symmetric, const Embedding& e, long long theiler,
                                               long long k, long long weight, double lo, double hi,
-                                              RecurrenceBits* bits) {
+                                              double expected, RecurrenceBits* bits) {
   const long long n = rows.n, m = symmetric ? rows.n : cols.n;
   const long long rowTheiler = symmetric ? std::max(1LL, theiler) : theiler;
   const float* b = symmetric ? rows.x : cols.x;
@@ -577,34 +594,34 @@ std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const Vecto
   if (bits) bits->Shape(n, m, symmetric, rowTheiler);
   const BracketRow row{rows.x, b, m, rowTheiler, symmetric, e, under.certain, top.possible, lo, hi};
   long long below = 0;
-  Bracketed within;
+  std::vector<Bracketed> within(static_cast<std::size_t>(omp_get_max_threads()));
   const double steps = static_cast<double>(n) * static_cast<double>(m) * e.dimension;
 #pragma omp parallel if (WorthThreads(steps))
   {
     std::vector<std::uint64_t> sure(static_cast<std::size_t>(words) + 2),
         maybe(static_cast<std::size_t>(words) + 2), scratch(static_cast<std::size_t>(words) + 2);
     long long localBelow = 0;
-    Bracketed localWithin;
+    Bracketed& localWithin = within[static_cast<std::size_t>(omp_get_thread_num())];
+    // Room for a fair share of the expected pairs, so that growing copies nothing.
+    localWithin.reserve(static_cast<std::size_t>(1.2 * expected / omp_get_num_threads()));
 #pragma omp for schedule(dynamic, 16)
     for (long long i = 0; i < n; ++i) {
       const long long w0 = symmetric ? std::min(words, (i + rowTheiler) / 64) : 0;
       std::uint64_t* out = bits ? bits->Row(i) : scratch.data() + 1 - w0;
       localBelow += RowInBracket(row, i, w0, out, sure.data(), maybe.data(), localWithin);
     }
-#pragma omp critical
-    {
-      below += localBelow;
-      within.insert(within.end(), localWithin.begin(), localWithin.end());
-    }
+#pragma omp atomic
+    below += localBelow;
   }
   const auto kth =
-      KthInBracket(k, weight, below, within, [](const BracketPair& p) { return p.key; });
+      KthInBracket(k, weight, below, lo, hi, within, [](const BracketPair& p) { return p.key; });
   if (bits) {
     // The limit the pairs will be compared with: that of the radius the k-th key gives.
     const double limit = kth ? KeyLimit(DistanceOfKey(*kth, e.norm), e.norm) : hi;
     if (kth && limit <= hi) {
-      for (const BracketPair& p : within)
-        if (p.key > limit) bits->Row(p.row)[p.col / 64] &= ~(std::uint64_t{1} << (p.col % 64));
+      for (const Bracketed& part : within)
+        for (const BracketPair& p : part)
+          if (p.key > limit) bits->Row(p.row)[p.col / 64] &= ~(std::uint64_t{1} << (p.col % 64));
       bits->SetLimit(limit);
     } else {
       bits->Drop();
@@ -619,9 +636,10 @@ std::optional<double> SelectInBracketAllPairs(const VectorSet& rows, const Vecto
 std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& cols, bool symmetric,
                                       const Embedding& e, long long theiler, const BoxGrid* grid,
                                       long long k, long long weight, double lo, double hi,
-                                      RecurrenceBits* bits) {
+                                      double expected, RecurrenceBits* bits) {
   if (!grid)
-    return SelectInBracketAllPairs(rows, cols, symmetric, e, theiler, k, weight, lo, hi, bits);
+    return SelectInBracketAllPairs(rows, cols, symmetric, e, theiler, k, weight, lo, hi, expected,
+                                   bits);
   struct Acc {
     long long below = 0;
     std::vector<double> within;
@@ -643,7 +661,8 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
       if (keys[j] <= hi) add(a, keys[j]);
   };
   EachPairKey(rows, cols, symmetric, e, theiler, grid, hi, acc, add, addRow);
-  return KthInBracket(k, weight, acc.below, acc.within);
+  return KthInBracket(k, weight, acc.below, lo, hi, std::vector<std::vector<double>>{acc.within},
+                      [](double key) { return key; });
 }
 
 double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
@@ -666,9 +685,11 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
   const double sampled = static_cast<double>(std::max<std::size_t>(1, sample.size()));
   const double margin = 4 * std::sqrt(share * (1 - share) / sampled) + 2 / sampled;
   if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
-    const double lo = share - margin > 0 ? Quantile(sample, share - margin) : -1;
     const double hi = share + margin < 1 ? Quantile(sample, share + margin)
                                          : std::numeric_limits<double>::infinity();
+    const auto hiAt =
+        std::isfinite(hi) ? static_cast<std::size_t>((share + margin) * (sampled - 1)) : SIZE_MAX;
+    const double lo = share - margin > 0 ? Quantile(sample, share - margin, hiAt) : -1;
     // Forming the bits of the pairs as the pass goes spares the pass that collects the recurrent
     // ones; they are formed when they take little enough memory. A float pass over every pair
     // costs about what a grid visiting a tenth of them does.
@@ -681,7 +702,8 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
       if (grid->Visits() >= (keep ? 0.1 : 0.3) * all) grid.reset();
     }
     if (const auto r = SelectInBracket(rows, cols, symmetric, e, theiler, grid ? &*grid : nullptr,
-                                       k, weight, lo, hi, grid || !keep ? nullptr : bits))
+                                       k, weight, lo, hi, 2 * margin * static_cast<double>(pairs),
+                                       grid || !keep ? nullptr : bits))
       return *r;
   }
   // A sparse plot with too many pairs near the guess to hold: bracket the radius by [0, q] and

@@ -338,7 +338,7 @@ TEST(Recurrence, BitsOfTheRateSelectionHoldThePairsAndLinesOfEveryPair) {
     rule.kind = c.kind;
     rule.embedding = {3, 3, c.norm};
     rule.rows = {x.data(), 3000};
-    rule.cols = c.kind == RecurrenceKind::Cross ? VectorSet{y.data(), 3000} : rule.rows;
+    rule.cols = c.kind == RecurrenceKind::Cross ? VectorSet{y.data(), 2950} : rule.rows;
     rule.theiler = c.theiler;
     RecurrenceBits bits;
     rule.radius = RateRadius(rule.rows, rule.cols, rule.Symmetric(), rule.embedding, rule.theiler,
@@ -348,10 +348,10 @@ TEST(Recurrence, BitsOfTheRateSelectionHoldThePairsAndLinesOfEveryPair) {
     EXPECT_EQ(BandPairs(rule, PairMethod::Auto, &bits), want);
     // The lines counted from the bits, against those counted row by row (which the full matrix
     // checks above).
-    LineCounter fromBits(3000, 3000, c.theiler, rule.Symmetric()),
-        byRows(3000, 3000, c.theiler, rule.Symmetric());
+    LineCounter fromBits(rule.Rows(), rule.Cols(), c.theiler, rule.Symmetric()),
+        byRows(rule.Rows(), rule.Cols(), c.theiler, rule.Symmetric());
     ASSERT_TRUE(fromBits.CountBits(bits, [](long long) { return true; }));
-    for (long long i = 0; i < 3000; ++i) {
+    for (long long i = 0; i < rule.Rows(); ++i) {
       const auto& row = want[static_cast<std::size_t>(i)];
       byRows.Row(i, row.data(), static_cast<long long>(row.size()));
     }
