@@ -661,8 +661,9 @@ std::optional<double> SelectInBracket(const VectorSet& rows, const VectorSet& co
       if (keys[j] <= hi) add(a, keys[j]);
   };
   EachPairKey(rows, cols, symmetric, e, theiler, grid, hi, acc, add, addRow);
-  return KthInBracket(k, weight, acc.below, lo, hi, std::vector<std::vector<double>>{acc.within},
-                      [](double key) { return key; });
+  std::vector<std::vector<double>> parts;
+  parts.push_back(std::move(acc.within));
+  return KthInBracket(k, weight, acc.below, lo, hi, parts, [](double key) { return key; });
 }
 
 double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, const Embedding& e,
