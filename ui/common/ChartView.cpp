@@ -384,6 +384,18 @@ void ChartView::setLabelFormat(ChartAxis which, const QString& pattern) {
   Refresh();
 }
 
+void ChartView::fitLabelDecimals(ChartAxis which) {
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (const ChartSeries* s : series_)
+    if (s->visible() && !s->points().empty() && s->valueAxis() == axis(which)) {
+      low = std::min(low, s->minY());
+      high = std::max(high, s->maxY());
+    }
+  const int decimals =
+      high > low ? std::clamp(static_cast<int>(std::ceil(-std::log10(high - low))) + 1, 3, 9) : 3;
+  setLabelFormat(which, "#,##0." + QString(decimals, '#'));
+}
+
 void ChartView::setBottomLabelsFromPoints() {
   auto* ticker = new PointLabelTicker(plot_->xAxis, this);
   ticker->setPattern(Ticker(ChartAxis::Bottom)->pattern());

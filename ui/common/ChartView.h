@@ -116,6 +116,9 @@ class ChartView : public QWidget {
   // Axes. The right axis is a plain line until a series or a title is put on it.
   void setAxisTitle(ChartAxis axis, const QString& title);
   void setLabelFormat(ChartAxis axis, const QString& pattern);
+  // A value axis's labels with the decimals the spread of its data needs (3 to 9): values that
+  // differ only in their fifth decimal still get a scale, not one label or none.
+  void fitLabelDecimals(ChartAxis axis);
   // The bottom axis shows one tick per point of the first series, labelled with the point's
   // label (the embedding dimension charts); the pattern's labels while the chart is empty.
   void setBottomLabelsFromPoints();

@@ -245,6 +245,8 @@ void TFormRecurrenceMeasures::ShowMeasure() {
     const double v = MeasureOf(m, k);
     if (v != -1 || k == 11) c->addPoint(0, static_cast<double>(m.start), v);
   }
+  // A measure can vary in its fifth decimal between windows (DET near 1).
+  c->fitLabelDecimals(ChartAxis::Left);
   c->setAxisAutomatic(ChartAxis::Left);
   c->undoZoom();
 }

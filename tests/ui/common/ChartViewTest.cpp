@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSet>
 #include <QToolTip>
 #include <cmath>
 
@@ -155,6 +156,19 @@ TEST_F(ChartViewTest, TicksFollowTheIncrementAndStayReadable) {
   const QFontMetrics metrics(bottom->tickLabelFont());
   const double pixels = bottom->coordToPixel(xt[1]) - bottom->coordToPixel(xt[0]);
   EXPECT_GT(pixels, metrics.horizontalAdvance(bottom->tickVectorLabels().back()));
+}
+
+TEST_F(ChartViewTest, LabelsTakeTheDecimalsTheSpreadNeeds) {
+  // Values that differ in their fifth decimal: three decimals would leave one label or none.
+  ChartView narrow;
+  narrow.resize(600, 400);
+  narrow.show();
+  for (int k = 0; k < 4; ++k) narrow.addPoint(0, k, 0.99681 + 1e-5 * k);
+  narrow.fitLabelDecimals(ChartAxis::Left);
+  narrow.plot()->replot(QCustomPlot::rpImmediateRefresh);
+  const QVector<QString> labels = narrow.plot()->yAxis->tickVectorLabels();
+  EXPECT_GE(QSet<QString>(labels.begin(), labels.end()).size(), 3)
+      << labels.join(' ').toStdString();
 }
 
 TEST_F(ChartViewTest, ReadoutNamesThePointNearestThePointer) {
