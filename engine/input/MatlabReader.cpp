@@ -3,6 +3,7 @@
 // (--column N, 1 = the first) or a row (--column row:N). Data come through a bounded buffer.
 // matio trusts the sizes a file declares, so every opening checks the layout first.
 
+#include <hdf5.h>
 #include <matio.h>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ struct MatFile {
  private:
   static mat_t* Open(const std::string& path) {
     CheckMatlabLayout(path);
+    // A damaged v7.3 file would have HDF5 print its error stack on standard error, on the thread
+    // that reads it; the error we report says what went wrong.
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     return Mat_Open(path.c_str(), MAT_ACC_RDONLY);
   }
 };

@@ -392,6 +392,17 @@ scipy.io.savemat('v5z.mat', {'x': np.arange(1000.0)}, do_compression=True)
   o.variable = "m";
   o.column = "4";
   EXPECT_NE(Import(v5, o).messages.find("it has no column 4"), std::string::npos);
+
+  // A v7.3 file cut after its superblock: refused with our message, and HDF5 prints nothing.
+  std::ifstream whole(dir.path() / "v73.mat", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+  const std::string cut = dir.Write("cut73.mat", bytes.substr(0, 1200));
+  ::testing::internal::CaptureStderr();
+  const Loaded r = Import(cut);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.outcome, OpenOutcome::NothingRead);
+  EXPECT_NE(r.messages.find("cut73.mat"), std::string::npos) << r.messages;
+  EXPECT_EQ(printed, "");
 }
 
 // Files made to break a library: each is refused, naming the file, the kind of file it is not,
