@@ -302,6 +302,14 @@ void ChartView::setSeriesName(int series, const QString& name) {
   Refresh();
 }
 
+void ChartView::setSeriesInLegend(int series, bool shown) {
+  if (shown)
+    series_.at(series)->addToLegend();
+  else
+    series_.at(series)->removeFromLegend();
+  Refresh();
+}
+
 void ChartView::setSeriesValueAxis(int series, ChartAxis which) {
   QCPAxis* a = which == ChartAxis::Right ? plot_->yAxis2 : plot_->yAxis;
   series_.at(series)->setValueAxis(a);

@@ -86,6 +86,8 @@ class ChartView : public QWidget {
   // pixels so that neighbouring cells meet without a seam whatever the chart's size.
   void setSeriesCells(int series, double width, double height);
   void setSeriesName(int series, const QString& name);  // shown in the legend
+  // Whether the series has an entry in the legend (every series has one at first).
+  void setSeriesInLegend(int series, bool shown);
   // The series' colour in the legend, before any point arrives; without it the legend takes the
   // first point's colour.
   void setSeriesColor(int series, const QColor& color);

@@ -104,6 +104,9 @@ TFormCorrelationSums::TFormCorrelationSums(const Signal& signal, Platform& platf
   auto* charts = new QVBoxLayout;
   auto* sums = MakeChart(contentArea(), "ChartCorrelationSums", "ln C");
   slopes_ = MakeChart(contentArea(), "ChartLocalSlopes", "local slope d ln C / d ln r");
+  // One legend for both charts, whose colours are the same: above the sums, five entries a row.
+  sums->setLegendAbove();
+  sums->plot()->legend->setWrap(5);
   charts->addWidget(sums, 3);
   charts->addWidget(slopes_, 2);
   row->addLayout(charts, 1);
@@ -159,6 +162,9 @@ void TFormCorrelationSums::ClearResults() {
     c->clear();
     c->undoZoom();
   }
+  // The legend names the dimensions of the curves shown, and is hidden without one.
+  for (int k = 0; k < chart()->seriesCount(); ++k) chart()->setSeriesInLegend(k, false);
+  chart()->setLegendVisible(false);
   ClearShownResult();
   clearResult();
   setExportsEnabled(false);
@@ -182,6 +188,9 @@ void TFormCorrelationSums::AddCurve(const field::CorrelationCurve& curve, int in
     if (std::isfinite(slope[k])) slopes.push_back({x, slope[k], label, color});
   }
   chart()->setSeriesColor(index, color);
+  chart()->setSeriesName(index, label);
+  chart()->setSeriesInLegend(index, true);
+  chart()->setLegendVisible(true);
   chart()->addPoints(index, std::move(sums));
   slopes_->setSeriesColor(index, color);
   slopes_->addPoints(index, std::move(slopes));

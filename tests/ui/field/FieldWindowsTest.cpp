@@ -48,6 +48,13 @@ TEST_F(CorrelationSumsWindow, ChartsEachDimensionAndFollowsTheDraggedRegion) {
         QString("m = %1:  %2").arg(k + 1).arg(field::ScalingEstimate(c, 1e-4, 1e-2), 0, 'f', 3));
   }
   EXPECT_EQ(window.chart()->pointCount(3), 0);
+  // The legend names the dimensions charted, and no other series.
+  const QCPLegend* legend = window.chart()->plot()->legend;
+  EXPECT_TRUE(legend->visible());
+  ASSERT_EQ(legend->itemCount(), 3);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(static_cast<QCPPlottableLegendItem*>(legend->item(k))->plottable()->name(),
+              QString("m = %1").arg(k + 1));
 
   // Dragging the upper edge widens the region without a new run.
   window.MoveRegionEdge(true, std::log(0.1));
