@@ -165,7 +165,8 @@ int SeriesLength(const py::array_t<float, py::array::c_style>& array, const std:
 
 py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> series,
              const std::vector<std::string>& words, const py::object& progress, int threads,
-             const std::map<std::string, py::array_t<float, py::array::c_style>>& files) {
+             const std::map<std::string, py::array_t<float, py::array::c_style>>& files,
+             double rate) {
   const Command* command = FindCommand(name);
   if (!command) throw py::value_error("no command named '" + name + "'");
   if (series.ndim() != 1) throw py::value_error("the series must be one-dimensional");
@@ -179,8 +180,9 @@ py::dict Run(const std::string& name, py::array_t<float, py::array::c_style> ser
   }
   MemoryPlatform platform;
   RunProducts products;
-  RunWatched([&] { products = RunInMemory(*command, words, values, count, platform, arrays); },
-             platform, progress, threads);
+  RunWatched(
+      [&] { products = RunInMemory(*command, words, values, count, platform, arrays, rate); },
+      platform, progress, threads);
   py::dict out;
   out["status"] = products.status;
   out["usage_error"] = products.usageError;
@@ -240,7 +242,9 @@ PYBIND11_MODULE(_tesmar, m) {
   m.def("commands", &CommandTable, "The batch commands and their options.");
   m.def("run", &Run, py::arg("name"), py::arg("series"), py::arg("words"), py::arg("progress"),
         py::arg("threads"), py::arg("files") = std::map<std::string, py::array_t<float>>{},
-        "Runs a batch command on a float32 series; files holds arrays for options naming series.");
+        py::arg("rate") = 0.0,
+        "Runs a batch command on a float32 series; files holds arrays for options naming series, "
+        "rate the series' samples per second (0: unknown).");
   m.def("load", &Load, py::arg("path"), py::arg("words"),
         "Reads a series file as the program reads it, or as the import options choose.");
   m.def("check_length", &CheckLength, py::arg("length"), py::arg("what"),

@@ -195,7 +195,7 @@ class Result:
 
 
 # Keywords of every function that are no options of a command.
-_OWN = ("progress", "threads")
+_OWN = ("progress", "threads", "rate")
 
 
 def _keyword(option):
@@ -265,12 +265,20 @@ def _function(table):
     returns_series = command == "surrogate"
     passes_on = table.get("passes_on", False)
 
-    def run(series, *, progress=None, threads=None, **options):
+    def run(series, *, progress=None, threads=None, rate=None, **options):
         files = {}
         words = _words(command, specs, negatable, options, files, passes_on)
         if threads is not None and (not isinstance(threads, int) or threads < 1):
             raise ValueError(f"threads must be a whole number of at least 1, not {threads!r}")
-        out = _tesmar.run(command, _series(series), words, progress, threads or 0, files)
+        if rate is not None and (
+            isinstance(rate, (bool, np.bool_))
+            or not isinstance(rate, (int, float, np.integer, np.floating))
+            or not 0 < rate < float("inf")
+        ):
+            raise ValueError(f"rate must be a number of samples per second above 0, not {rate!r}")
+        out = _tesmar.run(
+            command, _series(series), words, progress, threads or 0, files, float(rate or 0)
+        )
         if out["status"] == 2:
             raise ValueError(f"{command}(): {out['usage_error']}")
         refusal = _report(out["messages"], out["status"] != 0)
@@ -314,6 +322,7 @@ def _docstring(table, specs, returns_image, returns_series=False):
         lines.append(f"{head:26}{help_text}")
     lines.append(f"{'  progress=callable':26}called with (done, total) as the run goes on")
     lines.append(f"{'  threads=N':26}the number of threads of this run (all cores)")
+    lines.append(f"{'  rate=HZ':26}the series' samples per second, as load_with_rate gives it (none)")
     lines.append("")
     if returns_image:
         lines.append("Returns the raster as a (height, width, 3) uint8 RGB array, row 0 at the top.")

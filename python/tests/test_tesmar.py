@@ -191,6 +191,17 @@ def test_load_takes_the_import_options(tmp_path):
         tesmar.load(table, colum="v")
 
 
+def test_a_rate_gives_the_measures_per_second(series):
+    # As the shell gives them for a file that states its rate.
+    per_step = tesmar.lyapunov(series).fields
+    per_second = tesmar.lyapunov(series, rate=250).fields
+    assert "lyapunov_per_second" not in per_step
+    assert per_second["lyapunov_per_second"] == pytest.approx(250 * per_step["lyapunov"], rel=1e-6)
+    for bad in (0, -1.0, float("nan"), "250", True):
+        with pytest.raises(ValueError, match="rate must be a number of samples per second"):
+            tesmar.lyapunov(series, rate=bad)
+
+
 def test_inputs_of_any_real_type_give_the_same_numbers(series):
     expected = tesmar.stats(series).fields
     for converted in (series.tolist(), series.astype(np.float64), series[::-1].copy()[::-1]):
