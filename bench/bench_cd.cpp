@@ -17,6 +17,7 @@
 
 #include "RatioReporter.h"
 #include "engine/diagnostics/CorrelationDimension.h"
+#include "engine/platform/TargetClones.h"
 #include "reference/diagnostics/CorrelationDimensionReference.h"
 
 namespace tesmar::diagnostics {
@@ -82,8 +83,7 @@ void AllBins(benchmark::State& state) {
 
 // The pairs of delay vectors (m = 10) within radius r in the maximum norm: the least any
 // method that visits every pair does.
-__attribute__((target_clones("avx2", "default"))) long long PairsWithin(const float* x, int n,
-                                                                        int m, int delay, float r) {
+TESMAR_CLONES long long PairsWithin(const float* x, int n, int m, int delay, float r) {
   const int c = n - (m - 1) * delay;
   long long within = 0;
 #pragma omp parallel for schedule(dynamic, 64) reduction(+ : within)

@@ -246,14 +246,15 @@ std::optional<Message> RecurrenceAnalysis::Validate(const Signal& signal, const 
     return Refused(
         "Recurrence-network measures need an auto- or joint-recurrence matrix, not a "
         "cross-recurrence matrix.");
-  const long long length = WindowsOf(signal, s).length;
+  const RecurrenceWindows ws = WindowsOf(signal, s);
+  const long long length = ws.length;
   if (s.network && length > kMaxNetworkVectors)
     return Refused("A recurrence network of " + std::to_string(length) +
                    " vectors would need a bit matrix of " +
                    std::to_string(length * length / 8 / 1000000) + " MB; at most " +
                    std::to_string(kMaxNetworkVectors) +
                    " vectors per window are allowed. Choose a window.");
-  if (std::max(WindowsOf(signal, s).rows, WindowsOf(signal, s).cols) > 2147483647LL)
+  if (std::max(ws.rows, ws.cols) > 2147483647LL)
     return Refused("The series is too long for a recurrence matrix.");
   return std::nullopt;
 }
