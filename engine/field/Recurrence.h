@@ -4,7 +4,8 @@
 // recurrence, a threshold given or set by a fixed recurrence rate, a Theiler window, and the
 // recurrence-network measures of Donner et al. (2010). The matrix is never held: each window's
 // recurrent pairs come row by row (RecurrencePairs.h) and their lines are counted as they pass
-// (RecurrenceLines.h), so memory stays O(n) except for the network's bit matrix.
+// (RecurrenceLines.h), so memory stays O(n) except for the network's bit matrix and the bits a
+// fixed rate's pass over every pair keeps of a dense plot (RecurrenceBits.h).
 
 #include <memory>
 #include <optional>

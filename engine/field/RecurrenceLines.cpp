@@ -174,8 +174,8 @@ struct Tally {
   long long recurrent = 0;
 };
 
-// The bits of a word of row i whose cell one row up (down) and `left` columns to the left is
-// recurrent: up[w] shifted, with the bits that cross from the word beside it.
+// Word w of row i as its diagonal neighbours see it: bit j of UpLeft is cell (i - 1, j - 1), of
+// DownRight cell (i + 1, j + 1), with the bits that cross from the word beside.
 inline std::uint64_t UpLeft(const std::uint64_t* up, long long w) {
   return (up[w] << 1) | (up[w - 1] >> 63);
 }
