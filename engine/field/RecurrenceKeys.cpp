@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/platform/TargetClones.h"
+#include "engine/platform/WordMasks.h"
 
 namespace tesmar::field {
 
@@ -141,13 +142,6 @@ TESMAR_INLINE long long Candidates(const float* a, long long i, const float* b, 
   return found;
 }
 
-// The mask of 32 keys at most `limit`: in 32-bit lanes it vectorises, in 64-bit ones it does not.
-TESMAR_INLINE std::uint64_t HalfMask(const float* keys, float limit) {
-  std::uint32_t mask = 0;
-  for (int q = 0; q < 32; ++q) mask |= static_cast<std::uint32_t>(keys[q] <= limit) << q;
-  return mask;
-}
-
 // FloatMasks for one norm and dimension. Full words have a fixed width, so that their loops
 // vectorise without remainders.
 template <int M>
@@ -161,8 +155,7 @@ TESMAR_INLINE void Masks(const float* a, long long i, const float* b, long long 
     std::uint64_t sure = 0, maybe = 0;
     if (s + 64 <= cols) {
       BlockKeys<M>(a, i, b + s, 64, m, tau, stride, norm, block);
-      sure = HalfMask(block, certainLimit) | HalfMask(block + 32, certainLimit) << 32;
-      maybe = HalfMask(block, possibleLimit) | HalfMask(block + 32, possibleLimit) << 32;
+      WordMasks(block, certainLimit, possibleLimit, sure, maybe);
     } else if (s < cols) {
       BlockKeys<M>(a, i, b + s, cols - s, m, tau, stride, norm, block);
       for (long long q = 0; q < cols - s; ++q) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "engine/field/RecurrenceKeys.h"
 #include "engine/platform/TargetClones.h"
@@ -467,16 +468,39 @@ std::vector<double> SampledKeys(const VectorSet& rows, const VectorSet& cols, bo
 }
 
 // The sample's key below which about `share` of its pairs lie (infinity without a sample),
-// selected in place: the order of the sample changes, not its keys. When a larger quantile was
-// selected just before at position `bound`, the smaller one lies among the keys before it.
-double Quantile(std::vector<double>& sample, double share, std::size_t bound = SIZE_MAX) {
+// selected in place: the order of the sample changes, not its keys.
+double Quantile(std::vector<double>& sample, double share) {
   if (sample.empty()) return std::numeric_limits<double>::infinity();
-  const auto at = static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
-                                           static_cast<double>(sample.size() - 1));
-  const auto end = at < bound && bound < sample.size() ? bound : sample.size();
-  std::nth_element(sample.begin(), sample.begin() + static_cast<long long>(at),
-                   sample.begin() + static_cast<long long>(end));
-  return sample[at];
+  const auto at = sample.begin() + static_cast<long long>(std::clamp(share, 0.0, 1.0) *
+                                                          static_cast<double>(sample.size() - 1));
+  std::nth_element(sample.begin(), at, sample.end());
+  return *at;
+}
+
+// The bracket [lo, hi] of the sample's quantiles `low` < `high`: lo -1 for a share not above 0,
+// hi infinity for one not below 1. The higher is selected first, the lower then among the keys
+// below it.
+std::pair<double, double> QuantileBracket(std::vector<double>& sample, double low, double high) {
+  if (sample.empty())
+    return {low > 0 ? std::numeric_limits<double>::infinity() : -1.0,
+            std::numeric_limits<double>::infinity()};
+  const auto position = [&](double share) {
+    return sample.begin() + static_cast<long long>(std::clamp(share, 0.0, 1.0) *
+                                                   static_cast<double>(sample.size() - 1));
+  };
+  auto end = sample.end();
+  double hi = std::numeric_limits<double>::infinity(), lo = -1;
+  if (high < 1) {
+    end = position(high);
+    std::nth_element(sample.begin(), end, sample.end());
+    hi = *end;
+  }
+  if (low > 0) {
+    const auto at = position(low);
+    if (at != end) std::nth_element(sample.begin(), at, end);  // at == end: placed already
+    lo = *at;
+  }
+  return {lo, hi};
 }
 
 // The k-th among `below` keys under the bracket [lo, hi] and the keys within it, held in parts
@@ -686,11 +710,7 @@ double RateKey(const VectorSet& rows, const VectorSet& cols, bool symmetric, con
   const double sampled = static_cast<double>(std::max<std::size_t>(1, sample.size()));
   const double margin = 4 * std::sqrt(share * (1 - share) / sampled) + 2 / sampled;
   if (large && 2 * margin * static_cast<double>(pairs) < 3e7) {
-    const double hi = share + margin < 1 ? Quantile(sample, share + margin)
-                                         : std::numeric_limits<double>::infinity();
-    const auto hiAt =
-        std::isfinite(hi) ? static_cast<std::size_t>((share + margin) * (sampled - 1)) : SIZE_MAX;
-    const double lo = share - margin > 0 ? Quantile(sample, share - margin, hiAt) : -1;
+    const auto [lo, hi] = QuantileBracket(sample, share - margin, share + margin);
     // Forming the bits of the pairs as the pass goes spares the pass that collects the recurrent
     // ones; they are formed when they take little enough memory. A float pass over every pair
     // costs about what a grid visiting a tenth of them does.

@@ -26,11 +26,8 @@
 
 #include "engine/analysis/FloatRange.h"
 #include "engine/platform/ThreadPolicy.h"
+#include "engine/platform/WordMasks.h"
 #include "engine/rqa/RqaShared.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tesmar::rqa {
 
@@ -78,20 +75,8 @@ TESMAR_INLINE PackCount Pack(const float* raw, int n, Thresholds t, std::uint64_
   PackCount count;
   for (int w = 0; w * 64 < n; ++w) {
     const float* v = raw + w * 64;
-    std::uint64_t wb = 0, mb = 0;
-#if defined(__SSE2__)
-    const __m128 tw = _mm_set1_ps(t.walk), tm = _mm_set1_ps(t.main);
-    for (int q = 0; q < 16; ++q) {
-      const __m128 a = _mm_load_ps(v + 4 * q);
-      wb |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(a, tw))) << (4 * q);
-      mb |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(a, tm))) << (4 * q);
-    }
-#else
-    for (int q = 0; q < 64; ++q) {
-      wb |= static_cast<std::uint64_t>(v[q] <= t.walk) << q;
-      mb |= static_cast<std::uint64_t>(v[q] <= t.main) << q;
-    }
-#endif
+    std::uint64_t wb, mb;
+    WordMasks(v, t.walk, t.main, wb, mb);
     if (const int rest = n - w * 64; rest < 64) {
       const std::uint64_t keep = (std::uint64_t{1} << rest) - 1;
       wb &= keep;

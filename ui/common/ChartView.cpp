@@ -393,14 +393,11 @@ void ChartView::setLabelFormat(ChartAxis which, const QString& pattern) {
 }
 
 void ChartView::fitLabelDecimals(ChartAxis which) {
-  double low = std::numeric_limits<double>::infinity(), high = -low;
-  for (const ChartSeries* s : series_)
-    if (s->visible() && !s->points().empty() && s->valueAxis() == axis(which)) {
-      low = std::min(low, s->minY());
-      high = std::max(high, s->maxY());
-    }
+  const DataExtent e = ExtentOf(which);
   const int decimals =
-      high > low ? std::clamp(static_cast<int>(std::ceil(-std::log10(high - low))) + 1, 3, 9) : 3;
+      e.high > e.low
+          ? std::clamp(static_cast<int>(std::ceil(-std::log10(e.high - e.low))) + 1, 3, 9)
+          : 3;
   setLabelFormat(which, "#,##0." + QString(decimals, '#'));
 }
 
@@ -485,6 +482,24 @@ double ChartView::LabelHeadroom(const QCPAxis* axis, double low, double high) co
   return share * (high - low) / (1 - share);
 }
 
+ChartView::DataExtent ChartView::ExtentOf(ChartAxis which) const {
+  DataExtent e;
+  const QCPAxis* a = axis(which);
+  for (const ChartSeries* s : series_) {
+    if (!s->visible() || s->points().empty()) continue;
+    if (which == ChartAxis::Bottom) {
+      e.low = std::min(e.low, s->minX());
+      e.high = std::max(e.high, s->maxX());
+    } else {
+      if (s->valueAxis() != a) continue;
+      e.low = std::min(e.low, s->minY());
+      e.high = std::max(e.high, s->maxY());
+    }
+    e.markers = e.markers || s->hasMarkers();
+  }
+  return e;
+}
+
 void ChartView::ApplyRanges() {
   if (zoomed_) return;
   for (int k = 0; k < kAxisCount; ++k) {
@@ -496,20 +511,9 @@ void ChartView::ApplyRanges() {
       continue;
     }
     // The data's extent, and room for markers and half the line width at the value extremes.
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    bool markers = false;
-    for (const ChartSeries* s : series_) {
-      if (!s->visible() || s->points().empty()) continue;
-      if (which == ChartAxis::Bottom) {
-        lo = std::min(lo, s->minX());
-        hi = std::max(hi, s->maxX());
-      } else {
-        if (s->valueAxis() != a) continue;
-        lo = std::min(lo, s->minY());
-        hi = std::max(hi, s->maxY());
-      }
-      markers = markers || s->hasMarkers();
-    }
+    const DataExtent extent = ExtentOf(which);
+    double lo = extent.low, hi = extent.high;
+    const bool markers = extent.markers;
     if (!(lo <= hi)) {  // no data: neutral axes, nothing left of a previous run
       a->setRange(0, 1);
       continue;

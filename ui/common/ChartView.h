@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class QRubberBand;
@@ -162,6 +163,13 @@ class ChartView : public QWidget {
 
  private:
   void ApplyRanges();
+  // The extent of the visible data along an axis (low > high without data), and whether any of
+  // it has markers.
+  struct DataExtent {
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    bool markers = false;
+  };
+  DataExtent ExtentOf(ChartAxis which) const;
   void Refresh();
   void EnsureLaidOut() const;
   void RestoreScreenLayout() const;
